@@ -1,0 +1,65 @@
+// Loading and saving whole settings files: every registered record, one section each.
+#include <fstream>
+#include <string>
+
+#include "ai_settings.h"
+#include "settings_platform.h"
+
+const char* const kLoadOpenError = "File error!\nUsing default settings now.";
+const char* const kLoadSyntaxError = "Invalid file syntax!\nUsing default settings now.";
+const char* const kSaveError = "File error!\nCan't save AI settings.";
+
+void LoadSettingsStream(std::istream& in) {
+  for (std::size_t i = 0; i < SettingsRegistry::Count(); ++i) {
+    // Every record searches from the top of the file. The rewind keeps the end-of-file
+    // indication: once a read has met the end, the next record stops at once, which is how
+    // files with a closing line and no line end have always been read.
+    if (!in.fail() && !in.bad()) {
+      const bool at_end = in.eof();
+      in.seekg(0, std::ios::beg);
+      if (at_end) in.setstate(std::ios::eofbit);
+    }
+    if (!SettingsRegistry::At(i)->ReadSection(in)) {
+      ReportError(kLoadSyntaxError);
+      break;
+    }
+  }
+}
+
+bool LoadSettingsFile(const char* path) {
+  std::ifstream in(path);  // text mode: CR LF on disk is one line feed here
+  if (in.fail() || in.bad()) {
+    ReportError(kLoadOpenError);
+    return false;
+  }
+  LoadSettingsStream(in);
+  in.close();
+  return true;
+}
+
+bool SaveSettingsFile(const char* path) {
+  // The new text goes to a file beside the target and replaces it only when all of it has been
+  // written, so a full disk or a write error never costs the player the settings already saved.
+  if (IsExistingFileReadOnly(path)) {
+    ReportError(kSaveError);
+    return false;
+  }
+  const std::string temporary = std::string(path) + ".saving";
+  std::ofstream out(temporary.c_str());  // text mode: each line feed reaches the disk as CR LF
+  if (out.fail() || out.bad()) {
+    ReportError(kSaveError);
+    return false;
+  }
+  for (std::size_t i = 0; i < SettingsRegistry::Count(); ++i) {
+    SettingsRegistry::At(i)->WriteSection(out);
+  }
+  out.flush();
+  const bool written = !out.fail() && !out.bad();
+  out.close();
+  if (!written || out.fail() || !ReplaceFileWith(temporary.c_str(), path)) {
+    RemoveFileQuietly(temporary.c_str());
+    ReportError(kSaveError);
+    return false;
+  }
+  return true;
+}

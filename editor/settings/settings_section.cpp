@@ -1,0 +1,135 @@
+// The text of one record's section: written to the byte, read leniently by searching inside
+// lines rather than parsing them.
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <limits>
+#include <ostream>
+
+#include "ai_settings.h"
+
+namespace {
+
+// "AISettings_" and the name, cut to fit rather than ever written past the buffer.
+constexpr std::size_t kHeaderSize = 256;
+// At most 255 characters of a line are examined, the line feed not counted.
+constexpr std::size_t kLineSize = 256;
+
+void FormHeader(const AISettings& record, char (&header)[kHeaderSize]) {
+  std::snprintf(header, kHeaderSize, "AISettings_%s",
+                record.szName != nullptr ? record.szName : "");
+}
+
+const char* FlagText(std::uint8_t flag) { return flag != 0 ? "true," : "false,"; }
+
+// Leading white space, one optional sign, the longest run of digits; the low 32 bits of the
+// value, so an oversized number wraps instead of being undefined.
+std::int32_t DecimalValue(const char* text) {
+  while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\v' || *text == '\f' ||
+         *text == '\r') {
+    ++text;
+  }
+  bool negative = false;
+  if (*text == '+' || *text == '-') {
+    negative = *text == '-';
+    ++text;
+  }
+  std::uint32_t value = 0;
+  while (*text >= '0' && *text <= '9') {
+    value = value * 10u + static_cast<std::uint32_t>(*text - '0');
+    ++text;
+  }
+  if (negative) value = 0u - value;
+  return static_cast<std::int32_t>(value);
+}
+
+enum class KeyKind { kInteger, kFlag };
+
+struct Key {
+  const char* name;
+  KeyKind kind;
+  std::int32_t AISettings::*integer;
+  std::uint8_t AISettings::*flag;
+};
+
+// Tried in this order on every line; the first that counts is the only one taken.
+const Key kKeys[] = {
+    {"iDancing", KeyKind::kInteger, &AISettings::iDancing, nullptr},
+    {"iAttackDelay", KeyKind::kInteger, &AISettings::iAttackDelay, nullptr},
+    {"iTechSpeed", KeyKind::kInteger, &AISettings::iTechSpeed, nullptr},
+    {"iHandicap", KeyKind::kInteger, &AISettings::iHandicap, nullptr},
+    {"bAlternativeStrategies", KeyKind::kFlag, nullptr, &AISettings::bAlternativeStrategies},
+    {"bHarassing", KeyKind::kFlag, nullptr, &AISettings::bHarassing},
+    {"bMultiBuildings", KeyKind::kFlag, nullptr, &AISettings::bMultiBuildings},
+    {"bRelicUnits", KeyKind::kFlag, nullptr, &AISettings::bRelicUnits},
+    {"bDonations", KeyKind::kFlag, nullptr, &AISettings::bDonations},
+};
+
+// Takes the first key of the line that has an "=" at or after it. False when none counts.
+bool TakeKeyLine(AISettings& record, const char* line) {
+  for (const Key& key : kKeys) {
+    const char* found = std::strstr(line, key.name);
+    if (found == nullptr) continue;
+    const char* equals = std::strchr(found, '=');
+    if (equals == nullptr) continue;
+    const char* value = equals + 1;
+    if (key.kind == KeyKind::kInteger) {
+      record.*key.integer = DecimalValue(value);
+    } else {
+      record.*key.flag = std::strstr(value, "true") != nullptr ? 1 : 0;
+    }
+    return true;
+  }
+  return false;
+}
+
+// Reads one line into the buffer. A longer line gives its first 255 characters and the rest of
+// it is skipped, so the stream never stays failed and the next line is read normally.
+void ReadLine(std::istream& in, char (&line)[kLineSize]) {
+  in.getline(line, kLineSize);
+  if (in.fail() && !in.eof() && !in.bad() &&
+      in.gcount() == static_cast<std::streamsize>(kLineSize - 1)) {
+    in.clear();
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+}
+
+}  // namespace
+
+void AISettings::WriteSection(std::ostream& out) const {
+  char header[kHeaderSize];
+  FormHeader(*this, header);
+  out << std::endl;
+  out << header << " =" << std::endl;
+  out << '{' << std::endl;
+  out << "\tiDancing = " << iDancing << ',' << std::endl;
+  out << "\tiAttackDelay = " << iAttackDelay << ',' << std::endl;
+  out << "\tiTechSpeed = " << iTechSpeed << ',' << std::endl;
+  out << "\tiHandicap = " << iHandicap << ',' << std::endl;
+  out << "\tbAlternativeStrategies = " << FlagText(bAlternativeStrategies) << std::endl;
+  out << "\tbHarassing = " << FlagText(bHarassing) << std::endl;
+  out << "\tbMultiBuildings = " << FlagText(bMultiBuildings) << std::endl;
+  out << "\tbRelicUnits = " << FlagText(bRelicUnits) << std::endl;
+  out << "\tbDonations = " << FlagText(bDonations) << std::endl;
+  out << '}' << std::endl;
+}
+
+bool AISettings::ReadSection(std::istream& in) {
+  char header[kHeaderSize];
+  FormHeader(*this, header);
+  bool in_section = false;
+  char line[kLineSize];
+  while (!in.eof()) {
+    // A stream that failed for another reason (a read error) would only ever deliver empty
+    // lines and never reach its end: stop instead of looping.
+    if (in.fail() || in.bad()) return false;
+    ReadLine(in, line);
+    if (!in_section) {
+      in_section = std::strstr(line, header) != nullptr;
+      continue;
+    }
+    if (TakeKeyLine(*this, line)) continue;
+    if (std::strchr(line, '}') != nullptr) return true;
+  }
+  return false;
+}

@@ -1,0 +1,10 @@
+#!/bin/bash
+# The main job: builds the 32-bit deliverables into a game folder layout (out/game).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh win32
+rm -rf out/game
+cmake --install build/win32 --prefix out/game >/dev/null
+echo "Game folder with the files a player copies: out/game"
+find out/game -type f | sort

@@ -1,0 +1,28 @@
+#!/bin/bash
+# Installs what the build and the tests need from Debian's packages; does nothing when all of
+# it is present, so every other script calls it first.
+set -euo pipefail
+
+packages=(
+  cmake make g++ clang clang-format libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+  wine64 xvfb xauth x11-apps netpbm
+)
+if [ "${KIT_SKIP_VM32:-0}" != 1 ]; then
+  # The emulated 32-bit machine that runs the 32-bit files.
+  packages+=(qemu-system-x86 qemu-utils debootstrap cpio e2fsprogs ca-certificates)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends \
+    "${missing[@]}"
+fi

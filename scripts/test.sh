@@ -1,0 +1,36 @@
+#!/bin/bash
+# Installs what is missing, builds every configuration and runs every test:
+#   native unit tests under ASan/UBSan, a short fuzzing smoke run, the static checks of the
+#   32-bit files, the 64-bit Windows programs under Wine, and (unless KIT_SKIP_VM32=1) the
+#   32-bit files in an emulated 32-bit machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+start=$(date +%s)
+stage() { echo; echo "=== $* (+$(( $(date +%s) - start ))s)"; }
+
+stage "build win32 win64 native fuzz"
+bash scripts/build.sh win32 win64 native fuzz
+
+stage "native tests"
+ctest --preset native
+
+stage "fuzzing smoke run"
+mkdir -p build/fuzz/corpus
+cp editor/resources/*.ai build/fuzz/corpus/
+build/fuzz/tests/fuzz/settings_fuzzer -max_total_time=20 -print_final_stats=1 build/fuzz/corpus \
+  2>&1 | tail -n 3
+
+stage "win64 tests under Wine"
+source scripts/wine-session.sh
+wine_session_start
+trap wine_session_stop EXIT
+ctest --preset win64
+wine_session_stop
+trap - EXIT
+
+if [ "${KIT_SKIP_VM32:-0}" != 1 ] && [ -x scripts/vm32/test32.sh ]; then
+  stage "win32 files in the emulated 32-bit machine"
+  bash scripts/vm32/test32.sh
+fi
+stage "all tests passed"

@@ -1,0 +1,51 @@
+// Load and save of a canonical five-level file, and load of a 1 MB file of junk lines.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "ai_settings.h"
+#include "settings_platform.h"
+
+namespace {
+
+void IgnoreMessage(const char*) {}
+
+struct Levels {
+  Levels() : easy("Easy"), standard("Standard"), hard("Hard"), harder("Harder"), insane("Insane") {}
+  ~Levels() { SettingsRegistry::ClearForTesting(); }
+  AISettings easy, standard, hard, harder, insane;
+};
+
+void BM_SaveCanonical(benchmark::State& state) {
+  SetErrorReporter(IgnoreMessage);
+  Levels levels;
+  for (auto _ : state) benchmark::DoNotOptimize(SaveSettingsFile("bench_canonical.ai"));
+}
+BENCHMARK(BM_SaveCanonical);
+
+void BM_LoadCanonical(benchmark::State& state) {
+  SetErrorReporter(IgnoreMessage);
+  Levels levels;
+  SaveSettingsFile("bench_canonical.ai");
+  for (auto _ : state) benchmark::DoNotOptimize(LoadSettingsFile("bench_canonical.ai"));
+}
+BENCHMARK(BM_LoadCanonical);
+
+void BM_LoadJunkMegabyte(benchmark::State& state) {
+  SetErrorReporter(IgnoreMessage);
+  {
+    std::ofstream out("bench_junk.ai");
+    std::string line(79, 'j');
+    for (int i = 0; i < 1024 * 1024 / 80; ++i) out << line << '\n';
+  }
+  Levels levels;
+  for (auto _ : state) benchmark::DoNotOptimize(LoadSettingsFile("bench_junk.ai"));
+  state.SetBytesProcessed(state.iterations() * 1024 * 1024);
+}
+BENCHMARK(BM_LoadJunkMegabyte);
+
+}  // namespace
+
+BENCHMARK_MAIN();

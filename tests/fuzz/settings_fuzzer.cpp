@@ -1,0 +1,44 @@
+// Feeds arbitrary bytes to the load walk of the five editor records: every input must come to an
+// end without a memory or undefined-behaviour fault, and a read-back of what was written must
+// give the same values.
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "ai_settings.h"
+#include "settings_platform.h"
+
+namespace {
+void IgnoreMessage(const char*) {}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = (SetErrorReporter(IgnoreMessage), true);
+  (void)quiet;
+  SettingsRegistry::ClearForTesting();
+  AISettings easy("Easy"), standard("Standard"), hard("Hard"), harder("Harder"), insane("Insane");
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  LoadSettingsStream(in);
+
+  std::stringstream written;
+  AISettings* const levels[] = {&easy, &standard, &hard, &harder, &insane};
+  for (AISettings* record : levels) record->WriteSection(written);
+  SettingsRegistry::ClearForTesting();
+  AISettings e2("Easy"), s2("Standard"), h2("Hard"), hr2("Harder"), i2("Insane");
+  LoadSettingsStream(written);
+  AISettings* const again[] = {&e2, &s2, &h2, &hr2, &i2};
+  for (int i = 0; i < 5; ++i) {
+    // "Hard" reads the first section whose header holds its name; in registry order that is
+    // its own, so every value must come back.
+    if (again[i]->iDancing != levels[i]->iDancing ||
+        again[i]->iAttackDelay != levels[i]->iAttackDelay ||
+        again[i]->iTechSpeed != levels[i]->iTechSpeed ||
+        again[i]->iHandicap != levels[i]->iHandicap ||
+        again[i]->bDonations != (levels[i]->bDonations != 0)) {
+      std::abort();
+    }
+  }
+  SettingsRegistry::ClearForTesting();
+  return 0;
+}

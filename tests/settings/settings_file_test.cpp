@@ -1,0 +1,332 @@
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "settings_test_support.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kLevels[] = {"Easy", "Standard", "Hard", "Harder", "Insane"};
+
+// Each case runs in a folder of its own below the working directory, with a "Core" folder.
+class SettingsFileTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    folder_ = fs::path("scratch") / name;
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "Core");
+    path_ = (folder_ / "Core" / "AIConfig.ai").string();
+  }
+
+  // The five records of the editor, in its order, each with iDancing = 100 + its position so
+  // that a test can see which of them a load touched.
+  void MakeLevels() {
+    for (int i = 0; i < 5; ++i) {
+      records_[i] = new AISettings(kLevels[i]);
+      records_[i]->iDancing = 100 + i;
+    }
+  }
+  void TearDown() override {
+    for (AISettings* record : records_) delete record;
+    SettingsTest::TearDown();
+  }
+
+  static std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+  }
+  std::vector<int> Dancing() const {
+    std::vector<int> values;
+    for (AISettings* record : records_) values.push_back(record->iDancing);
+    return values;
+  }
+  bool TemporaryLeft() const {
+    for (const auto& entry : fs::directory_iterator(folder_ / "Core")) {
+      if (entry.path().filename() != "AIConfig.ai") return true;
+    }
+    return false;
+  }
+
+  fs::path folder_;
+  std::string path_;
+  AISettings* records_[5] = {};
+};
+
+// A section in the stream's form whose only value is iDancing.
+std::string Section(const char* name, int dancing, bool line_end_after_brace = true) {
+  return "\nAISettings_" + std::string(name) + " =\n{\n\tiDancing = " + std::to_string(dancing) +
+         ",\n}" + (line_end_after_brace ? "\n" : "");
+}
+
+TEST_F(SettingsFileTest, SaveWritesTheExactTextWithThePlatformLineEnds) {
+  AISettings hard("Hard");
+  hard.iDancing = 1;
+  hard.iAttackDelay = 6;
+  hard.iTechSpeed = -1;
+  hard.bAlternativeStrategies = 1;
+  ASSERT_TRUE(SaveSettingsFile(path_.c_str()));
+  const std::string expected = OnDisk(
+      "\nAISettings_Hard =\n{\n\tiDancing = 1,\n\tiAttackDelay = 6,\n\tiTechSpeed = -1,\n"
+      "\tiHandicap = 0,\n\tbAlternativeStrategies = true,\n\tbHarassing = false,\n"
+      "\tbMultiBuildings = false,\n\tbRelicUnits = false,\n\tbDonations = false,\n}\n");
+  EXPECT_EQ(ReadBytes(path_), expected);
+#ifdef _WIN32
+  EXPECT_EQ(expected.size(), 226u);
+#endif
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(TemporaryLeft());
+}
+
+TEST_F(SettingsFileTest, SaveWritesEveryRecordInRegistryOrderAndLoadsBack) {
+  MakeLevels();
+  records_[4]->iAttackDelay = 6;
+  records_[1]->bRelicUnits = 1;
+  records_[3]->iHandicap = -2;
+  WriteBytes(path_, std::string(5000, 'o'));  // a longer old file must not leave a tail
+  ASSERT_TRUE(SaveSettingsFile(path_.c_str()));
+  std::string expected;
+  for (AISettings* record : records_) {
+    std::ostringstream section;
+    record->WriteSection(section);
+    expected += section.str();
+  }
+  EXPECT_EQ(ReadBytes(path_), OnDisk(expected));
+
+  for (AISettings* record : records_) {
+    record->iDancing = record->iAttackDelay = record->iHandicap = 55;
+    record->bRelicUnits = 0;
+  }
+  EXPECT_TRUE(LoadSettingsFile(path_.c_str()));
+  EXPECT_EQ(Dancing(), (std::vector<int>{100, 101, 102, 103, 104}));
+  EXPECT_EQ(records_[4]->iAttackDelay, 6);
+  EXPECT_EQ(records_[0]->iAttackDelay, 0);
+  EXPECT_EQ(records_[1]->bRelicUnits, 1);
+  EXPECT_EQ(records_[3]->iHandicap, -2);
+  EXPECT_TRUE(Messages().empty());
+}
+
+struct LoadCase {
+  const char* what;
+  std::string text;  // written to disk with the platform's line ends
+  bool syntax_message;
+  std::vector<int> dancing;  // 100 + position marks a record the load left alone
+};
+
+class LoadTable : public SettingsFileTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadTable, ReadsEachRecordFromTheTopOfTheFile) {
+  const LoadCase& c = GetParam();
+  MakeLevels();
+  WriteBytes(path_, OnDisk(c.text));
+  EXPECT_TRUE(LoadSettingsFile(path_.c_str()));
+  EXPECT_EQ(Dancing(), c.dancing);
+  if (c.syntax_message) {
+    EXPECT_EQ(Messages(), std::vector<std::string>{kLoadSyntaxError});
+  } else {
+    EXPECT_TRUE(Messages().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadTable,
+    ::testing::Values(LoadCase{"empty file", "", true, {100, 101, 102, 103, 104}},
+                      LoadCase{"another order, Hard before Harder",
+                               Section("Insane", 5) + Section("Hard", 3) + Section("Easy", 1) +
+                                   Section("Harder", 4) + Section("Standard", 2),
+                               false,
+                               {1, 2, 3, 4, 5}},
+                      LoadCase{"last record's brace without line end",
+                               Section("Easy", 1) + Section("Standard", 2) + Section("Hard", 3) +
+                                   Section("Harder", 4) + Section("Insane", 5, false),
+                               false,
+                               {1, 2, 3, 4, 5}},
+                      LoadCase{"an earlier record's brace without line end: the end of file sticks",
+                               Section("Insane", 5) + Section("Harder", 4) + Section("Hard", 3) +
+                                   Section("Standard", 2) + Section("Easy", 1, false),
+                               true,
+                               {1, 101, 102, 103, 104}},
+                      LoadCase{"only Easy and Standard",
+                               Section("Easy", 1) + Section("Standard", 2),
+                               true,
+                               {1, 2, 102, 103, 104}},
+                      LoadCase{"Harder but no Hard: Hard takes Harder's values",
+                               Section("Easy", 1) + Section("Standard", 2) + Section("Harder", 4) +
+                                   Section("Insane", 5),
+                               false,
+                               {1, 2, 4, 4, 5}},
+                      LoadCase{"ends inside Harder",
+                               Section("Easy", 1) + Section("Standard", 2) + Section("Hard", 3) +
+                                   "\nAISettings_Harder =\n{\n\tiDancing = 4,\n",
+                               true,
+                               {1, 2, 3, 4, 104}},
+                      LoadCase{"lines longer than the buffer inside a section",
+                               Section("Easy", 1) + "AISettings_Standard\n" +
+                                   std::string(3000, 'L') + "\n\tiDancing = 2,\n}\n" +
+                                   Section("Hard", 3) + Section("Harder", 4) + Section("Insane", 5),
+                               false,
+                               {1, 2, 3, 4, 5}},
+                      LoadCase{"a section of the default file, then garbage",
+                               Section("Easy", 7) + "garbage\n",
+                               true,
+                               {7, 101, 102, 103, 104}}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) {
+      return "Case" + std::to_string(info.index);
+    });
+
+TEST_F(SettingsFileTest, BareLineFeedsAndCrLfBothEndLines) {
+  MakeLevels();
+  WriteBytes(path_,
+             "\nAISettings_Easy =\n{\n\tiDancing = 7,\r\n}\n\r\nAISettings_Standard\r\n"
+             "iDancing = 8\n}\n");
+  EXPECT_TRUE(LoadSettingsFile(path_.c_str()));
+  EXPECT_EQ(records_[0]->iDancing, 7);
+  EXPECT_EQ(records_[1]->iDancing, 8);
+}
+
+TEST_F(SettingsFileTest, LoadOfAMissingFileChangesNothing) {
+  MakeLevels();
+  EXPECT_FALSE(LoadSettingsFile((folder_ / "Core" / "AIDefaultConfig.ai").string().c_str()));
+  EXPECT_FALSE(LoadSettingsFile((folder_ / "NoCore" / "AIConfig.ai").string().c_str()));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{kLoadOpenError, kLoadOpenError}));
+  EXPECT_EQ(Dancing(), (std::vector<int>{100, 101, 102, 103, 104}));
+}
+
+TEST_F(SettingsFileTest, SaveWithoutCoreFolderFailsAndCreatesNothing) {
+  MakeLevels();
+  const fs::path missing = folder_ / "NoCore";
+  EXPECT_FALSE(SaveSettingsFile((missing / "AIConfig.ai").string().c_str()));
+  EXPECT_EQ(Messages(), std::vector<std::string>{kSaveError});
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(SettingsFileTest, SaveThatCannotStartLeavesTheOldFile) {
+  MakeLevels();
+  const std::string old_text = OnDisk(Section("Easy", 1));
+  WriteBytes(path_, old_text);
+  fs::create_directory(path_ + ".saving");  // the new text has nowhere to go
+  EXPECT_FALSE(SaveSettingsFile(path_.c_str()));
+  EXPECT_EQ(Messages(), std::vector<std::string>{kSaveError});
+  EXPECT_EQ(ReadBytes(path_), old_text);
+}
+
+#ifdef _WIN32
+TEST_F(SettingsFileTest, SaveRefusesAReadOnlyFile) {
+  MakeLevels();
+  const std::string old_text = OnDisk(Section("Easy", 1));
+  WriteBytes(path_, old_text);
+  ASSERT_TRUE(SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(SaveSettingsFile(path_.c_str()));
+  SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(Messages(), std::vector<std::string>{kSaveError});
+  EXPECT_EQ(ReadBytes(path_), old_text);
+  EXPECT_FALSE(TemporaryLeft());
+}
+
+TEST_F(SettingsFileTest, SaveRefusesAFileHeldOpenWithoutSharing) {
+  MakeLevels();
+  const std::string old_text = OnDisk(Section("Easy", 1));
+  WriteBytes(path_, old_text);
+  const HANDLE held = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(SaveSettingsFile(path_.c_str()));
+  CloseHandle(held);
+  EXPECT_EQ(Messages(), std::vector<std::string>{kSaveError});
+  EXPECT_EQ(ReadBytes(path_), old_text);
+  EXPECT_FALSE(TemporaryLeft());
+}
+
+TEST_F(SettingsFileTest, LoadSharesTheFileWithAnotherWriter) {
+  MakeLevels();
+  WriteBytes(path_, OnDisk(Section("Easy", 1)));
+  const HANDLE held =
+      CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(LoadSettingsFile(path_.c_str()));
+  CloseHandle(held);
+  EXPECT_EQ(records_[0]->iDancing, 1);
+}
+#else
+TEST_F(SettingsFileTest, SaveThatFailsWhileWritingLeavesTheOldFile) {
+  MakeLevels();
+  const std::string old_text = OnDisk(Section("Easy", 1));
+  WriteBytes(path_, old_text);
+  // A file size limit makes the writes fail after the open, as a full disk would.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  rlimit small = previous;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool saved = SaveSettingsFile(path_.c_str());
+  setrlimit(RLIMIT_FSIZE, &previous);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(Messages(), std::vector<std::string>{kSaveError});
+  EXPECT_EQ(ReadBytes(path_), old_text);
+  EXPECT_FALSE(TemporaryLeft());
+}
+
+TEST_F(SettingsFileTest, SaveRefusesAFileItMayNotWrite) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file; the Windows run covers this";
+  MakeLevels();
+  const std::string old_text = OnDisk(Section("Easy", 1));
+  WriteBytes(path_, old_text);
+  fs::permissions(path_, fs::perms::owner_read);
+  EXPECT_FALSE(SaveSettingsFile(path_.c_str()));
+  EXPECT_EQ(Messages(), std::vector<std::string>{kSaveError});
+  EXPECT_EQ(ReadBytes(path_), old_text);
+}
+#endif
+
+TEST_F(SettingsFileTest, RegistryKeepsConstructionOrderAndEntriesOfEndedRecords) {
+  MakeLevels();
+  ASSERT_EQ(SettingsRegistry::Count(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(SettingsRegistry::At(i), records_[i]);
+  {
+    AISettings twin("Hard");
+    AISettings nameless(nullptr);
+    EXPECT_EQ(SettingsRegistry::At(5), &twin);
+    EXPECT_EQ(SettingsRegistry::At(6), &nameless);
+    EXPECT_EQ(nameless.szName, nullptr);
+  }
+  EXPECT_EQ(SettingsRegistry::Count(), 7u);
+  SettingsRegistry::ClearForTesting();
+}
+
+TEST_F(SettingsFileTest, TwoRecordsOfOneNameBothReadTheFirstSection) {
+  AISettings first("Hard");
+  AISettings second("Hard");
+  WriteBytes(path_, OnDisk(Section("Hard", 2) + Section("Hard", 1)));
+  EXPECT_TRUE(LoadSettingsFile(path_.c_str()));
+  EXPECT_EQ(first.iDancing, 2);
+  EXPECT_EQ(second.iDancing, 2);
+  EXPECT_TRUE(SaveSettingsFile(path_.c_str()));
+  const std::string text = ReadBytes(path_);
+  EXPECT_NE(text.find("AISettings_Hard"), text.rfind("AISettings_Hard"));
+}
+
+}  // namespace

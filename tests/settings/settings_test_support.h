@@ -1,0 +1,52 @@
+// Shared fixture of the settings tests: an empty registry and a record of every error message.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ai_settings.h"
+#include "settings_platform.h"
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SettingsRegistry::ClearForTesting();
+    Messages().clear();
+    previous_reporter_ = SetErrorReporter(&Record);
+  }
+  void TearDown() override {
+    SetErrorReporter(previous_reporter_);
+    SettingsRegistry::ClearForTesting();
+  }
+
+  static std::vector<std::string>& Messages() {
+    static std::vector<std::string> messages;
+    return messages;
+  }
+
+ private:
+  static void Record(const char* text) { Messages().push_back(text); }
+  ErrorReporter previous_reporter_ = nullptr;
+};
+
+// The line end that text mode writes on this platform's disks.
+#ifdef _WIN32
+inline const char* kDiskLineEnd = "\r\n";
+#else
+inline const char* kDiskLineEnd = "\n";
+#endif
+
+// Turns "\n" into the platform's line end on disk.
+inline std::string OnDisk(const std::string& text) {
+  std::string disk;
+  for (char c : text) {
+    if (c == '\n') {
+      disk += kDiskLineEnd;
+    } else {
+      disk += c;
+    }
+  }
+  return disk;
+}
