@@ -1,0 +1,168 @@
+// A 32-bit stand-in for the game process: it holds the game's text "dark crusade" at 0x00641D04
+// inside its own image, as the game does, loads the proxy library (argument 1, default
+// "Ostrel_Dll.dll") and calls both exports with each 32-bit calling convention, directly on the
+// stand-in "VAVIra.dll" and through the proxy. Prints one PASS or FAIL line per case and exits
+// with the number of failed cases.
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
+#include "conventions.h"
+
+#define GAME_TEXT_ADDRESS 0x00641D04u
+#define IMAGE_BASE 0x00400000u
+
+// The section starts on the page of the address (linker option --section-start, see
+// CMakeLists.txt); the bytes after the text's zero are not zero, so an overlong write shows.
+struct GameSection {
+  char before[GAME_TEXT_ADDRESS & 0xFFFu];
+  char text[16];
+};
+__attribute__((section(".gametxt"), used)) const struct GameSection kGameSection = {
+    {0}, {'d', 'a', 'r', 'k', ' ', 'c', 'r', 'u', 's', 'a', 'd', 'e', 0, 'P', 'Q', 'R'}};
+
+static int failures;
+
+static void Report(int ok, const char* name, const char* detail) {
+  if (ok) {
+    printf("PASS %s\n", name);
+  } else {
+    printf("FAIL %s: %s\n", name, detail);
+    failures++;
+  }
+  fflush(stdout);
+}
+
+// CallWith(convention, fn, a, b, c, &esp_delta) calls fn(a, b, c) the way a caller compiled for
+// that convention does, with junk in ECX and EDX where they carry no argument, and returns EAX.
+// esp_delta is ESP after the call (and the caller's own clean-up for cdecl) minus ESP before:
+// 0 unless someone between caller and callee removed the wrong number of bytes.
+unsigned CallWith(int convention, void* fn, unsigned a, unsigned b, unsigned c, int* esp_delta);
+__asm__(
+    ".intel_syntax noprefix\n"
+    ".text\n"
+    ".globl _CallWith\n"
+    "_CallWith:\n"
+    "  push ebp\n"
+    "  mov ebp, esp\n"
+    "  push ebx\n"
+    "  push esi\n"
+    "  push edi\n"
+    "  mov esi, esp\n"
+    "  mov eax, [ebp+8]\n"
+    "  mov edi, [ebp+12]\n"
+    "  mov ecx, 0xC0DEC0DE\n"
+    "  mov edx, 0xD00DD00D\n"
+    "  cmp eax, 1\n"
+    "  je 1f\n"
+    "  cmp eax, 2\n"
+    "  je 2f\n"
+    "  cmp eax, 3\n"
+    "  je 3f\n"
+    "  push [ebp+24]\n"  // stdcall
+    "  push [ebp+20]\n"
+    "  push [ebp+16]\n"
+    "  call edi\n"
+    "  jmp 9f\n"
+    "1:\n"  // cdecl
+    "  push [ebp+24]\n"
+    "  push [ebp+20]\n"
+    "  push [ebp+16]\n"
+    "  call edi\n"
+    "  add esp, 12\n"
+    "  jmp 9f\n"
+    "2:\n"  // fastcall
+    "  push [ebp+24]\n"
+    "  mov edx, [ebp+20]\n"
+    "  mov ecx, [ebp+16]\n"
+    "  call edi\n"
+    "  jmp 9f\n"
+    "3:\n"  // thiscall
+    "  push [ebp+24]\n"
+    "  push [ebp+20]\n"
+    "  mov ecx, [ebp+16]\n"
+    "  call edi\n"
+    "9:\n"
+    "  mov ebx, esp\n"
+    "  sub ebx, esi\n"
+    "  mov esp, esi\n"
+    "  mov ecx, [ebp+28]\n"
+    "  mov [ecx], ebx\n"
+    "  pop edi\n"
+    "  pop esi\n"
+    "  pop ebx\n"
+    "  pop ebp\n"
+    "  ret\n"
+    ".att_syntax prefix\n");
+
+static int Protection(const volatile void* address, MEMORY_BASIC_INFORMATION* info) {
+  return VirtualQuery((const void*)address, info, sizeof *info) == sizeof *info;
+}
+
+static void CheckTextInImage(const volatile char* text) {
+  char detail[200];
+  MEMORY_BASIC_INFORMATION info;
+  HMODULE self = GetModuleHandleA(NULL);
+  int queried = Protection(text, &info);
+  snprintf(detail, sizeof detail,
+           "text at %p, image at %p, region of %p type %lx protection %lx, bytes \"%.15s\"",
+           (void*)kGameSection.text, (void*)self, queried ? info.AllocationBase : NULL,
+           queried ? info.Type : 0, queried ? info.Protect : 0, (const char*)text);
+  Report((unsigned)kGameSection.text == GAME_TEXT_ADDRESS && (unsigned)self == IMAGE_BASE &&
+             queried && info.AllocationBase == (void*)self && info.Type == MEM_IMAGE &&
+             info.Protect == PAGE_READONLY && memcmp((const char*)text, "dark crusade\0PQR", 16) == 0,
+         "game text read-only in the image at 0x00641D04 before the load", detail);
+}
+
+static void CheckTextReplaced(const volatile char* text) {
+  char detail[200];
+  MEMORY_BASIC_INFORMATION info;
+  int queried = Protection(text, &info);
+  snprintf(detail, sizeof detail, "protection %lx, bytes \"%.15s\", byte 15 %02x",
+           queried ? info.Protect : 0, (const char*)text, (unsigned char)text[15]);
+  Report(queried && info.Protect == PAGE_READWRITE &&
+             memcmp((const char*)text, "winter assault\0R", 16) == 0,
+         "game text replaced in the image, 15 bytes, page writable", detail);
+}
+
+int main(int argc, char** argv) {
+  const char* proxy_name = argc > 1 ? argv[1] : "Ostrel_Dll.dll";
+  const volatile char* text = (const volatile char*)GAME_TEXT_ADDRESS;
+  CheckTextInImage(text);
+
+  HMODULE proxy = LoadLibraryA(proxy_name);
+  HMODULE standin = GetModuleHandleA("VAVIra.dll");
+  char detail[200];
+  snprintf(detail, sizeof detail, "proxy %p, VAVIra.dll %p, error %lu", (void*)proxy,
+           (void*)standin, GetLastError());
+  Report(proxy && standin, "proxy loaded and loaded the stand-in", detail);
+  if (!proxy || !standin) return failures;
+  CheckTextReplaced(text);
+
+  void (*select)(int) = (void (*)(int))(void*)GetProcAddress(standin, "SelectConvention");
+  static const char* const kExports[] = {"GetDllVersion", "GetDllInterface"};
+  static const char* const kConventions[] = {"stdcall", "cdecl", "fastcall", "thiscall"};
+  for (int e = kGetDllVersion; e <= kGetDllInterface; e++) {
+    void* targets[2] = {(void*)GetProcAddress(standin, kExports[e]),
+                        (void*)GetProcAddress(proxy, kExports[e])};
+    for (int c = kStdcall; c < kConventionCount; c++) {
+      for (int through_proxy = 0; through_proxy < 2; through_proxy++) {
+        unsigned a = 0x01234567u + 0x10u * e + c, b = 0x89ABCDEFu ^ (unsigned)c,
+                 arg_c = 0x0F1E2D3Cu + (unsigned)through_proxy;
+        unsigned want = Checksum(Tag(e, c), a, b, arg_c), got = 0;
+        int esp_delta = 0x7FFFFFFF;
+        if (select && targets[through_proxy]) {
+          select(c);
+          got = CallWith(c, targets[through_proxy], a, b, arg_c, &esp_delta);
+        }
+        char name[100];
+        snprintf(name, sizeof name, "%s %s %s", kExports[e], kConventions[c],
+                 through_proxy ? "through the proxy" : "direct to the stand-in");
+        snprintf(detail, sizeof detail, "checksum %08x (want %08x), ESP moved by %d", got, want,
+                 esp_delta);
+        Report(got == want && esp_delta == 0, name, detail);
+      }
+    }
+  }
+  return failures;
+}
