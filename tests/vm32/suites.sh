@@ -1,0 +1,84 @@
+#!/bin/sh
+# Runs the 32-bit suites with a 32-bit Wine: inside the emulated 32-bit machine, or directly where
+# the kernel runs 32-bit code. POSIX sh, since the guest has no bash.
+# Usage: suites.sh WINE BIN_DIR SUITE...
+#   SUITE   settings | conventions | window | proxy; BIN_DIR holds one folder per suite and game/,
+#           the installed game folder.
+# Prints one PASS or FAIL line per case, the time of each program, a summary; exits 1 on a failure.
+set -u
+wine=$1 bin=$2
+shift 2
+passed=0 failed=0
+
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
+pass() { echo "PASS $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1"; failed=$((failed + 1)); }
+
+# Relays the PASS and FAIL lines of a suite's output ($2) with the suite's name ($1) in front.
+relay() {
+  while IFS= read -r line; do
+    case $line in
+      "PASS "*) pass "$1: ${line#PASS }" ;;
+      "FAIL "*) fail "$1: ${line#FAIL }" ;;
+    esac
+  done <"$2"
+}
+
+# Runs one program or script of a suite in DIR, its output in $log and its exit status in $rc.
+run() {  # run NAME DIR COMMAND...
+  name=$1 dir=$2
+  shift 2
+  log=$bin/$name.log
+  start=$(now)
+  (cd "$dir" && "$@") >"$log.raw" 2>&1 </dev/null
+  rc=$?
+  tr -d '\r' <"$log.raw" >"$log"  # Windows programs end their lines with CR LF
+  echo "TIME $name $(since "$start")s"
+}
+
+# Relays the cases of the last run from CASES; a non-zero exit without a failed case (a crash, a
+# missing file) and a run without any case are failures of their own.
+cases() {  # cases NAME CASES
+  before=$failed
+  relay "$1" "$2"
+  if [ $rc -ne 0 ] && [ $failed -eq $before ]; then
+    fail "$1: exit status $rc without a failed case"
+  elif ! grep -q '^PASS ' "$2"; then
+    fail "$1: no case passed"
+  fi
+  if [ $failed -ne $before ]; then
+    echo "--- $log"
+    tail -n 40 "$log"
+  fi
+}
+
+# GoogleTest programs: one case per test, from its "[ OK ]" and "[ FAILED ]" lines.
+gtest_cases() {  # gtest_cases NAME
+  sed -n -e 's/^\[       OK \] \([^ ]*\) (\(.*\))$/PASS \1 (\2)/p' \
+    -e 's/^\[  FAILED  \] \([^ ,]*\).* (\([0-9]* ms\))$/FAIL \1 (\2)/p' "$log" >"$log.cases"
+  cases "$1" "$log.cases"
+}
+
+start=$(now)
+# Wine's own services start with the first program; start them here so that no case pays for it.
+"$wine" cmd /c exit >/dev/null 2>&1 </dev/null
+echo "TIME wine-start $(since "$start")s"
+
+for suite in "$@"; do
+  case $suite in
+    settings)
+      run settings "$bin/settings" "$wine" settings_tests.exe
+      gtest_cases settings ;;
+    conventions)
+      # Next to the installed proxy, as the game's folder holds it next to the game's module.
+      cp "$bin/game/Ostrel_Dll.dll" "$bin/conventions/"
+      run conventions "$bin/conventions" "$wine" conventions_host.exe
+      cases conventions "$log" ;;
+    *)
+      fail "$suite: unknown suite" ;;
+  esac
+done
+
+echo "SUMMARY $passed passed, $failed failed"
+[ $failed -eq 0 ]
