@@ -23,9 +23,18 @@ cp build/win32/tests/settings_tests.exe "$bin/settings/"
 cp editor/resources/*.ai "$bin/resources/"
 cp tests/vm32/suites.sh "$bin/"
 suites=(settings)
+if [ -f tests/window/run_e2e.sh ]; then
+  mkdir -p "$bin/window"
+  cp tests/window/run_e2e.sh build/win32/editor/window/window_driver.exe "$bin/game/aiconfig_editor.exe" \
+    "$bin/window/"
+  suites+=(window)
+fi
 if [ -f proxy/CMakeLists.txt ]; then
+  cp -r build/win32/tests/proxy/bin "$bin/proxy"
+  cp tests/proxy/run_cases.sh "$bin/game/Ostrel_Dll.dll" "$bin/proxy/"
   cp -r build/win32/tests/vm32/conventions "$bin/"
-  suites+=(conventions)
+  cp "$bin/game/Ostrel_Dll.dll" "$bin/conventions/"  # the installed proxy beside the host
+  suites+=(proxy conventions)
 fi
 
 # Does this kernel run the 32-bit Wine loader? (Not on machines whose kernel lacks 32-bit support.)
@@ -71,6 +80,7 @@ case $mode in
     cp scripts/vm32/guest-run.sh "$share/"
     sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' build/win32/CMakeCache.txt >"$share/source-dir"
     echo "${suites[*]}" >"$share/suites.list"
+    chmod -R a+rwX "$share"  # the suites run as an ordinary user in the guest
     boot_start=$(date +%s)
     bash scripts/vm32/boot.sh "$img" "$share" || status=$?
     echo "vm32: the machine ran $(( $(date +%s) - boot_start ))s from start to power-off"

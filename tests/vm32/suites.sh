@@ -3,7 +3,8 @@
 # the kernel runs 32-bit code. POSIX sh, since the guest has no bash.
 # Usage: suites.sh WINE BIN_DIR SUITE...
 #   SUITE   settings | conventions | window | proxy; BIN_DIR holds one folder per suite and game/,
-#           the installed game folder.
+#           the installed game folder. Case lines of the suites: "PASS name", "ok   name" and
+#           "FAIL name".
 # Prints one PASS or FAIL line per case, the time of each program, a summary; exits 1 on a failure.
 set -u
 wine=$1 bin=$2
@@ -15,11 +16,12 @@ since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 pass() { echo "PASS $1"; passed=$((passed + 1)); }
 fail() { echo "FAIL $1"; failed=$((failed + 1)); }
 
-# Relays the PASS and FAIL lines of a suite's output ($2) with the suite's name ($1) in front.
+# Relays the case lines of a suite's output ($2) with the suite's name ($1) in front.
 relay() {
   while IFS= read -r line; do
     case $line in
       "PASS "*) pass "$1: ${line#PASS }" ;;
+      "ok   "*) pass "$1: ${line#ok   }" ;;
       "FAIL "*) fail "$1: ${line#FAIL }" ;;
     esac
   done <"$2"
@@ -71,10 +73,14 @@ for suite in "$@"; do
       run settings "$bin/settings" "$wine" settings_tests.exe
       gtest_cases settings ;;
     conventions)
-      # Next to the installed proxy, as the game's folder holds it next to the game's module.
-      cp "$bin/game/Ostrel_Dll.dll" "$bin/conventions/"
       run conventions "$bin/conventions" "$wine" conventions_host.exe
       cases conventions "$log" ;;
+    window)
+      run window "$bin/window" sh "$bin/window/run_e2e.sh" "$wine" "$bin/window"
+      cases window "$log" ;;
+    proxy)
+      run proxy "$bin/proxy" sh "$bin/proxy/run_cases.sh" "$wine" "$bin/proxy" "$bin/proxy-work"
+      cases proxy "$log" ;;
     *)
       fail "$suite: unknown suite" ;;
   esac
