@@ -1,7 +1,7 @@
 // A host that loads the proxy as the game does and reports what happened, one "key value" line
-// each: the load result, the game module as the proxy left it, the 16 bytes at 0x00641D04, what
-// thread and process detach did to the log, and calls through both exports by name and by
-// ordinal, each compared with a direct call of the game module's function.
+// each: the load result, the game module as the proxy left it, the 16 bytes at 0x00641D04, the
+// log, calls through both exports by name and by ordinal (each compared with a direct call of the
+// game module's function), and what thread and process detach did to the log.
 //
 // Three builds, all linked at 0x00400000 and never moved. proxy_host holds a large data area
 // across 0x00641D04 in its own image, as the game does. The other two hold a one-page area in a
@@ -55,6 +55,25 @@ std::string Hex(const void* data, size_t size) {
   for (size_t i = 0; i < size; ++i) {
     snprintf(digits, sizeof digits, "%02x", static_cast<const unsigned char*>(data)[i]);
     text += digits;
+  }
+  return text;
+}
+
+// The log as one line of text, its line ends and other control bytes spelt out.
+std::string Escaped(const std::string& bytes) {
+  std::string text;
+  char escape[8];
+  for (unsigned char byte : bytes) {
+    if (byte == '\r') {
+      text += "\\r";
+    } else if (byte == '\n') {
+      text += "\\n";
+    } else if (byte < 0x20 || byte >= 0x7F || byte == '\\') {
+      snprintf(escape, sizeof escape, "\\x%02x", byte);
+      text += escape;
+    } else {
+      text += static_cast<char>(byte);
+    }
   }
   return text;
 }
@@ -312,6 +331,8 @@ int main(int argc, char** argv) {
   } else {
     printf("slot unreadable\n");
   }
+
+  printf("log %s\n", Escaped(ReadFileBytes(kLogName)).c_str());
 
   // The addresses the proxy should have logged; after a refused load the host loads the module
   // itself to learn them.
