@@ -1,0 +1,190 @@
+// The library's start-up work: while the game process loads it, load the game's own module,
+// take the addresses the two exports forward to, and change the game's "dark crusade" text to
+// "winter assault", logging each step. The exports themselves are in export_jumps.S.
+#include <windows.h>
+
+// The C headers rather than <cstdio> and kin: those would switch formatted output from the C
+// runtime's own to a statically linked replacement, whatever the build asks for.
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "forwarding.h"
+
+extern "C" {
+FARPROC forward_get_dll_version;
+FARPROC forward_get_dll_interface;
+}
+
+namespace {
+
+// Binary mode keeps the "\r\n" of the formats as they are on disk (text mode would add a second
+// carriage return) and does not depend on the host's default file mode; like "w" it creates the
+// file or empties an existing one.
+const char kLogName[] = "./VAVIra_Ostrel_log.txt";
+const char kLogMode[] = "wb";
+const char kGameModule[] = "VAVIra.dll";
+
+// The game holds its text at this absolute address; nothing relocates it.
+const uintptr_t kTextAddress = 0x00641D04;
+const SIZE_T kProtectedBytes = 16;
+const char kExpectedText[] = "dark crusade";
+const char kNewText[] = "winter assault";
+static_assert(sizeof kExpectedText == 13, "the compare covers the text and its zero");
+static_assert(sizeof kNewText == 15, "the copy covers the text and its zero");
+static_assert(sizeof kNewText <= kProtectedBytes, "the copy stays within the bytes made writable");
+
+unsigned LastError() { return static_cast<unsigned>(GetLastError()); }
+
+// Handles and addresses are logged as "%lu"; on the 32-bit library the value is exact, on a
+// 64-bit build it is cut to its low 32 bits so that the line stays well-formed.
+unsigned long AsLogNumber(const void* address) {
+  return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(address));
+}
+unsigned long AsLogNumber(FARPROC function) {
+  return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(function));
+}
+
+// One line, flushed at once so the log is complete up to the last step reached. Without a log
+// (it could not be opened) every step still runs and nothing is written.
+__attribute__((format(ms_printf, 2, 3))) void WriteLogLine(FILE* log, const char* format, ...) {
+  if (log == nullptr) return;
+  va_list arguments;
+  va_start(arguments, format);
+  vfprintf(log, format, arguments);
+  va_end(arguments);
+  fflush(log);
+}
+
+bool AllowsRead(DWORD protect) {
+  if ((protect & (PAGE_GUARD | PAGE_NOACCESS)) != 0) return false;
+  return (protect & (PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                     PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
+}
+
+bool AllowsWrite(DWORD protect) {
+  if ((protect & PAGE_GUARD) != 0) return false;
+  return (protect &
+          (PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
+}
+
+// How many of the `wanted` bytes from `address` on lie in committed memory that allows the
+// access. The game's text is checked this way before it is read or written, because a failed
+// protection change can mean that nothing usable is there.
+SIZE_T AccessibleBytes(const char* address, SIZE_T wanted, bool (*allows)(DWORD)) {
+  SIZE_T span = 0;
+  while (span < wanted) {
+    MEMORY_BASIC_INFORMATION region;
+    if (VirtualQuery(address + span, &region, sizeof region) == 0) break;
+    if (region.State != MEM_COMMIT || !allows(region.Protect)) break;
+    span = static_cast<SIZE_T>(static_cast<const char*>(region.BaseAddress) + region.RegionSize -
+                               address);
+  }
+  return span < wanted ? span : wanted;
+}
+
+// Length of the text at `address` up to its zero byte, or up to the end of readable memory when
+// no zero byte comes first, so that logging an unterminated text never reads past it.
+SIZE_T ReadableTextLength(const char* address) {
+  SIZE_T length = 0;
+  for (;;) {
+    const char* at = address + length;
+    MEMORY_BASIC_INFORMATION region;
+    if (VirtualQuery(at, &region, sizeof region) == 0 || region.State != MEM_COMMIT ||
+        !AllowsRead(region.Protect)) {
+      return length;
+    }
+    const SIZE_T chunk =
+        static_cast<SIZE_T>(static_cast<const char*>(region.BaseAddress) + region.RegionSize - at);
+    const void* zero = memchr(at, 0, chunk);
+    if (zero != nullptr) return length + static_cast<SIZE_T>(static_cast<const char*>(zero) - at);
+    length += chunk;
+  }
+}
+
+// Steps 9 and 10: compare the game's text and replace it when it is the expected one.
+void ReplaceGameText(FILE* log) {
+  char* const text = reinterpret_cast<char*>(kTextAddress);
+  if (AccessibleBytes(text, sizeof kExpectedText, AllowsRead) < sizeof kExpectedText) {
+    WriteLogLine(log,
+                 "NOT replacing string \"dark crusade\" with \"winter assault\" as the memory is "
+                 "not readable (%u)\r\n",
+                 LastError());
+    return;
+  }
+  if (memcmp(text, kExpectedText, sizeof kExpectedText) != 0) {
+    const SIZE_T found_length = ReadableTextLength(text);
+    const int printed_length =
+        found_length < 0x7FFFFFFF ? static_cast<int>(found_length) : 0x7FFFFFFF;
+    WriteLogLine(log,
+                 "NOT replacing string \"dark crusade\" with \"winter assault\"; %.*s (%u)\r\n",
+                 printed_length, text, LastError());
+    return;
+  }
+  if (AccessibleBytes(text, sizeof kNewText, AllowsWrite) < sizeof kNewText) {
+    WriteLogLine(log,
+                 "NOT replacing string \"dark crusade\" with \"winter assault\" as the memory is "
+                 "not writable (%u)\r\n",
+                 LastError());
+    return;
+  }
+  WriteLogLine(log, "Replacing string \"dark crusade\" with \"winter assault\" (%u)\r\n",
+               LastError());
+  memcpy(text, kNewText, sizeof kNewText);
+}
+
+// The whole process-attach work; false refuses the load.
+bool AttachToGame() {
+  FILE* const log = fopen(kLogName, kLogMode);
+  const unsigned open_error = LastError();
+  WriteLogLine(log, "Log opened (%u)\r\n", open_error);
+
+  const HMODULE game_module = LoadLibraryA(kGameModule);
+  const unsigned load_error = LastError();
+  WriteLogLine(log, "LoadLibrary(\"VAVIra.dll\") -> %lu (%u)\r\n", AsLogNumber(game_module),
+               load_error);
+  if (game_module == nullptr) {
+    WriteLogLine(log, "Log closing as library not found (%u)\r\n", LastError());
+    if (log != nullptr) fclose(log);
+    return false;
+  }
+
+  forward_get_dll_version = GetProcAddress(game_module, "GetDllVersion");
+  const unsigned version_error = LastError();
+  WriteLogLine(log, "GetProcAddress(hRelicDLL, \"GetDllVersion\") -> %lu (%u)\r\n",
+               AsLogNumber(forward_get_dll_version), version_error);
+
+  forward_get_dll_interface = GetProcAddress(game_module, "GetDllInterface");
+  const unsigned interface_error = LastError();
+  WriteLogLine(log, "GetProcAddress(hRelicDLL, \"GetDllInterface\") -> %lu (%u)\r\n",
+               AsLogNumber(forward_get_dll_interface), interface_error);
+
+  if (forward_get_dll_version == nullptr || forward_get_dll_interface == nullptr) {
+    WriteLogLine(log, "Log closing as functions not found (%u)\r\n", LastError());
+    if (log != nullptr) fclose(log);
+    FreeLibrary(game_module);
+    return false;
+  }
+
+  // The previous protection is only received: the page stays writable for the rest of the run.
+  DWORD previous_protection = 0;
+  const BOOL protected_ok = VirtualProtect(reinterpret_cast<void*>(kTextAddress), kProtectedBytes,
+                                           PAGE_READWRITE, &previous_protection);
+  const unsigned protect_error = LastError();
+  WriteLogLine(log, "VirtualProtect(...) -> %s (%u)\r\n", protected_ok ? "true" : "false",
+               protect_error);
+
+  ReplaceGameText(log);
+
+  WriteLogLine(log, "Log closing (%u)\r\n", LastError());
+  if (log != nullptr) fclose(log);
+  return true;
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason != DLL_PROCESS_ATTACH) return TRUE;
+  return AttachToGame() ? TRUE : FALSE;
+}

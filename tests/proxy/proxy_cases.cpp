@@ -1,0 +1,472 @@
+// The proxy's cases: each lays out a game folder of its own below the current directory (a host,
+// the proxy and a stand-in game module), runs the host there once, and checks its report and
+// the log on disk byte for byte. The programs are taken from the folder of this program. Ends
+// with one timing run of the host and a line "N passed, N failed".
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kLogName[] = "VAVIra_Ostrel_log.txt";
+const char kOpened[] = "Log opened (#)";
+const char kLoadedAny[] = "LoadLibrary(\"VAVIra.dll\") -> #";
+const char kProtectTrue[] = "VirtualProtect(...) -> true (#)";
+const char kProtectFalse[] = "VirtualProtect(...) -> false (#)";
+const char kReplacing[] = "Replacing string \"dark crusade\" with \"winter assault\" (#)";
+const char kNotReplacing[] = "NOT replacing string \"dark crusade\" with \"winter assault\"; ";
+const char kNotReadable[] =
+    "NOT replacing string \"dark crusade\" with \"winter assault\" as the memory is not readable "
+    "(#)";
+const char kClosing[] = "Log closing (#)";
+
+enum class Module {
+  kBoth,
+  kNone,
+  kWithoutVersion,
+  kWithoutInterface,
+  kStdcall,
+  kFastcall,
+  kThiscall
+};
+enum class LogSetup { kNone, kEarlierLog, kFolder, kHeld };
+
+struct Case {
+  const char* name;
+  const char* host;  // proxy_host, proxy_host_edge or proxy_host_bare (see proxy_host.cpp)
+  std::string host_args;
+  Module module;
+  LogSetup log_setup;
+  bool loads;
+  // Expected log lines without their "\r\n". "#" stands for a decimal number; "{module}",
+  // "{version}" and "{interface}" for the values the host reports.
+  std::vector<std::string> log;
+  std::string slot_after;  // hex of the 16 bytes after the load, or "unreadable"
+};
+
+std::string Hex(const std::string& bytes) {
+  std::string text;
+  char digits[3];
+  for (unsigned char byte : bytes) {
+    snprintf(digits, sizeof digits, "%02x", byte);
+    text += digits;
+  }
+  return text;
+}
+
+std::string Bytes(const char* data, size_t size) { return std::string(data, size); }
+
+// The 16 bytes of the slot: `text` and then filler.
+std::string Slot(const std::string& text, char filler) {
+  std::string slot = text;
+  slot.resize(16, filler);
+  return slot;
+}
+
+// '#' matches one or more digits; everything else matches itself.
+bool Matches(const std::string& pattern, const std::string& text) {
+  size_t t = 0;
+  for (size_t p = 0; p < pattern.size(); ++p) {
+    if (pattern[p] == '#') {
+      const size_t start = t;
+      while (t < text.size() && text[t] >= '0' && text[t] <= '9') ++t;
+      if (t == start) return false;
+    } else {
+      if (t >= text.size() || text[t] != pattern[p]) return false;
+      ++t;
+    }
+  }
+  return t == text.size();
+}
+
+std::string Replace(std::string text, const std::string& key, const std::string& value) {
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+    text.replace(at, key.size(), value);
+  return text;
+}
+
+std::string ReadFileBytes(const std::string& path, bool* exists) {
+  std::string bytes;
+  FILE* file = fopen(path.c_str(), "rb");
+  *exists = file != nullptr;
+  if (file == nullptr) return bytes;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  fclose(file);
+  return bytes;
+}
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+  FILE* file = fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return fclose(file) == 0 && ok;
+}
+
+bool Copy(const std::string& from, const std::string& to) {
+  return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+}
+
+void RemoveTree(const std::string& folder) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = entry.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = folder + "\\" + name;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+// Runs a program and returns what it printed; false when it could not be run or timed out.
+bool Run(const std::string& command, const std::string& folder, std::string* output,
+         DWORD* exit_code) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE read_end, write_end;
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return false;
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION process;
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back('\0');
+  const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      folder.c_str(), &startup, &process);
+  CloseHandle(write_end);
+  if (!started) {
+    CloseHandle(read_end);
+    return false;
+  }
+  char buffer[4096];
+  DWORD got;
+  while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    output->append(buffer, got);
+  CloseHandle(read_end);
+  const bool finished = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+  GetExitCodeProcess(process.hProcess, exit_code);
+  if (!finished) TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return finished;
+}
+
+std::map<std::string, std::string> ParseReport(const std::string& output) {
+  std::map<std::string, std::string> report;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    std::string line = output.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t space = line.find(' ');
+    if (space == std::string::npos) {
+      report[line] = "";
+    } else {
+      report[line.substr(0, space)] +=
+          (report.count(line.substr(0, space)) ? "|" : "") + line.substr(space + 1);
+    }
+    start = end + 1;
+  }
+  return report;
+}
+
+const char* ModuleFolder(Module module) {
+  switch (module) {
+    case Module::kBoth:
+      return "stand_in";
+    case Module::kWithoutVersion:
+      return "stand_in_without_version";
+    case Module::kWithoutInterface:
+      return "stand_in_without_interface";
+    case Module::kStdcall:
+      return "stand_in_stdcall";
+    case Module::kFastcall:
+      return "stand_in_fastcall";
+    case Module::kThiscall:
+      return "stand_in_thiscall";
+    case Module::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+class Checker {
+ public:
+  explicit Checker(const char* name) : name_(name) {}
+  void Expect(bool ok, const std::string& what) {
+    if (!ok) failures_.push_back(what);
+  }
+  bool Report() const {
+    printf("%s %s\n", failures_.empty() ? "PASS" : "FAIL", name_);
+    for (const std::string& failure : failures_) printf("    %s\n", failure.c_str());
+    return failures_.empty();
+  }
+
+ private:
+  const char* name_;
+  std::vector<std::string> failures_;
+};
+
+// Compares the log on disk with the expected lines: each ends in exactly CR LF.
+void CheckLog(Checker& check, const std::string& bytes, std::vector<std::string> expected,
+              const std::map<std::string, std::string>& report) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) {
+      check.Expect(false, "log ends without CR LF: " + bytes.substr(start));
+      return;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  check.Expect(lines.size() == expected.size(), "log has " + std::to_string(lines.size()) +
+                                                    " lines, expected " +
+                                                    std::to_string(expected.size()));
+  for (size_t i = 0; i < lines.size() && i < expected.size(); ++i) {
+    std::string pattern = expected[i];
+    for (const char* key : {"game-module", "game-version", "game-interface"}) {
+      const auto value = report.find(key);
+      const std::string placeholder = std::string("{") + (key + 5) + "}";
+      pattern = Replace(pattern, placeholder, value == report.end() ? "?" : value->second);
+    }
+    check.Expect(lines[i].find('\r') == std::string::npos,
+                 "log line " + std::to_string(i + 1) + " holds a stray carriage return");
+    check.Expect(Matches(pattern, lines[i]), "log line " + std::to_string(i + 1) + ": \"" +
+                                                 lines[i].substr(0, 200) + "\", expected \"" +
+                                                 pattern.substr(0, 200) + "\"");
+  }
+}
+
+bool RunCase(const Case& test, const std::string& bin, const std::string& root) {
+  Checker check(test.name);
+  const std::string folder = root + "\\" + test.name;
+  RemoveTree(folder);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string host = std::string(test.host) + ".exe";
+  bool ready = Copy(bin + "\\" + host, folder + "\\" + host) &&
+               Copy(bin + "\\Ostrel_Dll.dll", folder + "\\Ostrel_Dll.dll");
+  if (const char* module = ModuleFolder(test.module))
+    ready = ready && Copy(bin + "\\" + module + "\\VAVIra.dll", folder + "\\VAVIra.dll");
+  const std::string log_path = folder + "\\" + kLogName;
+  const std::string earlier_log =
+      "an earlier run's log, longer than the new one so that leftovers would show\r\n" +
+      std::string(2000, '=') + "\r\n";
+  if (test.log_setup == LogSetup::kEarlierLog)
+    ready = ready && WriteFileBytes(log_path, earlier_log);
+  if (test.log_setup == LogSetup::kFolder)
+    ready = ready && CreateDirectoryA(log_path.c_str(), nullptr);
+  check.Expect(ready, "could not lay out the game folder");
+
+  std::string output;
+  DWORD exit_code = 0;
+  const std::string command = "\"" + folder + "\\" + host + "\" " + test.host_args +
+                              (test.log_setup == LogSetup::kHeld ? " --hold-log" : "");
+  const bool ran = ready && Run(command, folder, &output, &exit_code);
+  if (!ran || exit_code != 0) {
+    check.Expect(false, "host did not run to its end (exit code " + std::to_string(exit_code) +
+                            "): " + output);
+    return check.Report();
+  }
+  auto report = ParseReport(output);
+  check.Expect(report.count("done") == 1, "host report incomplete");
+
+  check.Expect(report["load"].rfind(test.loads ? "1 " : "0 ", 0) == 0,
+               "load " + report["load"] + ", expected " + (test.loads ? "1" : "0"));
+  check.Expect(report["slot"] == test.slot_after,
+               "slot " + report["slot"] + ", expected " + test.slot_after);
+
+  if (test.loads) {
+    const std::string calls = report["call"];
+    check.Expect(calls.find("FAIL") == std::string::npos &&
+                     calls.find("GetDllInterface name ok") != std::string::npos &&
+                     calls.find("GetDllInterface ordinal ok") != std::string::npos &&
+                     calls.find("GetDllVersion name ok") != std::string::npos &&
+                     calls.find("GetDllVersion ordinal ok") != std::string::npos,
+                 "calls: " + calls);
+    check.Expect(report["log-after-detach"] == "unchanged",
+                 "log after detach: " + report["log-after-detach"]);
+    check.Expect(report["game-module-after-free"] != "0" &&
+                     report["game-module-after-free"] == report["game-module"],
+                 "game module released at detach");
+  } else {
+    check.Expect(report.count("call") == 0, "calls made after a refused load");
+    check.Expect(report["game-module-after-load"] == "0",
+                 "game module still loaded after the refused load");
+  }
+
+  bool log_exists = false;
+  const std::string log = ReadFileBytes(log_path, &log_exists);
+  switch (test.log_setup) {
+    case LogSetup::kFolder: {
+      const DWORD attributes = GetFileAttributesA(log_path.c_str());
+      check.Expect(
+          attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+          "the folder in the log's place is gone");
+      break;
+    }
+    case LogSetup::kHeld:
+      check.Expect(log_exists && log.empty(), "held log written: " + Hex(log.substr(0, 64)));
+      break;
+    default:
+      check.Expect(log_exists, "no log");
+      CheckLog(check, log, test.log, report);
+  }
+  return check.Report();
+}
+
+std::vector<Case> Cases() {
+  const std::string dark = Bytes("dark crusade", 13);
+  const std::string winter = Bytes("winter assault", 15);
+  const std::string game_loaded = "LoadLibrary(\"VAVIra.dll\") -> {module} (#)";
+  const std::string version_found = "GetProcAddress(hRelicDLL, \"GetDllVersion\") -> {version} (#)";
+  const std::string interface_found =
+      "GetProcAddress(hRelicDLL, \"GetDllInterface\") -> {interface} (#)";
+  const std::string found_lines[] = {kOpened, game_loaded, version_found, interface_found};
+  auto attached = [&](std::vector<std::string> tail) {
+    std::vector<std::string> lines(std::begin(found_lines), std::end(found_lines));
+    lines.insert(lines.end(), tail.begin(), tail.end());
+    return lines;
+  };
+  const std::string replaced_slot = Hex(Slot(winter, '\xEE'));
+  const std::string dark_slot = Slot(dark, '\xEE');
+  const std::string slot_arg = " --slot " + Hex(dark_slot);
+  // In proxy_host_edge the text runs on to the end of the image, past which nothing is mapped.
+  const std::string unterminated =
+      std::string("dark crusade") + std::string(0x642000 - 0x641D04 - 12, 'Q');
+
+  std::vector<Case> cases = {
+      {"replaced", "proxy_host", slot_arg, Module::kBoth, LogSetup::kEarlierLog, true,
+       attached({kProtectTrue, kReplacing, kClosing}), replaced_slot},
+      {"text_differs", "proxy_host", " --slot " + Hex(Slot(Bytes("dark crusades", 14), '\xEE')),
+       Module::kBoth, LogSetup::kNone, true,
+       attached({kProtectTrue, std::string(kNotReplacing) + "dark crusades (#)", kClosing}),
+       Hex(Slot(Bytes("dark crusades", 14), '\xEE'))},
+      {"text_without_zero", "proxy_host", " --slot " + Hex(Bytes("dark crusadeX\0", 14)),
+       Module::kBoth, LogSetup::kNone, true,
+       attached({kProtectTrue, std::string(kNotReplacing) + "dark crusadeX (#)", kClosing}),
+       Hex(Slot(Bytes("dark crusadeX", 13), '\0'))},
+      {"already_replaced", "proxy_host", " --slot " + Hex(Slot(winter, '\xEE')), Module::kBoth,
+       LogSetup::kNone, true,
+       attached({kProtectTrue, std::string(kNotReplacing) + "winter assault (#)", kClosing}),
+       replaced_slot},
+      {"empty_slot", "proxy_host", "", Module::kBoth, LogSetup::kNone, true,
+       attached({kProtectTrue, std::string(kNotReplacing) + " (#)", kClosing}),
+       Hex(std::string(16, '\0'))},
+      {"module_not_found",
+       "proxy_host",
+       slot_arg,
+       Module::kNone,
+       LogSetup::kEarlierLog,
+       false,
+       {kOpened, "LoadLibrary(\"VAVIra.dll\") -> 0 (126)", "Log closing as library not found (#)"},
+       Hex(dark_slot)},
+      {"without_version",
+       "proxy_host",
+       slot_arg,
+       Module::kWithoutVersion,
+       LogSetup::kNone,
+       false,
+       {kOpened, game_loaded, "GetProcAddress(hRelicDLL, \"GetDllVersion\") -> 0 (127)",
+        interface_found, "Log closing as functions not found (#)"},
+       Hex(dark_slot)},
+      {"without_interface",
+       "proxy_host",
+       slot_arg,
+       Module::kWithoutInterface,
+       LogSetup::kNone,
+       false,
+       {kOpened, game_loaded, version_found,
+        "GetProcAddress(hRelicDLL, \"GetDllInterface\") -> 0 (127)",
+        "Log closing as functions not found (#)"},
+       Hex(dark_slot)},
+      {"log_name_is_folder",
+       "proxy_host",
+       slot_arg,
+       Module::kBoth,
+       LogSetup::kFolder,
+       true,
+       {},
+       replaced_slot},
+      {"log_held_by_another",
+       "proxy_host",
+       slot_arg,
+       Module::kBoth,
+       LogSetup::kHeld,
+       true,
+       {},
+       replaced_slot},
+      {"text_to_end_of_memory", "proxy_host_edge", " --fill 51 --slot " + Hex("dark crusade"),
+       Module::kBoth, LogSetup::kNone, true,
+       attached({kProtectTrue, std::string(kNotReplacing) + unterminated + " (#)", kClosing}),
+       Hex(Slot("dark crusade", 'Q'))},
+      {"nothing_mapped", "proxy_host_bare", "", Module::kBoth, LogSetup::kNone, true,
+       attached({kProtectFalse, kNotReadable, kClosing}), "unreadable"},
+  };
+#if defined(__i386__)
+  // The exports forward whatever the convention: the stand-ins' functions take their arguments
+  // as __stdcall, __fastcall and __thiscall too.
+  const std::pair<const char*, Module> conventions[] = {{"stdcall", Module::kStdcall},
+                                                        {"fastcall", Module::kFastcall},
+                                                        {"thiscall", Module::kThiscall}};
+  for (const auto& convention : conventions) {
+    cases.push_back({convention.first, "proxy_host", slot_arg + " --convention " + convention.first,
+                     convention.second, LogSetup::kNone, true,
+                     attached({kProtectTrue, kReplacing, kClosing}), replaced_slot});
+  }
+#endif
+  return cases;
+}
+
+}  // namespace
+
+int main() {
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  char bin[MAX_PATH], root[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, bin, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return 2;
+  *strrchr(bin, '\\') = '\0';
+  if (GetCurrentDirectoryA(MAX_PATH, root) == 0) return 2;
+
+  int passed = 0, failed = 0;
+  for (const Case& test : Cases()) (RunCase(test, bin, root) ? passed : failed)++;
+
+  // One run of the host that times loads and calls; its figures are reported, not judged.
+  const std::string folder = std::string(root) + "\\timing";
+  RemoveTree(folder);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  Copy(std::string(bin) + "\\proxy_host.exe", folder + "\\proxy_host.exe");
+  Copy(std::string(bin) + "\\Ostrel_Dll.dll", folder + "\\Ostrel_Dll.dll");
+  Copy(std::string(bin) + "\\stand_in\\VAVIra.dll", folder + "\\VAVIra.dll");
+  std::string output;
+  DWORD exit_code = 0;
+  const std::string command =
+      "\"" + folder + "\\proxy_host.exe\" --measure --slot " + Hex(std::string("dark crusade", 13));
+  if (Run(command, folder, &output, &exit_code) && exit_code == 0) {
+    printf("%s", output.c_str());
+  } else {
+    printf("timing run failed (%lu): %s\n", exit_code, output.c_str());
+  }
+
+  printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Runs the proxy's cases under Wine:  run_cases.sh WINE BIN_DIR [WORK_DIR]
+#   WINE     the command that runs a Windows program (word-split, so it may carry options)
+#   BIN_DIR  the folder with proxy_cases.exe, the hosts, Ostrel_Dll.dll and the stand-ins
+#   WORK_DIR where the cases lay out their game folders (default ./proxy_cases_work)
+# Plain POSIX sh, so the same script serves any machine that has Wine.
+set -e
+if [ $# -lt 2 ]; then
+  echo "usage: $0 WINE BIN_DIR [WORK_DIR]" >&2
+  exit 2
+fi
+wine=$1
+bin=$(cd "$2" && pwd)
+work=${3:-$(pwd)/proxy_cases_work}
+mkdir -p "$work"
+cd "$work"
+# shellcheck disable=SC2086
+exec $wine "$bin/proxy_cases.exe"
