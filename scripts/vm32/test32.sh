@@ -52,18 +52,26 @@ status=0
 case $mode in
   direct)
     echo "vm32: this kernel runs 32-bit code: the suites run under $wine32"
-    export WINEPREFIX=${XDG_CACHE_HOME:-$HOME/.cache}/ai-kit/wine32 WINEARCH=win32
+    # A prefix of this checkout's own, so that parallel runs never share a wineserver.
+    export WINEPREFIX=$(pwd)/build/wine32-prefix WINEARCH=win32
     export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     server=$(dirname "$wine32")/wineserver32
     [ -x "$server" ] || server=$(dirname "$wine32")/wineserver
     export WINESERVER=$server
-    if [ ! -f "$WINEPREFIX/system.reg" ] || ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg"; then
+    if [ ! -f "$WINEPREFIX/system.reg" ] || ! grep -q '"ShowCrashDialog"=dword:00000000' \
+      "$WINEPREFIX/user.reg"; then
       "$wine32" wineboot --init >/dev/null 2>&1 ||
         { echo "vm32: $wine32 cannot make the 32-bit prefix $WINEPREFIX"; exit 1; }
+      # A program that crashes prints its backtrace and ends, instead of waiting on a dialog.
+      "$wine32" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        >/dev/null 2>&1
       "$wine32" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
       "$WINESERVER" -w
     fi
-    display=:$((90 + RANDOM % 800))
+    display=
+    while [ -z "$display" ] || [ -e "/tmp/.X11-unix/X${display#:}" ]; do
+      display=:$((90 + RANDOM % 800))
+    done
     Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb=$!
     trap '"$WINESERVER" -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT

@@ -8,7 +8,7 @@ enum Convention { kStdcall, kCdecl, kFastcall, kThiscall, kConventionCount };
 enum Export { kGetDllVersion, kGetDllInterface };
 
 static inline unsigned Checksum(unsigned tag, unsigned a, unsigned b, unsigned c) {
-  unsigned h = 2166136261u ^ tag;
+  unsigned h = (2166136261u ^ tag) * 16777619u;
   h = (h ^ a) * 16777619u;
   h = (h ^ b) * 16777619u;
   h = (h ^ c) * 16777619u;

@@ -95,6 +95,55 @@ __asm__(
     "  ret\n"
     ".att_syntax prefix\n");
 
+// A call that goes astray must fail its own case, not end the run: a fault inside a call returns
+// to the case through the jump buffer, and a call that never returns ends the program after a
+// while with its case named.
+static void* g_call_jump[5];
+static volatile LONG g_in_call;
+static volatile DWORD g_fault;
+static const char* volatile g_case;
+static volatile LONG g_cases_done;
+
+static LONG CALLBACK OnFault(EXCEPTION_POINTERS* e) {
+  DWORD code = e->ExceptionRecord->ExceptionCode;
+  if (!g_in_call || (code != EXCEPTION_ACCESS_VIOLATION && code != EXCEPTION_ILLEGAL_INSTRUCTION &&
+                     code != EXCEPTION_PRIV_INSTRUCTION && code != EXCEPTION_STACK_OVERFLOW)) {
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  g_in_call = 0;
+  g_fault = code;
+  __builtin_longjmp(g_call_jump, 1);
+  return EXCEPTION_CONTINUE_SEARCH;  // not reached
+}
+
+static DWORD WINAPI Watchdog(LPVOID unused) {
+  (void)unused;
+  LONG before;
+  do {
+    before = g_cases_done;
+    Sleep(30000);
+  } while (!g_in_call || g_cases_done != before);
+  printf("FAIL %s: no return within 30 s\n", g_case ? g_case : "?");
+  fflush(stdout);
+  TerminateProcess(GetCurrentProcess(), 99);
+  return 0;
+}
+
+// CallWith inside the guard: returns 0 and the fault code when the call faulted.
+static __attribute__((noinline)) int GuardedCall(const char* name, int convention, void* fn,
+                                                unsigned a, unsigned b, unsigned c,
+                                                unsigned* result, int* esp_delta) {
+  g_case = name;
+  g_fault = 0;
+  if (__builtin_setjmp(g_call_jump) == 0) {
+    g_in_call = 1;
+    *result = CallWith(convention, fn, a, b, c, esp_delta);
+    g_in_call = 0;
+  }
+  g_cases_done++;
+  return g_fault == 0;
+}
+
 static int Protection(const volatile void* address, MEMORY_BASIC_INFORMATION* info) {
   return VirtualQuery((const void*)address, info, sizeof *info) == sizeof *info;
 }
@@ -120,7 +169,8 @@ static void CheckTextReplaced(const volatile char* text) {
   int queried = Protection(text, &info);
   snprintf(detail, sizeof detail, "protection %lx, bytes \"%.15s\", byte 15 %02x",
            queried ? info.Protect : 0, (const char*)text, (unsigned char)text[15]);
-  Report(queried && info.Protect == PAGE_READWRITE &&
+  // An image page made writable reads as copy-on-write under some loaders, read-write under others.
+  Report(queried && (info.Protect == PAGE_READWRITE || info.Protect == PAGE_WRITECOPY) &&
              memcmp((const char*)text, "winter assault\0R", 16) == 0,
          "game text replaced in the image, 15 bytes, page writable", detail);
 }
@@ -129,6 +179,8 @@ int main(int argc, char** argv) {
   const char* proxy_name = argc > 1 ? argv[1] : "Ostrel_Dll.dll";
   const volatile char* text = (const volatile char*)GAME_TEXT_ADDRESS;
   CheckTextInImage(text);
+  AddVectoredExceptionHandler(1, OnFault);
+  CreateThread(NULL, 0, Watchdog, NULL, 0, NULL);
 
   HMODULE proxy = LoadLibraryA(proxy_name);
   HMODULE standin = GetModuleHandleA("VAVIra.dll");
@@ -151,16 +203,21 @@ int main(int argc, char** argv) {
                  arg_c = 0x0F1E2D3Cu + (unsigned)through_proxy;
         unsigned want = Checksum(Tag(e, c), a, b, arg_c), got = 0;
         int esp_delta = 0x7FFFFFFF;
-        if (select && targets[through_proxy]) {
-          select(c);
-          got = CallWith(c, targets[through_proxy], a, b, arg_c, &esp_delta);
-        }
         char name[100];
         snprintf(name, sizeof name, "%s %s %s", kExports[e], kConventions[c],
                  through_proxy ? "through the proxy" : "direct to the stand-in");
-        snprintf(detail, sizeof detail, "checksum %08x (want %08x), ESP moved by %d", got, want,
-                 esp_delta);
-        Report(got == want && esp_delta == 0, name, detail);
+        int returned = 0;
+        if (select && targets[through_proxy]) {
+          select(c);
+          returned = GuardedCall(name, c, targets[through_proxy], a, b, arg_c, &got, &esp_delta);
+        }
+        if (returned) {
+          snprintf(detail, sizeof detail, "checksum %08x (want %08x), ESP moved by %d", got, want,
+                   esp_delta);
+        } else {
+          snprintf(detail, sizeof detail, "the call faulted (exception %08lx)", g_fault);
+        }
+        Report(returned && got == want && esp_delta == 0, name, detail);
       }
     }
   }

@@ -27,13 +27,14 @@ relay() {
   done <"$2"
 }
 
-# Runs one program or script of a suite in DIR, its output in $log and its exit status in $rc.
+# Runs one program or script of a suite in DIR, its output in $log and its exit status in $rc
+# (124 when it ran for more than 15 minutes).
 run() {  # run NAME DIR COMMAND...
   name=$1 dir=$2
   shift 2
   log=$bin/$name.log
   start=$(now)
-  (cd "$dir" && "$@") >"$log.raw" 2>&1 </dev/null
+  (cd "$dir" && timeout -k 10 900 "$@") >"$log.raw" 2>&1 </dev/null
   rc=$?
   tr -d '\r' <"$log.raw" >"$log"  # Windows programs end their lines with CR LF
   echo "TIME $name $(since "$start")s"
