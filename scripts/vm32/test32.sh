@@ -25,8 +25,8 @@ cp tests/vm32/suites.sh "$bin/"
 suites=(settings)
 if [ -f tests/window/run_e2e.sh ]; then
   mkdir -p "$bin/window"
-  cp tests/window/run_e2e.sh build/win32/editor/window/window_driver.exe "$bin/game/aiconfig_editor.exe" \
-    "$bin/window/"
+  cp tests/window/run_e2e.sh build/win32/editor/window/window_driver.exe \
+    build/win32/tests/window/window_tests.exe "$bin/game/aiconfig_editor.exe" "$bin/window/"
   suites+=(window)
 fi
 if [ -f proxy/CMakeLists.txt ]; then
@@ -100,7 +100,7 @@ case $mode in
 esac
 
 echo "vm32: $(grep -c '^PASS ' "$share/guest.log" || true) cases passed," \
-  "$(grep -c '^FAIL ' "$share/guest.log" || true) failed, in $(elapsed)"
+  "$(grep -c '^FAIL ' "$share/guest.log" || true) failed, in $(elapsed); logs in $share"
 if [ "$status" != 0 ]; then
   grep '^FAIL ' "$share/guest.log" || true
   echo "vm32: FAILED (status $status)"

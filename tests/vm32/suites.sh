@@ -51,8 +51,9 @@ cases() {  # cases NAME CASES
     fail "$1: no case passed"
   fi
   if [ $failed -ne $before ]; then
-    echo "--- $log"
-    tail -n 40 "$log"
+    # The start of the failure, indented so that its own case lines are not counted again.
+    echo "    --- from ${log##*/} (kept with the results):"
+    sed -n '/^FAIL \|Failure$/,$p' "$log" | head -n 30 | sed 's/^/    /'
   fi
 }
 
@@ -77,8 +78,13 @@ for suite in "$@"; do
       run conventions "$bin/conventions" "$wine" conventions_host.exe
       cases conventions "$log" ;;
     window)
-      run window "$bin/window" sh "$bin/window/run_e2e.sh" "$wine" "$bin/window"
-      cases window "$log" ;;
+      # One window per process, as the 64-bit configuration runs them.
+      for records in WithoutRecords WithRecords; do
+        run "window-$records" "$bin/window" "$wine" window_tests.exe "--gtest_filter=Window$records.*"
+        gtest_cases "window-$records"
+      done
+      run window-e2e "$bin/window" sh "$bin/window/run_e2e.sh" "$wine" "$bin/window"
+      cases window-e2e "$log" ;;
     proxy)
       run proxy "$bin/proxy" sh "$bin/proxy/run_cases.sh" "$wine" "$bin/proxy" "$bin/proxy-work"
       cases proxy "$log" ;;
