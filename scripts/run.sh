@@ -8,3 +8,7 @@ rm -rf out/game
 cmake --install build/win32 --prefix out/game >/dev/null
 echo "Game folder with the files a player copies: out/game"
 find out/game -type f | sort
+
+# Start the editor on a demo game folder, headless under Xvfb: picture its window for the
+# README (docs/ai-control.png) and close it.
+bash scripts/screenshot.sh

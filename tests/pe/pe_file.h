@@ -3,10 +3,10 @@
 // memory and bounds-checks every access; a malformed file reads as empty results.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,8 +30,14 @@ class PeFile {
   };
 
   explicit PeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    if (size > 0) {
+      bytes_.resize(static_cast<std::size_t>(size));
+      in.seekg(0);
+      in.read(reinterpret_cast<char*>(bytes_.data()), size);
+      if (!in) bytes_.clear();
+    }
     Parse();
   }
 
@@ -114,10 +120,14 @@ class PeFile {
   // Bytes of the loaded image at an RVA; fewer (or none) when the range is not in the file.
   std::vector<std::uint8_t> BytesAtRva(std::uint32_t rva, std::uint32_t size) const {
     std::vector<std::uint8_t> out;
-    for (std::uint32_t i = 0; i < size; ++i) {
-      const long long offset = FileOffset(rva + i);
-      if (offset < 0) break;
-      out.push_back(bytes_[static_cast<std::size_t>(offset)]);
+    for (const Section& s : sections_) {
+      if (rva < s.virtual_address || rva - s.virtual_address >= s.raw_size) continue;
+      // Within one section the bytes lie together in the file.
+      const std::size_t start = s.raw_offset + (rva - s.virtual_address);
+      std::size_t end = start + std::min<std::size_t>(size, s.raw_size - (rva - s.virtual_address));
+      end = std::min(end, bytes_.size());
+      if (start < end) out.assign(bytes_.begin() + start, bytes_.begin() + end);
+      break;
     }
     return out;
   }

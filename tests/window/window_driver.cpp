@@ -1,0 +1,796 @@
+// End-to-end cases of aiconfig_editor: each case lays out a scratch game folder, starts the real
+// program from another folder and drives its window from this process with window messages,
+// then checks the controls, the error boxes, the exit status and the settings file to the byte.
+//
+//   window_driver EDITOR_EXE SCRATCH_DIR [NAME_PART ...]
+//
+// Runs the cases whose names contain one of the NAME_PARTs (all of them without one) and prints
+// one line per case and "N passed, N failed" at the end; the exit status is 0 when all passed.
+#include <windows.h>
+// after windows.h, which it needs
+#include <commctrl.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Control ids of the window's dialog template.
+enum : int {
+  kApply = 3,
+  kReset = 4,
+  kDancing = 1000,
+  kAttackDelay = 1001,
+  kHandicap = 1003,
+  kHarassing = 1004,
+  kMultiBuildings = 1005,
+  kAlternativeStrategies = 1006,
+  kOk = 1007,
+  kCancel = 1008,
+  kDancingLabel = 1009,
+  kAttackDelayLabel = 1010,
+  kHandicapLabel = 1011,
+  kTabs = 1012,
+  kRelicUnits = 1013,
+  kTechSpeed = 1014,
+  kTechSpeedLabel = 1015,
+  kDonations = 1016,
+};
+
+const char kLoadOpenError[] = "File error!\nUsing default settings now.";
+const char kSaveError[] = "File error!\nCan't save AI settings.";
+const char* const kLevels[] = {"Easy", "Standard", "Hard", "Harder", "Insane"};
+enum : int { kEasy, kStandard, kHard, kHarder, kInsane };
+
+// ---------------------------------------------------------------------------------------------
+// Settings files as the editor writes them.
+
+struct Level {
+  int dancing, attack_delay, tech_speed, handicap;
+  bool alternative_strategies, harassing, multi_buildings, relic_units, donations;
+};
+using Levels = std::vector<Level>;
+
+// Distinct values on every level, so that an edit that lands in the wrong section shows.
+const Levels kUserLevels = {
+    {0, 10, -2, 2, true, false, true, false, true}, {1, 8, -1, 1, false, true, false, true, false},
+    {2, 6, 1, -1, true, true, false, false, true},  {1, 4, 2, -2, false, false, true, true, false},
+    {0, 2, 0, 0, true, false, false, true, true},
+};
+const Levels kDefaultLevels = {
+    {0, 20, -2, -2, false, false, false, false, false},
+    {1, 14, -1, 0, true, false, false, false, false},
+    {1, 12, 0, 1, false, true, true, false, false},
+    {2, 8, 1, 2, true, true, true, true, false},
+    {2, 0, 2, 2, true, true, true, true, true},
+};
+
+std::string SettingsText(const Levels& levels) {
+  std::string text;
+  char line[512];
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const Level& l = levels[i];
+    auto flag = [](bool on) { return on ? "true" : "false"; };
+    std::snprintf(line, sizeof(line), "\r\nAISettings_%s =\r\n{\r\n", kLevels[i]);
+    text += line;
+    std::snprintf(line, sizeof(line),
+                  "\tiDancing = %d,\r\n\tiAttackDelay = %d,\r\n\tiTechSpeed = %d,\r\n"
+                  "\tiHandicap = %d,\r\n",
+                  l.dancing, l.attack_delay, l.tech_speed, l.handicap);
+    text += line;
+    std::snprintf(line, sizeof(line),
+                  "\tbAlternativeStrategies = %s,\r\n\tbHarassing = %s,\r\n"
+                  "\tbMultiBuildings = %s,\r\n\tbRelicUnits = %s,\r\n\tbDonations = %s,\r\n}\r\n",
+                  flag(l.alternative_strategies), flag(l.harassing), flag(l.multi_buildings),
+                  flag(l.relic_units), flag(l.donations));
+    text += line;
+  }
+  return text;
+}
+
+// File names here may pass MAX_PATH, which only the wide calls of the platform accept.
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  FILE* file = _wfopen(Wide(path).c_str(), L"wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+// The file's bytes, or "<missing>" when it cannot be read.
+std::string ReadWholeFile(const std::string& path) {
+  FILE* file = _wfopen(Wide(path).c_str(), L"rb");
+  if (file == nullptr) return "<missing>";
+  std::string bytes;
+  char buffer[4096];
+  std::size_t count;
+  while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0) bytes.append(buffer, count);
+  std::fclose(file);
+  return bytes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One run of the editor and the window messages that drive it.
+
+class Failure {
+ public:
+  void Add(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    if (!messages_.empty()) messages_ += "\n";
+    messages_ += "    ";
+    messages_ += text;
+  }
+  bool Any() const { return !messages_.empty(); }
+  const std::string& Text() const { return messages_; }
+
+ private:
+  std::string messages_;
+};
+
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return out;
+}
+
+struct BoxSearch {
+  DWORD process_id;
+  HWND found;
+};
+
+BOOL CALLBACK FindErrorBox(HWND window, LPARAM lparam) {
+  BoxSearch* search = reinterpret_cast<BoxSearch*>(lparam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char class_name[32] = "";
+  char caption[32] = "";
+  GetClassNameA(window, class_name, sizeof(class_name));
+  GetWindowTextA(window, caption, sizeof(caption));
+  if (owner == search->process_id && IsWindowVisible(window) &&
+      std::strcmp(class_name, "#32770") == 0 && std::strcmp(caption, "Error") == 0) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+class Editor {
+ public:
+  Editor(Failure& failure, std::string game) : failure_(failure), game_(std::move(game)) {}
+  ~Editor() {
+    if (process_.hProcess != nullptr) {
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_.hProcess, 99);
+        WaitForSingleObject(process_.hProcess, 5000);
+      }
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+  }
+
+  std::string SettingsPath() const { return game_ + "\\Core\\AIConfig.ai"; }
+  std::string Settings() const { return ReadWholeFile(SettingsPath()); }
+
+  // Starts the program with another working directory than its own folder.
+  bool Start(const std::string& program, const std::string& working_directory) {
+    // Wine finds a program by a full name only up to MAX_PATH characters; by its bare name
+    // from the driver's own working directory it finds any. The editor gets another one.
+    const std::size_t backslash = program.rfind('\\');
+    const std::wstring folder = Wide(program.substr(0, backslash));
+    const std::wstring file_name = Wide(program.substr(backslash + 1));
+    wchar_t driver_folder[MAX_PATH] = L"";
+    GetCurrentDirectoryW(MAX_PATH, driver_folder);
+    SetCurrentDirectoryW(folder.c_str());
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    std::wstring command_line = L"\"" + file_name + L"\"";
+    const BOOL started =
+        CreateProcessW(file_name.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                       Wide(working_directory).c_str(), &startup, &process_);
+    SetCurrentDirectoryW(driver_folder);
+    if (!started) {
+      failure_.Add("cannot start %s (error %lu)", program.c_str(),
+                   static_cast<unsigned long>(GetLastError()));
+      return false;
+    }
+    for (DWORD waited = 0; waited < 30000; waited += 20) {
+      window_ = FindOwnWindow();
+      if (window_ != nullptr) return true;
+      if (WaitForSingleObject(process_.hProcess, 20) == WAIT_OBJECT_0) break;
+    }
+    failure_.Add("no \"AI Control\" window of class DLGCLASS appeared");
+    return false;
+  }
+
+  // Waits until start-up has shown the records: the load either passed or its box is open.
+  void WaitUntilShown() { Sync(); }
+
+  HWND Control(int id) const { return GetDlgItem(window_, id); }
+
+  std::string Text(int id) const {
+    char text[256] = "";
+    SendMessageA(Control(id), WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+  int Position(int id) const {
+    return static_cast<int>(SendMessageA(Control(id), TBM_GETPOS, 0, 0));
+  }
+  bool Checked(int id) const { return SendMessageA(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  int SelectedTab() const {
+    return static_cast<int>(SendMessageA(Control(kTabs), TCM_GETCURSEL, 0, 0));
+  }
+
+  // Waits until the editor has handled everything sent so far: a message sent after them is
+  // answered only then, or once a handler has opened a message box of its own.
+  void Sync() {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer);
+  }
+
+  // Clicks a button. Sent without waiting for the answer, since the click may open a message
+  // box; the sync then returns once the handler has finished or its box is open.
+  void Click(int id) {
+    SendNotifyMessageA(Control(id), BM_CLICK, 0, 0);
+    Sync();
+  }
+
+  // Moves a slider as the user would: the repaint that follows makes it notify the window.
+  // The label shows when the notification has arrived.
+  void MoveSlider(int slider, int position, int label, const char* expected_label) {
+    SendMessageA(Control(slider), TBM_SETPOS, TRUE, position);
+    if (!WaitForText(label, expected_label)) {
+      failure_.Add("slider %d at %d: label \"%s\", expected \"%s\"", slider, position,
+                   Text(label).c_str(), expected_label);
+    }
+  }
+
+  // Changes the tab from the keyboard, as a WM_NOTIFY cannot come from another process.
+  void PressTabKey(WPARAM key) {
+    SendMessageA(Control(kTabs), WM_KEYDOWN, key, 0);
+    SendMessageA(Control(kTabs), WM_KEYUP, key, 0);
+    Sync();
+  }
+
+  bool WaitForText(int id, const char* expected) {
+    for (int i = 0; i < 250; ++i) {
+      if (Text(id) == expected) return true;
+      Sleep(20);
+    }
+    return false;
+  }
+
+  HWND ErrorBox() const {
+    BoxSearch search = {process_.dwProcessId, nullptr};
+    EnumWindows(FindErrorBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  // Expects an "Error" box with this text, then presses its OK.
+  void DismissErrorBox(const char* expected_text) {
+    HWND box = nullptr;
+    for (int i = 0; i < 500 && box == nullptr; ++i) {
+      box = ErrorBox();
+      if (box == nullptr) Sleep(20);
+    }
+    if (box == nullptr) {
+      failure_.Add("no error box \"%s\"", Printable(expected_text).c_str());
+      return;
+    }
+    char text[256] = "";
+    // The box's message is its static text, id 0xFFFF.
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
+    if (std::strcmp(text, expected_text) != 0) {
+      failure_.Add("error box says \"%s\", expected \"%s\"", Printable(text).c_str(),
+                   Printable(expected_text).c_str());
+    }
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 250 && IsWindow(box); ++i) Sleep(20);
+    Sync();
+  }
+
+  void ExpectNoErrorBox() {
+    Sleep(100);
+    if (HWND box = ErrorBox()) {
+      char text[256] = "";
+      GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
+      failure_.Add("unexpected error box \"%s\"", Printable(text).c_str());
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+  }
+
+  HWND Window() const { return window_; }
+
+  void ExpectRunning() {
+    if (WaitForSingleObject(process_.hProcess, 0) != WAIT_TIMEOUT) failure_.Add("the editor ended");
+  }
+
+  void ExpectExit(DWORD expected_status) {
+    if (WaitForSingleObject(process_.hProcess, 15000) != WAIT_OBJECT_0) {
+      failure_.Add("the editor did not end");
+      return;
+    }
+    DWORD status = 0;
+    GetExitCodeProcess(process_.hProcess, &status);
+    if (status != expected_status) {
+      failure_.Add("exit status %lu, expected %lu", static_cast<unsigned long>(status),
+                   static_cast<unsigned long>(expected_status));
+    }
+  }
+
+  // The controls show this level: tab, slider positions, labels and check boxes.
+  void ExpectShows(int tab, const Level& l, const char* dancing, const char* tech_speed,
+                   const char* handicap) {
+    if (SelectedTab() != tab) failure_.Add("tab %d selected, expected %d", SelectedTab(), tab);
+    ExpectPosition(kDancing, l.dancing);
+    ExpectPosition(kAttackDelay, l.attack_delay / 2);
+    ExpectPosition(kTechSpeed, l.tech_speed);
+    ExpectPosition(kHandicap, l.handicap);
+    char minutes[32];
+    std::snprintf(minutes, sizeof(minutes), "%d minutes", l.attack_delay);
+    ExpectText(kDancingLabel, dancing);
+    ExpectText(kAttackDelayLabel, minutes);
+    ExpectText(kTechSpeedLabel, tech_speed);
+    ExpectText(kHandicapLabel, handicap);
+    ExpectChecked(kAlternativeStrategies, l.alternative_strategies);
+    ExpectChecked(kHarassing, l.harassing);
+    ExpectChecked(kMultiBuildings, l.multi_buildings);
+    ExpectChecked(kRelicUnits, l.relic_units);
+    ExpectChecked(kDonations, l.donations);
+  }
+
+  void ExpectPosition(int id, int expected) {
+    if (Position(id) != expected) {
+      failure_.Add("slider %d at %d, expected %d", id, Position(id), expected);
+    }
+  }
+  void ExpectText(int id, const char* expected) {
+    if (!WaitForText(id, expected)) {
+      failure_.Add("control %d reads \"%s\", expected \"%s\"", id, Text(id).c_str(), expected);
+    }
+  }
+  void ExpectChecked(int id, bool expected) {
+    if (Checked(id) != expected) {
+      failure_.Add("box %d %s, expected %s", id, Checked(id) ? "ticked" : "clear",
+                   expected ? "ticked" : "clear");
+    }
+  }
+  void ExpectSettings(const std::string& expected, const char* what) {
+    const std::string actual = Settings();
+    if (actual != expected) {
+      failure_.Add("Core/AIConfig.ai is not %s: %u bytes, expected %u", what,
+                   static_cast<unsigned>(actual.size()), static_cast<unsigned>(expected.size()));
+    }
+  }
+
+ private:
+  HWND FindOwnWindow() const {
+    HWND window = FindWindowA("DLGCLASS", "AI Control");
+    DWORD owner = 0;
+    if (window != nullptr) GetWindowThreadProcessId(window, &owner);
+    return owner == process_.dwProcessId ? window : nullptr;
+  }
+
+  Failure& failure_;
+  std::string game_;
+  PROCESS_INFORMATION process_ = {};
+  HWND window_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The cases.
+
+// What the game folder holds when the editor starts.
+enum class Fixture {
+  kUserFile,       // Core/AIConfig.ai with kUserLevels, as the editor writes it
+  kNoUserFile,     // Core/AIConfig.ai missing
+  kOddDelayFile,   // kUserLevels with an odd attack delay on "Hard"
+  kReadOnlyFile,   // kUserLevels, the file marked read-only
+  kForeignLayout,  // kUserLevels in another section order with bare line feeds
+};
+
+struct Case {
+  const char* name;
+  Fixture fixture;
+  bool long_folder;  // the program's full path is longer than 256 characters
+  void (*run)(Editor& editor);
+};
+
+Levels With(Levels levels, int level, void (*change)(Level&)) {
+  change(levels[level]);
+  return levels;
+}
+
+const std::string kUserText = SettingsText(kUserLevels);
+const std::string kDefaultText = SettingsText(kDefaultLevels);
+
+// The "Hard" level of kUserLevels as the window shows it.
+void ExpectUserHard(Editor& e) {
+  e.ExpectShows(kHard, kUserLevels[kHard], "Godlike", "Fast", "Allies Minor");
+}
+
+void StartsOnHardFromAnotherFolder(Editor& e) {
+  // Every case starts the editor from a folder with a decoy Core/AIConfig.ai; this one looks
+  // at nothing else.
+  e.ExpectNoErrorBox();
+  ExpectUserHard(e);
+  e.Click(kCancel);
+  e.ExpectExit(1);
+  e.ExpectSettings(kUserText, "unchanged");
+}
+
+void ApplyWritesTheLoadedValues(Editor& e) {
+  e.ExpectNoErrorBox();
+  e.Click(kApply);
+  e.ExpectNoErrorBox();
+  e.ExpectSettings(kUserText, "the loaded values in the editor's own layout");
+  e.ExpectRunning();
+  e.Click(kCancel);
+  e.ExpectExit(1);
+}
+
+void MissingFileShowsConstructedHard(Editor& e) {
+  e.DismissErrorBox(kLoadOpenError);
+  e.ExpectShows(kHard, Level{0, 0, 0, 0, false, false, false, false, false}, "Off", "Average",
+                "Off");
+  e.Click(kCancel);
+  e.ExpectExit(1);
+  e.ExpectSettings("<missing>", "still missing");
+}
+
+void TabChangeShowsOtherRecordAndWritesNothing(Editor& e) {
+  e.PressTabKey(VK_RIGHT);
+  e.ExpectShows(kHarder, kUserLevels[kHarder], "Standard", "Very Fast", "Allies Major");
+  e.ExpectSettings(kUserText, "unchanged after a tab change");
+  e.PressTabKey(VK_LEFT);
+  e.PressTabKey(VK_LEFT);
+  e.PressTabKey(VK_LEFT);
+  e.ExpectShows(kEasy, kUserLevels[kEasy], "Off", "Very Slow", "Opponents Major");
+  e.PressTabKey(VK_RIGHT);
+  e.PressTabKey(VK_RIGHT);
+  ExpectUserHard(e);
+  // Showing a tab copies the record into the controls and nothing back into another record.
+  e.Click(kApply);
+  e.ExpectSettings(kUserText, "the loaded values after visiting every tab");
+  e.Click(kCancel);
+  e.ExpectExit(1);
+}
+
+void EditLandsInItsOwnSectionOnly(Editor& e) {
+  e.PressTabKey(VK_RIGHT);
+  e.PressTabKey(VK_RIGHT);  // "Insane"
+  e.MoveSlider(kAttackDelay, 3, kAttackDelayLabel, "6 minutes");
+  e.MoveSlider(kTechSpeed, -1, kTechSpeedLabel, "Slow");
+  e.Click(kDonations);
+  e.Click(kHarassing);
+  e.PressTabKey(VK_LEFT);  // "Harder" keeps its own values
+  e.ExpectShows(kHarder, kUserLevels[kHarder], "Standard", "Very Fast", "Allies Major");
+  e.Click(kApply);
+  e.ExpectSettings(SettingsText(With(kUserLevels, kInsane,
+                                     [](Level& l) {
+                                       l.attack_delay = 6;
+                                       l.tech_speed = -1;
+                                       l.donations = false;
+                                       l.harassing = true;
+                                     })),
+                   "the loaded values with the edits in the \"Insane\" section");
+  e.Click(kCancel);
+  e.ExpectExit(1);
+}
+
+void OddAttackDelayBecomesEven(Editor& e) {
+  // "Hard" holds 5 minutes: shown at position 2, stored as 4.
+  e.ExpectPosition(kAttackDelay, 2);
+  e.ExpectText(kAttackDelayLabel, "4 minutes");
+  e.Click(kApply);
+  e.ExpectSettings(SettingsText(With(kUserLevels, kHard, [](Level& l) { l.attack_delay = 4; })),
+                   "the loaded values with 4 minutes on \"Hard\"");
+  e.Click(kCancel);
+  e.ExpectExit(1);
+}
+
+void LabelsFollowTheirTables(Editor& e) {
+  struct Step {
+    int slider, label, position;
+    const char* text;
+  };
+  const Step steps[] = {
+      {kDancing, kDancingLabel, 0, "Off"},
+      {kDancing, kDancingLabel, 1, "Standard"},
+      {kDancing, kDancingLabel, 2, "Godlike"},
+      {kAttackDelay, kAttackDelayLabel, 0, "0 minutes"},
+      {kAttackDelay, kAttackDelayLabel, 1, "2 minutes"},
+      {kAttackDelay, kAttackDelayLabel, 10, "20 minutes"},
+      {kTechSpeed, kTechSpeedLabel, -2, "Very Slow"},
+      {kTechSpeed, kTechSpeedLabel, -1, "Slow"},
+      {kTechSpeed, kTechSpeedLabel, 0, "Average"},
+      {kTechSpeed, kTechSpeedLabel, 1, "Fast"},
+      {kTechSpeed, kTechSpeedLabel, 2, "Very Fast"},
+      {kHandicap, kHandicapLabel, -2, "Allies Major"},
+      {kHandicap, kHandicapLabel, -1, "Allies Minor"},
+      {kHandicap, kHandicapLabel, 0, "Off"},
+      {kHandicap, kHandicapLabel, 1, "Opponents Minor"},
+      {kHandicap, kHandicapLabel, 2, "Opponents Major"},
+      {kDancing, kDancingLabel, 1, "Standard"},
+      {kAttackDelay, kAttackDelayLabel, 7, "14 minutes"},
+      {kTechSpeed, kTechSpeedLabel, -2, "Very Slow"},
+  };
+  for (const Step& step : steps) e.MoveSlider(step.slider, step.position, step.label, step.text);
+  e.Click(kApply);
+  e.ExpectSettings(SettingsText(With(kUserLevels, kHard,
+                                     [](Level& l) {
+                                       l.dancing = 1;
+                                       l.attack_delay = 14;
+                                       l.tech_speed = -2;
+                                       l.handicap = 2;
+                                     })),
+                   "the loaded values with the last slider positions on \"Hard\"");
+  e.Click(kCancel);
+  e.ExpectExit(1);
+}
+
+void ResetThenCancelKeepsTheFile(Editor& e) {
+  e.Click(kReset);
+  e.ExpectNoErrorBox();
+  e.ExpectShows(kHard, kDefaultLevels[kHard], "Standard", "Average", "Opponents Minor");
+  e.Click(kCancel);
+  e.ExpectExit(1);
+  e.ExpectSettings(kUserText, "unchanged");
+}
+
+void ResetThenApplyWritesTheDefaults(Editor& e) {
+  e.Click(kReset);
+  e.Click(kApply);
+  e.ExpectSettings(kDefaultText, "the defaults");
+  e.Click(kCancel);
+  e.ExpectExit(1);
+}
+
+void OkSavesAndEnds(Editor& e) {
+  e.Click(kRelicUnits);
+  e.Click(kOk);
+  e.ExpectExit(1);
+  e.ExpectSettings(SettingsText(With(kUserLevels, kHard, [](Level& l) { l.relic_units = true; })),
+                   "the loaded values with the edit");
+}
+
+void CancelEndsWithoutSaving(Editor& e) {
+  e.Click(kRelicUnits);
+  e.MoveSlider(kDancing, 0, kDancingLabel, "Off");
+  e.Click(kCancel);
+  e.ExpectExit(1);
+  e.ExpectSettings(kUserText, "unchanged");
+}
+
+void ClosingEndsWithoutSaving(Editor& e) {
+  e.Click(kRelicUnits);
+  e.MoveSlider(kDancing, 0, kDancingLabel, "Off");
+  PostMessageA(e.Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  e.ExpectExit(1);
+  e.ExpectSettings(kUserText, "unchanged");
+}
+
+void ReadOnlyFileOnApply(Editor& e) {
+  e.Click(kRelicUnits);
+  e.Click(kApply);
+  e.DismissErrorBox(kSaveError);
+  e.ExpectRunning();
+  e.ExpectChecked(kRelicUnits, true);
+  e.ExpectSettings(kUserText, "unchanged");
+  e.Click(kCancel);
+  e.ExpectExit(1);
+}
+
+void ReadOnlyFileOnOk(Editor& e) {
+  e.Click(kRelicUnits);
+  e.Click(kOk);
+  e.DismissErrorBox(kSaveError);
+  e.ExpectExit(1);
+  e.ExpectSettings(kUserText, "unchanged");
+}
+
+void EnterAndEscapeDoNothing(Editor& e) {
+  for (HWND target : {e.Window(), e.Control(kOk), e.Control(kCancel), e.Control(kTabs)}) {
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+      PostMessageA(target, WM_KEYDOWN, key, 1);
+      PostMessageA(target, WM_CHAR, key, 1);
+      PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+    }
+  }
+  Sleep(300);
+  e.Sync();
+  e.ExpectRunning();
+  e.ExpectNoErrorBox();
+  e.ExpectSettings(kUserText, "unchanged");
+  e.Click(kCancel);
+  e.ExpectExit(1);
+}
+
+void LongProgramPathReadsItsOwnFolder(Editor& e) {
+  // The folder lies deeper than 256 characters; cut short, its name would be its parent's.
+  StartsOnHardFromAnotherFolder(e);
+}
+
+void ResetAndTabChangeWhileStartUpBoxIsOpen(Editor& e) {
+  // No record has been handed to the window yet: nothing may change on screen.
+  e.Click(kReset);
+  e.PressTabKey(VK_RIGHT);
+  e.ExpectRunning();
+  e.ExpectText(kDancingLabel, "Godlike");
+  e.ExpectText(kAttackDelayLabel, "Off");
+  e.ExpectPosition(kDancing, 2);
+  e.ExpectChecked(kDonations, true);
+  e.DismissErrorBox(kLoadOpenError);
+  // Start-up then shows the tab now selected with what Reset read into the records.
+  e.ExpectShows(kHarder, kDefaultLevels[kHarder], "Godlike", "Fast", "Opponents Major");
+  e.Click(kCancel);
+  e.ExpectExit(1);
+  e.ExpectSettings("<missing>", "still missing");
+}
+
+const Case kCases[] = {
+    {"starts_on_hard_from_another_folder", Fixture::kUserFile, false,
+     StartsOnHardFromAnotherFolder},
+    {"apply_writes_the_loaded_values", Fixture::kForeignLayout, false, ApplyWritesTheLoadedValues},
+    {"missing_file_shows_constructed_hard", Fixture::kNoUserFile, false,
+     MissingFileShowsConstructedHard},
+    {"tab_change_writes_nothing", Fixture::kUserFile, false,
+     TabChangeShowsOtherRecordAndWritesNothing},
+    {"edit_lands_in_its_own_section", Fixture::kUserFile, false, EditLandsInItsOwnSectionOnly},
+    {"odd_attack_delay_becomes_even", Fixture::kOddDelayFile, false, OddAttackDelayBecomesEven},
+    {"labels_follow_their_tables", Fixture::kUserFile, false, LabelsFollowTheirTables},
+    {"reset_then_cancel", Fixture::kUserFile, false, ResetThenCancelKeepsTheFile},
+    {"reset_then_apply", Fixture::kUserFile, false, ResetThenApplyWritesTheDefaults},
+    {"ok_saves_and_ends", Fixture::kUserFile, false, OkSavesAndEnds},
+    {"cancel_ends_without_saving", Fixture::kUserFile, false, CancelEndsWithoutSaving},
+    {"closing_ends_without_saving", Fixture::kUserFile, false, ClosingEndsWithoutSaving},
+    {"read_only_file_on_apply", Fixture::kReadOnlyFile, false, ReadOnlyFileOnApply},
+    {"read_only_file_on_ok", Fixture::kReadOnlyFile, false, ReadOnlyFileOnOk},
+    {"enter_and_escape_do_nothing", Fixture::kUserFile, false, EnterAndEscapeDoNothing},
+    {"long_program_path", Fixture::kUserFile, true, LongProgramPathReadsItsOwnFolder},
+    {"reset_and_tab_change_while_start_up_box_is_open", Fixture::kNoUserFile, false,
+     ResetAndTabChangeWhileStartUpBoxIsOpen},
+};
+
+// ---------------------------------------------------------------------------------------------
+// Scratch folders.
+
+std::string WindowsPath(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  while (!path.empty() && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+constexpr std::size_t kLongFolderLength = 256;
+
+bool MakeFolder(const std::string& path) {
+  return CreateDirectoryW(Wide(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// A game folder for the case below scratch: the program, Core/AIDefaultConfig.ai and the
+// case's Core/AIConfig.ai. Returns the folder, or an empty string when it cannot be made.
+std::string LayOutGame(const std::string& scratch, const Case& c, const std::string& editor) {
+  std::string game = scratch + "\\" + c.name;
+  if (!MakeFolder(game)) return "";
+  if (c.long_folder) {
+    // Deeper folders until the folder's own name is 256 characters long: cut short to 255, the
+    // program's full name would point into its parent.
+    while (game.size() < kLongFolderLength) {
+      const std::size_t room = kLongFolderLength - game.size() - 1;
+      game += "\\" + std::string(room > 60 ? 60 : room, 'd');
+      if (!MakeFolder(game)) return "";
+    }
+  }
+  const std::string core = game + "\\Core";
+  const std::string settings = core + "\\AIConfig.ai";
+  SetFileAttributesW(Wide(settings).c_str(), FILE_ATTRIBUTE_NORMAL);  // from an earlier run
+  DeleteFileW(Wide(settings).c_str());
+  if (!MakeFolder(core) ||
+      !CopyFileW(Wide(editor).c_str(), Wide(game + "\\aiconfig_editor.exe").c_str(), FALSE) ||
+      !WriteWholeFile(core + "\\AIDefaultConfig.ai", kDefaultText)) {
+    return "";
+  }
+  switch (c.fixture) {
+    case Fixture::kUserFile:
+    case Fixture::kReadOnlyFile:
+      if (!WriteWholeFile(settings, kUserText)) return "";
+      break;
+    case Fixture::kNoUserFile:
+      break;
+    case Fixture::kOddDelayFile:
+      if (!WriteWholeFile(settings, SettingsText(With(kUserLevels, kHard,
+                                                      [](Level& l) { l.attack_delay = 5; })))) {
+        return "";
+      }
+      break;
+    case Fixture::kForeignLayout: {
+      // Sections in another order, bare line feeds, blanks of its own; same values. "Hard"
+      // stays before "Harder", whose header would otherwise match it first.
+      std::string text;
+      for (int level : {kStandard, kEasy, kInsane, kHard, kHarder}) {
+        std::string section = SettingsText(Levels{kUserLevels[level]});
+        section.replace(section.find("AISettings_Easy"), 15,
+                        std::string("AISettings_") + kLevels[level]);
+        std::string bare;
+        for (char ch : section) {
+          if (ch != '\r') bare += ch;
+        }
+        text += bare + "   \n";
+      }
+      if (!WriteWholeFile(settings, text)) return "";
+      break;
+    }
+  }
+  if (c.fixture == Fixture::kReadOnlyFile &&
+      !SetFileAttributesW(Wide(settings).c_str(), FILE_ATTRIBUTE_READONLY)) {
+    return "";
+  }
+  return game;
+}
+
+bool Selected(const Case& c, int argc, char** argv) {
+  if (argc <= 3) return true;
+  for (int i = 3; i < argc; ++i) {
+    if (std::strstr(c.name, argv[i]) != nullptr) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: window_driver EDITOR_EXE SCRATCH_DIR [NAME_PART ...]\n");
+    return 2;
+  }
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  const std::string editor = WindowsPath(argv[1]);
+  const std::string scratch = WindowsPath(argv[2]);
+
+  // The editor is started from here, where a decoy Core/AIConfig.ai would give it other values.
+  const std::string elsewhere = scratch + "\\elsewhere";
+  Levels decoy = kUserLevels;
+  for (Level& level : decoy) level = kDefaultLevels[kEasy];
+  if (!MakeFolder(scratch) || !MakeFolder(elsewhere) || !MakeFolder(elsewhere + "\\Core") ||
+      !WriteWholeFile(elsewhere + "\\Core\\AIConfig.ai", SettingsText(decoy))) {
+    std::fprintf(stderr, "window_driver: cannot lay out %s\n", scratch.c_str());
+    return 2;
+  }
+
+  int passed = 0;
+  int failed = 0;
+  for (const Case& c : kCases) {
+    if (!Selected(c, argc, argv)) continue;
+    const DWORD started = GetTickCount();
+    Failure failure;
+    const std::string game = LayOutGame(scratch, c, editor);
+    if (game.empty()) {
+      failure.Add("cannot lay out the game folder below %s", scratch.c_str());
+    } else {
+      Editor e(failure, game);
+      if (e.Start(game + "\\aiconfig_editor.exe", elsewhere)) {
+        e.WaitUntilShown();
+        c.run(e);
+      }
+    }
+    const unsigned long took = static_cast<unsigned long>(GetTickCount() - started);
+    if (failure.Any()) {
+      ++failed;
+      std::printf("FAIL %s (%lu ms)\n%s\n", c.name, took, failure.Text().c_str());
+    } else {
+      ++passed;
+      std::printf("ok   %s (%lu ms)\n", c.name, took);
+    }
+  }
+  std::printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 && passed > 0 ? 0 : 1;
+}
