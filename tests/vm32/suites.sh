@@ -43,11 +43,11 @@ run() {  # run NAME DIR COMMAND...
 # Relays the cases of the last run from CASES; a non-zero exit without a failed case (a crash, a
 # missing file) and a run without any case are failures of their own.
 cases() {  # cases NAME CASES
-  before=$failed
+  before=$failed passed_before=$passed
   relay "$1" "$2"
   if [ $rc -ne 0 ] && [ $failed -eq $before ]; then
     fail "$1: exit status $rc without a failed case"
-  elif ! grep -q '^PASS ' "$2"; then
+  elif [ $passed -eq $passed_before ]; then
     fail "$1: no case passed"
   fi
   if [ $failed -ne $before ]; then
