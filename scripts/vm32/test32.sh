@@ -53,7 +53,8 @@ case $mode in
   direct)
     echo "vm32: this kernel runs 32-bit code: the suites run under $wine32"
     # A prefix of this checkout's own, so that parallel runs never share a wineserver.
-    export WINEPREFIX=$(pwd)/build/wine32-prefix WINEARCH=win32
+    WINEPREFIX=$(pwd)/build/wine32-prefix
+    export WINEPREFIX WINEARCH=win32
     export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     server=$(dirname "$wine32")/wineserver32
     [ -x "$server" ] || server=$(dirname "$wine32")/wineserver
