@@ -12,8 +12,8 @@ rm -rf "$demo"
 cmake --install build/win64 --prefix "$demo" >/dev/null
 
 source scripts/wine-session.sh
-wine_session_start
 trap wine_session_stop EXIT
+wine_session_start
 "$WINE64" "$demo/aiconfig_editor.exe" >/dev/null 2>&1 </dev/null &
 editor=$!
 # The window is there once xwd finds it by its title; give it a moment to paint.

@@ -23,8 +23,8 @@ build/fuzz/tests/fuzz/settings_fuzzer -max_total_time=20 -print_final_stats=1 bu
 
 stage "win64 tests under Wine"
 source scripts/wine-session.sh
-wine_session_start
 trap wine_session_stop EXIT
+wine_session_start
 ctest --preset win64
 wine_session_stop
 trap - EXIT

@@ -12,11 +12,16 @@ WINESERVER=/usr/lib/wine/wineserver
 
 wine_prefix_make() {  # wine_prefix_make DIR
   local prefix=$1
-  if [ ! -f "$prefix/system.reg" ] || ! grep -q '"Managed"="N"' "$prefix/user.reg" 2>/dev/null; then
+  if [ ! -f "$prefix/system.reg" ] || ! grep -q '"Managed"="N"' "$prefix/user.reg" 2>/dev/null ||
+    ! grep -q '"ShowCrashDialog"=dword:00000000' "$prefix/user.reg" 2>/dev/null; then
     mkdir -p "$prefix"
     WINEPREFIX="$prefix" "$WINE64" wineboot --init >/dev/null 2>&1
     WINEPREFIX="$prefix" "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
       >/dev/null 2>&1
+    # A program that crashes prints its backtrace and ends, instead of waiting on a dialog that
+    # nobody can see under Xvfb.
+    WINEPREFIX="$prefix" "$WINE64" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
+      /t REG_DWORD /d 0 /f >/dev/null 2>&1
     WINEPREFIX="$prefix" "$WINESERVER" -w
   fi
 }
@@ -40,7 +45,7 @@ wine_session_start() {
   fi
   # Start Wine's own services now, with their output going nowhere: started by the first test,
   # they would inherit its output pipe and keep ctest waiting for it to close.
-  "$WINE64" cmd /c exit >/dev/null 2>&1 </dev/null
+  "$WINE64" cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 
 wine_session_stop() {

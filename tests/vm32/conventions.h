@@ -15,4 +15,6 @@ static inline unsigned Checksum(unsigned tag, unsigned a, unsigned b, unsigned c
   return h;
 }
 
-static inline unsigned Tag(enum Export e, enum Convention c) { return (unsigned)e * 16u + (unsigned)c; }
+static inline unsigned Tag(enum Export e, enum Convention c) {
+  return (unsigned)e * 16u + (unsigned)c;
+}

@@ -131,8 +131,8 @@ static DWORD WINAPI Watchdog(LPVOID unused) {
 
 // CallWith inside the guard: returns 0 and the fault code when the call faulted.
 static __attribute__((noinline)) int GuardedCall(const char* name, int convention, void* fn,
-                                                unsigned a, unsigned b, unsigned c,
-                                                unsigned* result, int* esp_delta) {
+                                                 unsigned a, unsigned b, unsigned c,
+                                                 unsigned* result, int* esp_delta) {
   g_case = name;
   g_fault = 0;
   if (__builtin_setjmp(g_call_jump) == 0) {
@@ -159,7 +159,8 @@ static void CheckTextInImage(const volatile char* text) {
            queried ? info.Type : 0, queried ? info.Protect : 0, (const char*)text);
   Report((unsigned)kGameSection.text == GAME_TEXT_ADDRESS && (unsigned)self == IMAGE_BASE &&
              queried && info.AllocationBase == (void*)self && info.Type == MEM_IMAGE &&
-             info.Protect == PAGE_READONLY && memcmp((const char*)text, "dark crusade\0PQR", 16) == 0,
+             info.Protect == PAGE_READONLY &&
+             memcmp((const char*)text, "dark crusade\0PQR", 16) == 0,
          "game text read-only in the image at 0x00641D04 before the load", detail);
 }
 

@@ -10,20 +10,20 @@
 
 #include "conventions.h"
 
-#define STANDIN_FUNCTIONS(name, export)                                                    \
-  static unsigned __attribute__((stdcall)) name##Stdcall(unsigned a, unsigned b, unsigned c) { \
-    return Checksum(Tag(export, kStdcall), a, b, c);                                         \
-  }                                                                                          \
-  static unsigned __attribute__((cdecl)) name##Cdecl(unsigned a, unsigned b, unsigned c) {     \
-    return Checksum(Tag(export, kCdecl), a, b, c);                                           \
-  }                                                                                          \
+#define STANDIN_FUNCTIONS(name, export)                                                          \
+  static unsigned __attribute__((stdcall)) name##Stdcall(unsigned a, unsigned b, unsigned c) {   \
+    return Checksum(Tag(export, kStdcall), a, b, c);                                             \
+  }                                                                                              \
+  static unsigned __attribute__((cdecl)) name##Cdecl(unsigned a, unsigned b, unsigned c) {       \
+    return Checksum(Tag(export, kCdecl), a, b, c);                                               \
+  }                                                                                              \
   static unsigned __attribute__((fastcall)) name##Fastcall(unsigned a, unsigned b, unsigned c) { \
-    return Checksum(Tag(export, kFastcall), a, b, c);                                        \
-  }                                                                                          \
+    return Checksum(Tag(export, kFastcall), a, b, c);                                            \
+  }                                                                                              \
   static unsigned __attribute__((thiscall)) name##Thiscall(unsigned a, unsigned b, unsigned c) { \
-    return Checksum(Tag(export, kThiscall), a, b, c);                                        \
-  }                                                                                          \
-  static void* const name##Functions[kConventionCount] = {                                  \
+    return Checksum(Tag(export, kThiscall), a, b, c);                                            \
+  }                                                                                              \
+  static void* const name##Functions[kConventionCount] = {                                       \
       (void*)name##Stdcall, (void*)name##Cdecl, (void*)name##Fastcall, (void*)name##Thiscall};
 
 STANDIN_FUNCTIONS(Version, kGetDllVersion)
