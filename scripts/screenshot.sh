@@ -1,21 +1,22 @@
 #!/bin/bash
-# Starts the editor on a demo game folder under Xvfb, saves a picture of its window to
-# docs/ai-control.png (or the given file) and closes it again. The 32-bit program cannot run
-# on this kernel, so the picture shows the 64-bit build of the same sources (preset win64).
+# Starts the editor on a demo game folder under Xvfb, saves a picture of its window to the given
+# file (default build/screenshots/ai-control.png) and closes it again. The 32-bit program cannot
+# run on this kernel, so the picture shows the 64-bit build of the same sources (preset win64).
 #   bash scripts/screenshot.sh [PNG_FILE]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=$(realpath -m "${1:-docs/ai-control.png}")
+out=$(realpath -m "${1:-build/screenshots/ai-control.png}")
+mkdir -p "$(dirname "$out")"
 bash scripts/build.sh win64 >/dev/null
 demo=demo/game
 rm -rf "$demo"
 cmake --install build/win64 --prefix "$demo" >/dev/null
 
-source scripts/wine-session.sh
-trap wine_session_stop EXIT
-wine_session_start
-"$WINE64" "$demo/aiconfig_editor.exe" >/dev/null 2>&1 </dev/null &
-editor=$!
+# The launcher's session: Xvfb, the wineserver and the test prefix of this checkout.
+trap 'sh scripts/winrun.sh --stop' EXIT
+session=$(sh scripts/winrun.sh --start)
+eval "$session"
+sh scripts/winrun.sh --timeout 120 "$demo/aiconfig_editor.exe" >/dev/null 2>&1 </dev/null &
 # The window is there once xwd finds it by its title; give it a moment to paint.
 shot=$(mktemp)
 for _ in $(seq 100); do
@@ -26,6 +27,4 @@ sleep 1
 xwd -silent -name "AI Control" -out "$shot"
 xwdtopnm "$shot" 2>/dev/null | pnmtopng >"$out"
 rm -f "$shot"
-kill "$editor" 2>/dev/null || true
-wait "$editor" 2>/dev/null || true
 echo "Editor window on demo game folder $demo: $out"

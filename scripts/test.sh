@@ -3,6 +3,7 @@
 #   native unit tests under ASan/UBSan, a short fuzzing smoke run, the static checks of the
 #   32-bit files, the 64-bit Windows programs under Wine, and (unless KIT_SKIP_VM32=1) the
 #   32-bit files in an emulated 32-bit machine.
+# Every stage runs or says why it did not; every test has a time limit (see README.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -18,18 +19,27 @@ ctest --preset native
 stage "fuzzing smoke run"
 mkdir -p build/fuzz/corpus
 cp editor/resources/*.ai build/fuzz/corpus/
-build/fuzz/tests/fuzz/settings_fuzzer -max_total_time=20 -print_final_stats=1 build/fuzz/corpus \
-  2>&1 | tail -n 3
+log=build/fuzz/smoke.log
+if build/fuzz/tests/fuzz/settings_fuzzer -max_total_time=20 -print_final_stats=1 \
+  build/fuzz/corpus >"$log" 2>&1; then
+  tail -n 3 "$log"
+else
+  cat "$log"
+  echo "fuzzing smoke run FAILED; its whole output is above and in $log"
+  exit 1
+fi
 
 stage "win64 tests under Wine"
-source scripts/wine-session.sh
-trap wine_session_stop EXIT
-wine_session_start
+trap 'sh scripts/winrun.sh --stop' EXIT
+session=$(sh scripts/winrun.sh --start)
+eval "$session"
 ctest --preset win64
-wine_session_stop
+sh scripts/winrun.sh --stop
 trap - EXIT
 
-if [ "${KIT_SKIP_VM32:-0}" != 1 ] && [ -x scripts/vm32/test32.sh ]; then
+if [ "${KIT_SKIP_VM32:-0}" = 1 ]; then
+  stage "win32 files in the emulated 32-bit machine: SKIPPED (KIT_SKIP_VM32=1)"
+else
   stage "win32 files in the emulated 32-bit machine"
   bash scripts/vm32/test32.sh
 fi

@@ -10,19 +10,6 @@ echo "BOOTED $(cut -d' ' -f1 /proc/uptime)s"
 useradd -m -u 1000 player
 mv /root/.wine32 /home/player/.wine32
 chown -R player:player /home/player/.wine32
-# A program that crashes prints its backtrace and ends, instead of waiting on a crash dialog.
-printf '\n[Software\\\\Wine\\\\WineDbg]\n"ShowCrashDialog"=dword:00000000\n' \
-  >>/home/player/.wine32/user.reg
-as_player() {
-  runuser -u player -- env -i PATH=/usr/bin:/bin HOME=/home/player LANG=C.UTF-8 DISPLAY=:99 \
-    WINEPREFIX=/home/player/.wine32 WINEARCH=win32 WINESERVER=/usr/lib/wine/wineserver32 \
-    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
-}
-
-Xvfb :99 -screen 0 1024x768x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
-i=0
-while [ ! -e /tmp/.X11-unix/X99 ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
-as_player /usr/lib/wine/wineserver32 -p
 
 # The programs run from a copy in the guest's memory: Wine maps program files into memory, and
 # pages of larger files mapped from the shared folder read back wrong (a 3 MB test program
@@ -35,12 +22,25 @@ chown -R player:player $bin
 src=$(cat "$share/source-dir")
 mkdir -p "$src/editor"
 ln -s $bin/resources "$src/editor/resources"
-echo "READY $(cut -d' ' -f1 /proc/uptime)s"
+
+# The project's launcher, as everywhere: it gives the prefix the test settings (once per boot,
+# as the image holds a plain prefix), starts Xvfb, the wineserver and Wine's services.
+as_player() {
+  runuser -u player -- env -i PATH=/usr/bin:/bin HOME=/home/player LANG=C.UTF-8 \
+    WINEPREFIX=/home/player/.wine32 KIT_WINE=/usr/lib/wine/wine "$@"
+}
+start=$(cut -d' ' -f1 /proc/uptime)
+as_player sh $bin/winrun.sh --start >/dev/null || {
+  echo "the launcher could not start Wine"
+  exit 1
+}
+echo "READY $(cut -d' ' -f1 /proc/uptime)s (Wine started in $(awk -v a="$start" \
+  -v b="$(cut -d' ' -f1 /proc/uptime)" 'BEGIN { printf "%.1f", b - a }')s)"
 
 # shellcheck disable=SC2046  # one word per suite
-as_player sh $bin/suites.sh /usr/lib/wine/wine $bin $(cat "$share/suites.list")
+as_player sh $bin/suites.sh "sh $bin/winrun.sh" $bin $(cat "$share/suites.list")
 rc=$?
-as_player /usr/lib/wine/wineserver32 -k 2>/dev/null
+as_player sh $bin/winrun.sh --stop
 cp $bin/*.log "$share/bin/"
 echo "FINISHED $(cut -d' ' -f1 /proc/uptime)s"
 exit $rc

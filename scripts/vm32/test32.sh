@@ -13,29 +13,23 @@ elapsed() { echo "$(( $(date +%s) - start ))s"; }
 
 bash scripts/build.sh win32 >/dev/null
 
-# The shared folder: one folder per suite, the installed game folder, the suites' runner.
+# The shared folder: one folder per suite, the installed game folder, the suites' runner and the
+# launcher. A file missing here (a renamed folder, a program no longer built) ends the run.
 share=build/vm32/share
 bin=$share/bin
 rm -rf "$share"
-mkdir -p "$bin/settings" "$bin/resources"
+mkdir -p "$bin/settings" "$bin/resources" "$bin/window"
 cmake --install build/win32 --prefix "$bin/game" >/dev/null
 cp build/win32/tests/settings_tests.exe "$bin/settings/"
 cp editor/resources/*.ai "$bin/resources/"
-cp tests/vm32/suites.sh "$bin/"
-suites=(settings)
-if [ -f tests/window/run_e2e.sh ]; then
-  mkdir -p "$bin/window"
-  cp tests/window/run_e2e.sh build/win32/editor/window/window_driver.exe \
-    build/win32/tests/window/window_tests.exe "$bin/game/aiconfig_editor.exe" "$bin/window/"
-  suites+=(window)
-fi
-if [ -f proxy/CMakeLists.txt ]; then
-  cp -r build/win32/tests/proxy/bin "$bin/proxy"
-  cp tests/proxy/run_cases.sh "$bin/game/Ostrel_Dll.dll" "$bin/proxy/"
-  cp -r build/win32/tests/vm32/conventions "$bin/"
-  cp "$bin/game/Ostrel_Dll.dll" "$bin/conventions/"  # the installed proxy beside the host
-  suites+=(proxy conventions)
-fi
+cp tests/vm32/suites.sh scripts/winrun.sh "$bin/"
+cp tests/window/run_e2e.sh build/win32/tests/window/bin/window_driver.exe \
+  build/win32/tests/window/bin/window_tests.exe "$bin/game/aiconfig_editor.exe" "$bin/window/"
+cp -r build/win32/tests/proxy/bin "$bin/proxy"
+cp tests/proxy/run_cases.sh "$bin/game/Ostrel_Dll.dll" "$bin/proxy/"
+cp -r build/win32/tests/vm32/conventions "$bin/"
+cp "$bin/game/Ostrel_Dll.dll" "$bin/conventions/"  # the installed proxy beside the host
+suites=(settings window proxy conventions)
 
 # Does this kernel run the 32-bit Wine loader? (Not on machines whose kernel lacks 32-bit support.)
 runs_32bit_wine() {
@@ -52,35 +46,13 @@ status=0
 case $mode in
   direct)
     echo "vm32: this kernel runs 32-bit code: the suites run under $wine32"
-    # A prefix of this checkout's own, so that parallel runs never share a wineserver.
-    WINEPREFIX=$(pwd)/build/wine32-prefix
-    export WINEPREFIX WINEARCH=win32
-    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    server=$(dirname "$wine32")/wineserver32
-    [ -x "$server" ] || server=$(dirname "$wine32")/wineserver
-    export WINESERVER=$server
-    if [ ! -f "$WINEPREFIX/system.reg" ] || ! grep -q '"ShowCrashDialog"=dword:00000000' \
-      "$WINEPREFIX/user.reg"; then
-      "$wine32" wineboot --init >/dev/null 2>&1 ||
-        { echo "vm32: $wine32 cannot make the 32-bit prefix $WINEPREFIX"; exit 1; }
-      # A program that crashes prints its backtrace and ends, instead of waiting on a dialog.
-      "$wine32" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-        >/dev/null 2>&1
-      "$wine32" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-      "$WINESERVER" -w
-    fi
-    display=
-    while [ -z "$display" ] || [ -e "/tmp/.X11-unix/X${display#:}" ]; do
-      display=:$((90 + RANDOM % 800))
-    done
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb=$!
-    trap '"$WINESERVER" -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
-    i=0
-    while [ ! -e "/tmp/.X11-unix/X${display#:}" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
-    export DISPLAY=$display
-    "$WINESERVER" -p
-    sh "$bin/suites.sh" "$wine32" "$(pwd)/$bin" "${suites[@]}" | tee "$share/guest.log" || status=1
+    # The launcher's session in a prefix of this checkout's own (build/wine32-prefix).
+    export KIT_WINE=$wine32
+    trap 'sh scripts/winrun.sh --stop' EXIT
+    session=$(sh scripts/winrun.sh --start)
+    eval "$session"
+    sh "$bin/suites.sh" "sh $(pwd)/scripts/winrun.sh" "$(pwd)/$bin" "${suites[@]}" |
+      tee "$share/guest.log" || status=1
     ;;
   emulator)
     echo "vm32: this kernel cannot run 32-bit code: the suites run in the emulated 32-bit machine"
@@ -100,7 +72,7 @@ case $mode in
     ;;
 esac
 
-echo "vm32: $(grep -c '^PASS ' "$share/guest.log" || true) cases passed," \
+echo "vm32: $(grep -c '^PASS ' "$share/guest.log" || true) passed," \
   "$(grep -c '^FAIL ' "$share/guest.log" || true) failed, in $(elapsed); logs in $share"
 if [ "$status" != 0 ]; then
   grep '^FAIL ' "$share/guest.log" || true

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "pe_file.h"
+#include "test_files.h"
 
 namespace {
 
@@ -135,10 +135,7 @@ class TemplateReader {
   bool ok_ = true;
 };
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
+using test_files::Lower;
 
 TEST(EditorProgram, IsAnI386GuiProgramThatImportsOnlySystemLibraries) {
   PeFile pe(kEditor);

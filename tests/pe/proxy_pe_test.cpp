@@ -4,23 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "pe_file.h"
+#include "test_files.h"
 
 namespace {
 
 const char kProxyPath[] = KIT_WIN32_DIR "/proxy/Ostrel_Dll.dll";
 const std::uint32_t kScnExecute = 0x20000000, kScnWrite = 0x80000000;
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
+using test_files::Lower;
 
 // RVAs of the 32-bit absolute addresses that the loader fixes up when it moves the library.
 std::set<std::uint32_t> RelocatedRvas(const PeFile& pe) {

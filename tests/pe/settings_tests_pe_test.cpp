@@ -3,18 +3,14 @@
 // it shows what the toolchain gives every program.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "pe_file.h"
+#include "test_files.h"
 
 namespace {
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
+using test_files::Lower;
 
 TEST(Win32Toolchain, ProgramsAreI386AndImportOnlySystemDlls) {
   PeFile pe(KIT_WIN32_DIR "/tests/settings_tests.exe");

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "call_checksum.h"
+
 // The calling convention of the stand-in's two functions. The 64-bit build has one; 32-bit
 // builds make a stand-in per convention (STAND_IN_CONVENTION_*), each checked by the host.
 #if defined(__i386__) && defined(STAND_IN_CONVENTION_STDCALL)
@@ -35,10 +37,8 @@ typedef uint32_t(STAND_IN_CALL* ProbedFunction) PROBED_PARAMETERS;
 // The checksum that the stand-in's functions return, seeded differently for each function.
 inline uint32_t ProbeChecksum(uint32_t seed, uint32_t a, double b, uint32_t c, uint32_t d,
                               uint32_t e, uint32_t f, uint32_t g) {
-  const uint32_t values[] = {a, static_cast<uint32_t>(b * 1000.0), c, d, e, f, g};
-  uint32_t sum = seed;
-  for (uint32_t value : values) sum = (sum ^ value) * 16777619u;
-  return sum;
+  const uint32_t arguments[] = {a, static_cast<uint32_t>(b * 1000.0), c, d, e, f, g};
+  return CallChecksum(seed, arguments, 7);
 }
 
 const uint32_t kInterfaceSeed = 0x49464345;  // differ so that swapped forwarding shows

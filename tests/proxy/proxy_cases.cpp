@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace {
 
 const char kLogName[] = "VAVIra_Ostrel_log.txt";
@@ -89,25 +91,6 @@ std::string Replace(std::string text, const std::string& key, const std::string&
   return text;
 }
 
-std::string ReadFileBytes(const std::string& path, bool* exists) {
-  std::string bytes;
-  FILE* file = fopen(path.c_str(), "rb");
-  *exists = file != nullptr;
-  if (file == nullptr) return bytes;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  fclose(file);
-  return bytes;
-}
-
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-  FILE* file = fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return fclose(file) == 0 && ok;
-}
-
 bool Copy(const std::string& from, const std::string& to) {
   return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
 }
@@ -132,9 +115,15 @@ void RemoveTree(const std::string& folder) {
   RemoveDirectoryA(folder.c_str());
 }
 
-// Runs a program and returns what it printed; false when it could not be run or timed out.
+// Each host has this long; past it, it is stopped and its case fails.
+constexpr DWORD kHostLimitMs = 60000;
+
+// Runs a program and collects what it printed; false when it could not be run or ran past its
+// limit (then *timed_out). The pipe is read only when it holds something, so a program that hangs
+// without printing or ending cannot block the reader beyond the limit.
 bool Run(const std::string& command, const std::string& folder, std::string* output,
-         DWORD* exit_code) {
+         DWORD* exit_code, bool* timed_out = nullptr) {
+  if (timed_out != nullptr) *timed_out = false;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end, write_end;
   if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return false;
@@ -155,17 +144,38 @@ bool Run(const std::string& command, const std::string& folder, std::string* out
     CloseHandle(read_end);
     return false;
   }
+  const DWORD start = GetTickCount();
+  bool ended = false, late = false;
   char buffer[4096];
-  DWORD got;
-  while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
-    output->append(buffer, got);
+  for (;;) {
+    DWORD waiting = 0;
+    const bool open = PeekNamedPipe(read_end, nullptr, 0, nullptr, &waiting, nullptr) != 0;
+    if (open && waiting > 0) {
+      DWORD got = 0;
+      if (!ReadFile(read_end, buffer, waiting < sizeof buffer ? waiting : sizeof buffer, &got,
+                    nullptr) ||
+          got == 0)
+        break;
+      output->append(buffer, got);
+      continue;
+    }
+    if (!open || ended) break;  // the pipe is closed, or empty after the end
+    ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+    if (!ended && GetTickCount() - start > kHostLimitMs) {
+      late = true;
+      break;
+    }
+  }
   CloseHandle(read_end);
-  const bool finished = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+  if (late) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 5000);
+  }
   GetExitCodeProcess(process.hProcess, exit_code);
-  if (!finished) TerminateProcess(process.hProcess, 1);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  return finished;
+  if (timed_out != nullptr) *timed_out = late;
+  return !late;
 }
 
 std::map<std::string, std::string> ParseReport(const std::string& output) {
@@ -272,7 +282,7 @@ bool RunCase(const Case& test, const std::string& bin, const std::string& root) 
       "an earlier run's log, longer than the new one so that leftovers would show\r\n" +
       std::string(2000, '=') + "\r\n";
   if (test.log_setup == LogSetup::kEarlierLog)
-    ready = ready && WriteFileBytes(log_path, earlier_log);
+    ready = ready && test_files::WriteBytes(log_path, earlier_log);
   if (test.log_setup == LogSetup::kFolder)
     ready = ready && CreateDirectoryA(log_path.c_str(), nullptr);
   check.Expect(ready, "could not lay out the game folder");
@@ -281,7 +291,13 @@ bool RunCase(const Case& test, const std::string& bin, const std::string& root) 
   DWORD exit_code = 0;
   const std::string command = "\"" + folder + "\\" + host + "\" " + test.host_args +
                               (test.log_setup == LogSetup::kHeld ? " --hold-log" : "");
-  const bool ran = ready && Run(command, folder, &output, &exit_code);
+  bool timed_out = false;
+  const bool ran = ready && Run(command, folder, &output, &exit_code, &timed_out);
+  if (timed_out) {
+    check.Expect(false, "host ran past its limit of " + std::to_string(kHostLimitMs / 1000) +
+                            " s and was stopped; it printed: " + output);
+    return check.Report();
+  }
   if (!ran || exit_code != 0) {
     check.Expect(false, "host did not run to its end (exit code " + std::to_string(exit_code) +
                             "): " + output);
@@ -314,8 +330,8 @@ bool RunCase(const Case& test, const std::string& bin, const std::string& root) 
                  "game module still loaded after the refused load");
   }
 
-  bool log_exists = false;
-  const std::string log = ReadFileBytes(log_path, &log_exists);
+  std::string log;
+  const bool log_exists = test_files::ReadBytes(log_path, &log);
   switch (test.log_setup) {
     case LogSetup::kFolder: {
       const DWORD attributes = GetFileAttributesA(log_path.c_str());

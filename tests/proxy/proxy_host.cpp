@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "call_probe.h"
+#include "test_files.h"
 
 namespace {
 
@@ -96,17 +97,6 @@ bool Readable(uintptr_t address, size_t size) {
   const uintptr_t end = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
   return region.State == MEM_COMMIT && (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)) == 0 &&
          address + size <= end;
-}
-
-std::string ReadFileBytes(const char* name) {
-  std::string bytes;
-  FILE* file = fopen(name, "rb");
-  if (file == nullptr) return "<missing>";
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  fclose(file);
-  return bytes;
 }
 
 // Puts the requested bytes at the slot, or, without an area there, makes sure that nothing is.
@@ -332,7 +322,7 @@ int main(int argc, char** argv) {
     printf("slot unreadable\n");
   }
 
-  printf("log %s\n", Escaped(ReadFileBytes(kLogName)).c_str());
+  printf("log %s\n", Escaped(test_files::BytesOrMissing(kLogName)).c_str());
 
   // The addresses the proxy should have logged; after a refused load the host loads the module
   // itself to learn them.
@@ -350,7 +340,7 @@ int main(int argc, char** argv) {
 
     // Thread attach and detach, then process detach: none of them may touch the log or release
     // the game module.
-    const std::string log_after_attach = ReadFileBytes(kLogName);
+    const std::string log_after_attach = test_files::BytesOrMissing(kLogName);
     HANDLE thread = CreateThread(nullptr, 0, DoNothing, nullptr, 0, nullptr);
     if (thread != nullptr) {
       WaitForSingleObject(thread, INFINITE);
@@ -358,7 +348,7 @@ int main(int argc, char** argv) {
     }
     FreeLibrary(proxy);
     printf("log-after-detach %s\n",
-           ReadFileBytes(kLogName) == log_after_attach ? "unchanged" : "changed");
+           test_files::BytesOrMissing(kLogName) == log_after_attach ? "unchanged" : "changed");
     printf("game-module-after-free %lu\n", AsNumber(GetModuleHandleA("VAVIra.dll")));
   }
   printf("done\n");

@@ -1,9 +1,11 @@
 #!/bin/sh
 # Runs the proxy's cases under Wine:  run_cases.sh WINE BIN_DIR [WORK_DIR]
-#   WINE     the command that runs a Windows program (word-split, so it may carry options)
+#   WINE     the command that runs a Windows program, as a rule the launcher with its limit
+#            ("sh scripts/winrun.sh --timeout 600"; word-split, so it may carry options)
 #   BIN_DIR  the folder with proxy_cases.exe, the hosts, Ostrel_Dll.dll and the stand-ins
 #   WORK_DIR where the cases lay out their game folders (default ./proxy_cases_work)
-# Plain POSIX sh, so the same script serves any machine that has Wine.
+# Each host has a limit of its own inside proxy_cases. Plain POSIX sh, so the same script serves
+# any machine that has Wine.
 set -e
 if [ $# -lt 2 ]; then
   echo "usage: $0 WINE BIN_DIR [WORK_DIR]" >&2

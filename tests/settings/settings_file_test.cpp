@@ -1,7 +1,5 @@
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -51,12 +49,12 @@ class SettingsFileTest : public SettingsTest {
   }
 
   static std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    test_files::ReadBytes(path, &bytes);
+    return bytes;
   }
   static void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    EXPECT_TRUE(test_files::WriteBytes(path, bytes)) << "cannot write " << path;
   }
   std::vector<int> Dancing() const {
     std::vector<int> values;
@@ -193,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                                true,
                                {7, 101, 102, 103, 104}}),
     [](const ::testing::TestParamInfo<LoadCase>& info) {
-      return "Case" + std::to_string(info.index);
+      return test_files::CaseName(info.index, info.param.what);
     });
 
 TEST_F(SettingsFileTest, BareLineFeedsAndCrLfBothEndLines) {

@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "AISettings_Hard\n" + std::string(255, 'y') + "\niDancing = 1\n}\n", "Hard", true,
                  1, 9, 9, 9, 1, 1, 1, 1, 1}),
     [](const ::testing::TestParamInfo<ReadCase>& info) {
-      return "Case" + std::to_string(info.index);
+      return test_files::CaseName(info.index, info.param.what);
     });
 
 TEST_F(SectionReadTest, RoundTripsEveryWrittenValue) {

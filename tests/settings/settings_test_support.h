@@ -8,6 +8,7 @@
 
 #include "ai_settings.h"
 #include "settings_platform.h"
+#include "test_files.h"
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -40,13 +41,5 @@ inline const char* kDiskLineEnd = "\n";
 
 // Turns "\n" into the platform's line end on disk.
 inline std::string OnDisk(const std::string& text) {
-  std::string disk;
-  for (char c : text) {
-    if (c == '\n') {
-      disk += kDiskLineEnd;
-    } else {
-      disk += c;
-    }
-  }
-  return disk;
+  return test_files::WithLineEnds(text, kDiskLineEnd);
 }

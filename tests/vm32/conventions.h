@@ -4,15 +4,14 @@
 // argument (register or stack) cannot return it by chance.
 #pragma once
 
+#include "call_checksum.h"
+
 enum Convention { kStdcall, kCdecl, kFastcall, kThiscall, kConventionCount };
 enum Export { kGetDllVersion, kGetDllInterface };
 
 static inline unsigned Checksum(unsigned tag, unsigned a, unsigned b, unsigned c) {
-  unsigned h = (2166136261u ^ tag) * 16777619u;
-  h = (h ^ a) * 16777619u;
-  h = (h ^ b) * 16777619u;
-  h = (h ^ c) * 16777619u;
-  return h;
+  const uint32_t arguments[] = {a, b, c};
+  return CallChecksum(tag, arguments, 3);
 }
 
 static inline unsigned Tag(enum Export e, enum Convention c) {

@@ -21,16 +21,24 @@ struct GameSection {
 __attribute__((section(".gametxt"), used)) const struct GameSection kGameSection = {
     {0}, {'d', 'a', 'r', 'k', ' ', 'c', 'r', 'u', 's', 'a', 'd', 'e', 0, 'P', 'Q', 'R'}};
 
-static int failures;
+static int passes, failures;
 
 static void Report(int ok, const char* name, const char* detail) {
   if (ok) {
     printf("PASS %s\n", name);
+    passes++;
   } else {
     printf("FAIL %s: %s\n", name, detail);
     failures++;
   }
   fflush(stdout);
+}
+
+// The closing line of the run; the exit status is the number of failed cases.
+static int Finish(void) {
+  printf("%d passed, %d failed\n", passes, failures);
+  fflush(stdout);
+  return failures;
 }
 
 // CallWith(convention, fn, a, b, c, &esp_delta) calls fn(a, b, c) the way a caller compiled for
@@ -189,7 +197,7 @@ int main(int argc, char** argv) {
   snprintf(detail, sizeof detail, "proxy %p, VAVIra.dll %p, error %lu", (void*)proxy,
            (void*)standin, GetLastError());
   Report(proxy && standin, "proxy loaded and loaded the stand-in", detail);
-  if (!proxy || !standin) return failures;
+  if (!proxy || !standin) return Finish();
   CheckTextReplaced(text);
 
   void (*select)(int) = (void (*)(int))(void*)GetProcAddress(standin, "SelectConvention");
@@ -222,5 +230,5 @@ int main(int argc, char** argv) {
       }
     }
   }
-  return failures;
+  return Finish();
 }

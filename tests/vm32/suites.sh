@@ -1,14 +1,18 @@
 #!/bin/sh
 # Runs the 32-bit suites with a 32-bit Wine: inside the emulated 32-bit machine, or directly where
-# the kernel runs 32-bit code. POSIX sh, since the guest has no bash.
+# the kernel runs 32-bit code. POSIX sh, like the launcher.
 # Usage: suites.sh WINE BIN_DIR SUITE...
+#   WINE    the launcher command of a running session (e.g. "sh /tmp/bin/winrun.sh"), word-split
 #   SUITE   settings | conventions | window | proxy; BIN_DIR holds one folder per suite and game/,
-#           the installed game folder. Case lines of the suites: "PASS name", "ok   name" and
-#           "FAIL name".
-# Prints one PASS or FAIL line per case, the time of each program, a summary; exits 1 on a failure.
+#           the installed game folder.
+# Each program runs through the launcher with a limit of KIT_SUITE_LIMIT seconds (default 900);
+# one that runs past it is stopped and fails with the last lines it printed, and the next runs.
+# Prints one "PASS suite: case" or "FAIL suite: case" line per case (GoogleTest's cases taken
+# from its own lines), the time of each program and "N passed, N failed"; exits 1 on a failure.
 set -u
 wine=$1 bin=$2
 shift 2
+limit=${KIT_SUITE_LIMIT:-900}
 passed=0 failed=0
 
 now() { date +%s.%N; }
@@ -21,39 +25,44 @@ relay() {
   while IFS= read -r line; do
     case $line in
       "PASS "*) pass "$1: ${line#PASS }" ;;
-      "ok   "*) pass "$1: ${line#ok   }" ;;
       "FAIL "*) fail "$1: ${line#FAIL }" ;;
     esac
   done <"$2"
 }
 
-# Runs one program or script of a suite in DIR, its output in $log and its exit status in $rc
-# (124 when it ran for more than 15 minutes).
+# Runs one program (through the launcher) or runner script of a suite in DIR, its output in $log
+# and its exit status in $rc.
 run() {  # run NAME DIR COMMAND...
   name=$1 dir=$2
   shift 2
   log=$bin/$name.log
   start=$(now)
-  (cd "$dir" && timeout -k 10 900 "$@") >"$log.raw" 2>&1 </dev/null
+  (cd "$dir" && "$@") >"$log.raw" 2>&1 </dev/null
   rc=$?
   tr -d '\r' <"$log.raw" >"$log"  # Windows programs end their lines with CR LF
   echo "TIME $name $(since "$start")s"
 }
 
-# Relays the cases of the last run from CASES; a non-zero exit without a failed case (a crash, a
-# missing file) and a run without any case are failures of their own.
+# Relays the cases of the last run from CASES. A run past its limit, a non-zero exit without a
+# failed case (a crash, a missing file) and a run without any case are failures of their own.
 cases() {  # cases NAME CASES
   before=$failed passed_before=$passed
   relay "$1" "$2"
-  if [ $rc -ne 0 ] && [ $failed -eq $before ]; then
+  if [ $rc -eq 124 ]; then
+    fail "$1: ran past its limit of $limit s and was stopped"
+  elif [ $rc -ne 0 ] && [ $failed -eq $before ]; then
     fail "$1: exit status $rc without a failed case"
   elif [ $passed -eq $passed_before ]; then
     fail "$1: no case passed"
   fi
   if [ $failed -ne $before ]; then
-    # The start of the failure, indented so that its own case lines are not counted again.
+    # What it printed, indented so that its own case lines are not counted again.
     echo "    --- from ${log##*/} (kept with the results):"
-    sed -n '/^FAIL \|Failure$/,$p' "$log" | head -n 30 | sed 's/^/    /'
+    if [ $rc -eq 124 ]; then
+      tail -n 30 "$log" | sed 's/^/    /'
+    else
+      sed -n '/^FAIL \|Failure$/,$p' "$log" | head -n 30 | sed 's/^/    /'
+    fi
   fi
 }
 
@@ -64,34 +73,33 @@ gtest_cases() {  # gtest_cases NAME
   cases "$1" "$log.cases"
 }
 
-start=$(now)
-# Wine's own services start with the first program; start them here so that no case pays for it.
-"$wine" cmd /c exit >/dev/null 2>&1 </dev/null
-echo "TIME wine-start $(since "$start")s"
-
+# shellcheck disable=SC2086 # the launcher command is several words
 for suite in "$@"; do
   case $suite in
     settings)
-      run settings "$bin/settings" "$wine" settings_tests.exe
+      run settings "$bin/settings" $wine --timeout "$limit" settings_tests.exe
       gtest_cases settings ;;
     conventions)
-      run conventions "$bin/conventions" "$wine" conventions_host.exe
+      run conventions "$bin/conventions" $wine --timeout "$limit" conventions_host.exe
       cases conventions "$log" ;;
     window)
       # One window per process, as the 64-bit configuration runs them.
       for records in WithoutRecords WithRecords; do
-        run "window-$records" "$bin/window" "$wine" window_tests.exe "--gtest_filter=Window$records.*"
+        run "window-$records" "$bin/window" $wine --timeout "$limit" window_tests.exe \
+          "--gtest_filter=Window$records.*"
         gtest_cases "window-$records"
       done
-      run window-e2e "$bin/window" sh "$bin/window/run_e2e.sh" "$wine" "$bin/window"
+      run window-e2e "$bin/window" sh "$bin/window/run_e2e.sh" "$wine --timeout $limit" \
+        "$bin/window"
       cases window-e2e "$log" ;;
     proxy)
-      run proxy "$bin/proxy" sh "$bin/proxy/run_cases.sh" "$wine" "$bin/proxy" "$bin/proxy-work"
+      run proxy "$bin/proxy" sh "$bin/proxy/run_cases.sh" "$wine --timeout $limit" "$bin/proxy" \
+        "$bin/proxy-work"
       cases proxy "$log" ;;
     *)
       fail "$suite: unknown suite" ;;
   esac
 done
 
-echo "SUMMARY $passed passed, $failed failed"
+echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]

@@ -1,9 +1,11 @@
 #!/bin/sh
 # Runs the end-to-end cases of the AI Control window: window_driver.exe starts BIN_DIR's
 # aiconfig_editor.exe in scratch game folders and drives it. POSIX sh, so that the emulated
-# 32-bit machine runs the same cases with its own Wine.
+# 32-bit machine runs the same cases.
 #   run_e2e.sh WINE BIN_DIR [NAME_PART ...]
-# WINE is the command that runs a Windows program (words allowed); NAME_PARTs pick cases.
+# WINE is the command that runs a Windows program, as a rule the launcher with its limit
+# ("sh scripts/winrun.sh --timeout 600"; words allowed); NAME_PARTs pick cases. Each case has a
+# limit of its own inside the driver.
 set -u
 if [ $# -lt 2 ]; then
   echo "usage: run_e2e.sh WINE BIN_DIR [NAME_PART ...]" >&2

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace {
 
 // Control ids of the window's dialog template.
@@ -95,23 +97,11 @@ std::string SettingsText(const Levels& levels) {
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  FILE* file = _wfopen(Wide(path).c_str(), L"wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
+  return test_files::WriteBytes(path, bytes);
 }
 
 // The file's bytes, or "<missing>" when it cannot be read.
-std::string ReadWholeFile(const std::string& path) {
-  FILE* file = _wfopen(Wide(path).c_str(), L"rb");
-  if (file == nullptr) return "<missing>";
-  std::string bytes;
-  char buffer[4096];
-  std::size_t count;
-  while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0) bytes.append(buffer, count);
-  std::fclose(file);
-  return bytes;
-}
+std::string ReadWholeFile(const std::string& path) { return test_files::BytesOrMissing(path); }
 
 // ---------------------------------------------------------------------------------------------
 // One run of the editor and the window messages that drive it.
@@ -162,6 +152,52 @@ BOOL CALLBACK FindErrorBox(HWND window, LPARAM lparam) {
   return TRUE;
 }
 
+// Every case has this long; past it the watchdog stops the editor, so that a window that hangs
+// (a loop, a deadlock, a modal box of its own) fails its case and the next case runs.
+constexpr DWORD kCaseLimitMs = 60000;
+
+class Watchdog {
+ public:
+  Watchdog() : done_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+  ~Watchdog() { CloseHandle(done_); }
+  // Starts the clock of a case; stops the editor process when it runs out.
+  void Start(HANDLE editor) {
+    ResetEvent(done_);
+    fired_ = false;
+    editor_ = editor;
+    thread_ = CreateThread(nullptr, 0, &Watchdog::Watch, this, 0, nullptr);
+  }
+  // Ends the case's clock; true when it ran out.
+  bool Stop() {
+    SetEvent(done_);
+    if (thread_ != nullptr) {
+      WaitForSingleObject(thread_, INFINITE);
+      CloseHandle(thread_);
+      thread_ = nullptr;
+    }
+    const bool fired = fired_;
+    fired_ = false;
+    return fired;
+  }
+
+ private:
+  static DWORD WINAPI Watch(void* self) {
+    Watchdog* dog = static_cast<Watchdog*>(self);
+    if (WaitForSingleObject(dog->done_, kCaseLimitMs) == WAIT_TIMEOUT) {
+      dog->fired_ = true;
+      TerminateProcess(dog->editor_, 98);
+    }
+    return 0;
+  }
+
+  HANDLE done_;
+  HANDLE thread_ = nullptr;
+  HANDLE editor_ = nullptr;
+  volatile bool fired_ = false;
+};
+
+Watchdog g_watchdog;
+
 class Editor {
  public:
   Editor(Failure& failure, std::string game) : failure_(failure), game_(std::move(game)) {}
@@ -196,6 +232,7 @@ class Editor {
         CreateProcessW(file_name.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr,
                        Wide(working_directory).c_str(), &startup, &process_);
     SetCurrentDirectoryW(driver_folder);
+    if (started) g_watchdog.Start(process_.hProcess);
     if (!started) {
       failure_.Add("cannot start %s (error %lu)", program.c_str(),
                    static_cast<unsigned long>(GetLastError()));
@@ -307,6 +344,12 @@ class Editor {
   }
 
   HWND Window() const { return window_; }
+
+  // Waits until this tab is selected.
+  void ExpectTab(int tab) {
+    for (int i = 0; i < 250 && SelectedTab() != tab; ++i) Sleep(20);
+    if (SelectedTab() != tab) failure_.Add("tab %d selected, expected %d", SelectedTab(), tab);
+  }
 
   void ExpectRunning() {
     if (WaitForSingleObject(process_.hProcess, 0) != WAIT_TIMEOUT) failure_.Add("the editor ended");
@@ -597,6 +640,8 @@ void ReadOnlyFileOnOk(Editor& e) {
 }
 
 void EnterAndEscapeDoNothing(Editor& e) {
+  // An edit first: were a key to act as OK, its save would change the file.
+  e.Click(kRelicUnits);
   for (HWND target : {e.Window(), e.Control(kOk), e.Control(kCancel), e.Control(kTabs)}) {
     for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
       PostMessageA(target, WM_KEYDOWN, key, 1);
@@ -604,7 +649,11 @@ void EnterAndEscapeDoNothing(Editor& e) {
       PostMessageA(target, WM_KEYUP, key, 0xC0000001);
     }
   }
-  Sleep(300);
+  // The thread's posted messages are handled in order: once this last key has moved the tab to
+  // "Harder", the editor has handled every key before it.
+  PostMessageA(e.Control(kTabs), WM_KEYDOWN, VK_RIGHT, 1);
+  PostMessageA(e.Control(kTabs), WM_KEYUP, VK_RIGHT, 0xC0000001);
+  e.ExpectTab(kHarder);
   e.Sync();
   e.ExpectRunning();
   e.ExpectNoErrorBox();
@@ -781,6 +830,10 @@ int main(int argc, char** argv) {
         e.WaitUntilShown();
         c.run(e);
       }
+      if (g_watchdog.Stop()) {
+        failure.Add("the case ran past its limit of %lu s: the editor was stopped",
+                    static_cast<unsigned long>(kCaseLimitMs / 1000));
+      }
     }
     const unsigned long took = static_cast<unsigned long>(GetTickCount() - started);
     if (failure.Any()) {
@@ -788,7 +841,7 @@ int main(int argc, char** argv) {
       std::printf("FAIL %s (%lu ms)\n%s\n", c.name, took, failure.Text().c_str());
     } else {
       ++passed;
-      std::printf("ok   %s (%lu ms)\n", c.name, took);
+      std::printf("PASS %s (%lu ms)\n", c.name, took);
     }
   }
   std::printf("%d passed, %d failed\n", passed, failed);

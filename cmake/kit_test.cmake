@@ -1,0 +1,21 @@
+# kit_test(NAME name LIMIT seconds COMMAND command args... [WORKING_DIRECTORY dir])
+# A ctest test with a time limit. A Windows program named by its target runs through the
+# toolchain's emulator, scripts/winrun.sh, which stops it after LIMIT seconds and says so (status
+# 124); ctest itself gives up 30 s later, should the launcher be stuck. Scripts that start Windows
+# programs take the launcher as their WINE argument (KIT_WINRUN) and get the same limit from
+# KIT_WINRUN_TIMEOUT.
+set(KIT_WINRUN sh ${CMAKE_CURRENT_LIST_DIR}/../scripts/winrun.sh)
+
+function(kit_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;LIMIT;WORKING_DIRECTORY" "COMMAND")
+  if(NOT arg_NAME OR NOT arg_LIMIT OR NOT arg_COMMAND)
+    message(FATAL_ERROR "kit_test needs NAME, LIMIT and COMMAND")
+  endif()
+  add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND})
+  math(EXPR ctest_limit "${arg_LIMIT} + 30")
+  set_tests_properties(${arg_NAME} PROPERTIES
+    TIMEOUT ${ctest_limit} ENVIRONMENT KIT_WINRUN_TIMEOUT=${arg_LIMIT})
+  if(arg_WORKING_DIRECTORY)
+    set_tests_properties(${arg_NAME} PROPERTIES WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
+  endif()
+endfunction()

@@ -1,0 +1,208 @@
+#!/bin/sh
+# The one way the tests start a Windows program under Wine, here, in the unprivileged run, in the
+# direct 32-bit way and inside the emulated 32-bit machine (POSIX sh, so the guest runs it too).
+#
+#   winrun.sh [--timeout SECONDS] PROGRAM [ARGUMENT ...]
+#       Runs PROGRAM (a Windows program file, or one of Wine's own such as cmd) and exits with its
+#       status. Past its limit (SECONDS, else KIT_WINRUN_TIMEOUT, else 300) the program is stopped
+#       with every process it started, a line "winrun: PROGRAM ran past its limit of N s and was
+#       stopped" goes to stderr, and the status is 124. What it printed so far stays printed.
+#   eval "$(sh winrun.sh --start)"
+#       Starts a session for the prefix: makes the prefix when needed, starts Xvfb, a persistent
+#       wineserver and Wine's own services, and prints the shell lines that export its settings
+#       (WINEPREFIX, DISPLAY, ...). Every run for that prefix then uses the session.
+#   sh winrun.sh --stop
+#       Ends the session of the prefix: the wineserver with every program left, and Xvfb.
+#
+# A run without a session starts one of its own and ends it afterwards: slower by a few seconds,
+# but complete, so that anything can start a single program with nothing prepared.
+#
+# Settings from the environment:
+#   KIT_WINE     the loader. Default: by the program's machine, /usr/lib/wine/wine64 for x86-64
+#                and KIT_WINE32 (default /usr/lib/wine/wine) for i386; wine64 for --start.
+#   WINEPREFIX   the prefix. Default: build/wine64-prefix or build/wine32-prefix of the checkout
+#                holding this script, so that two checkouts never share a wineserver.
+#   WINESERVER   the server. Default: the wineserver beside the loader.
+# The prefix is made once and kept (about 10 s here, minutes in the emulated machine): windows
+# unmanaged (no window manager runs, and a managed window waits about 2 s at each show or hide),
+# and no crash dialog (a crash prints its backtrace and ends instead of waiting on a dialog that
+# nobody sees under Xvfb). WINEDEBUG=-all and no Mono or Gecko prompts, unless set otherwise.
+#
+# A new Windows-side test:
+#   - from CMake: add_windows_test(NAME name LIMIT seconds COMMAND program args...) of
+#     cmake/windows_tests.cmake (ctest runs the program through this script, with that limit);
+#   - from a runner script: take the command as an argument (e.g. WINE, word-split) and run
+#     "$WINE program args"; callers pass "sh scripts/winrun.sh --timeout N".
+#   A run of its own: sh scripts/winrun.sh build/win64/tests/settings_tests.exe
+set -u
+
+usage() {
+  echo "usage: winrun.sh [--timeout SECONDS] PROGRAM [ARGUMENT ...] | --start | --stop" >&2
+  exit 2
+}
+
+checkout=$(cd "$(dirname "$0")/.." && pwd)
+
+# The machine of a Windows program file: i386, x86-64 or empty for anything else.
+pe_machine() {
+  [ -f "$1" ] || return 0
+  offset=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ')
+  [ -n "$offset" ] || return 0
+  case $(od -An -tx1 -j$((offset + 4)) -N2 "$1" 2>/dev/null | tr -d ' ') in
+    4c01) echo i386 ;;
+    6486) echo x86-64 ;;
+  esac
+}
+
+# Sets loader, WINEPREFIX, WINESERVER and the rest for PROGRAM (or none).
+settle() {
+  loader=${KIT_WINE:-}
+  if [ -z "$loader" ]; then
+    case $(pe_machine "${1:-}") in
+      i386) loader=${KIT_WINE32:-/usr/lib/wine/wine} ;;
+      *) loader=/usr/lib/wine/wine64 ;;
+    esac
+  fi
+  case $loader in
+    *64) bits=64 ;;
+    *) bits=32 ;;
+  esac
+  export WINEPREFIX="${WINEPREFIX:-$checkout/build/wine$bits-prefix}"
+  if [ $bits = 32 ]; then export WINEARCH=win32; fi
+  if [ -z "${WINESERVER:-}" ]; then
+    dir=$(dirname "$loader")
+    for server in "$dir/wineserver$bits" "$dir/wineserver"; do
+      if [ -x "$server" ]; then
+        WINESERVER=$server
+        break
+      fi
+    done
+  fi
+  export WINESERVER="${WINESERVER:-wineserver}"
+  export WINEDEBUG="${WINEDEBUG:--all}"
+  export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+  session_file=$WINEPREFIX/kit-session
+}
+
+# Makes the prefix when it is missing or lacks the test settings.
+make_prefix() {
+  if [ -f "$WINEPREFIX/system.reg" ] && grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" &&
+    grep -q '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg"; then
+    return 0
+  fi
+  mkdir -p "$WINEPREFIX" || return 1
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$loader" wineboot --init >/dev/null 2>&1 </dev/null
+  fi
+  printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' \
+    '' '[HKEY_CURRENT_USER\Software\Wine\WineDbg]' '"ShowCrashDialog"=dword:00000000' \
+    >"$WINEPREFIX/kit-settings.reg"
+  "$loader" regedit /S "Z:$(echo "$WINEPREFIX/kit-settings.reg" | tr / '\\')" \
+    >/dev/null 2>&1 </dev/null
+  "$WINESERVER" -w
+  if ! grep -q '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    echo "winrun: cannot make the prefix $WINEPREFIX with $loader" >&2
+    return 1
+  fi
+}
+
+# Starts Xvfb, the wineserver and Wine's services, and notes them in the session file.
+start_session() {
+  make_prefix || return 1
+  if ! "$WINESERVER" -p >/dev/null 2>&1 </dev/null; then
+    echo "winrun: a wineserver already runs for $WINEPREFIX (another test run?)" >&2
+    return 1
+  fi
+  # Xvfb picks a free display itself and writes its number to the file.
+  rm -f "$WINEPREFIX/kit-display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WINEPREFIX/kit-display" \
+    >/dev/null 2>&1 </dev/null &
+  xvfb=$!
+  i=0
+  while ! grep -q '^[0-9]' "$WINEPREFIX/kit-display" 2>/dev/null && [ $i -lt 300 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  display=:$(head -n 1 "$WINEPREFIX/kit-display" 2>/dev/null)
+  if [ "$display" = : ]; then
+    echo "winrun: Xvfb did not start" >&2
+    kill $xvfb 2>/dev/null
+    "$WINESERVER" -k >/dev/null 2>&1
+    return 1
+  fi
+  export DISPLAY=$display
+  printf 'display=%s\nxvfb=%s\n' "$display" "$xvfb" >"$session_file"
+  # Wine's own services start with the first program and would inherit its output and its time
+  # limit: started here, they hold neither.
+  "$loader" cmd /c exit >/dev/null 2>&1 </dev/null
+  return 0
+}
+
+stop_session() {
+  [ -f "$session_file" ] || return 0
+  xvfb=$(sed -n 's/^xvfb=//p' "$session_file")
+  "$WINESERVER" -k >/dev/null 2>&1
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -f "$session_file"
+}
+
+# True when a session of this prefix runs; then DISPLAY is its display.
+in_session() {
+  [ -f "$session_file" ] || return 1
+  xvfb=$(sed -n 's/^xvfb=//p' "$session_file")
+  [ -n "$xvfb" ] && kill -0 "$xvfb" 2>/dev/null || return 1
+  DISPLAY=$(sed -n 's/^display=//p' "$session_file")
+  export DISPLAY
+}
+
+limit=${KIT_WINRUN_TIMEOUT:-300}
+case ${1:-} in
+  --start)
+    settle
+    if in_session; then
+      echo "winrun: a session already runs for $WINEPREFIX" >&2
+      exit 1
+    fi
+    start_session || exit 1
+    for name in WINEPREFIX WINESERVER WINEDEBUG WINEDLLOVERRIDES DISPLAY; do
+      eval "value=\$$name"
+      printf "export %s='%s'\n" "$name" "$value"
+    done
+    [ -n "${WINEARCH:-}" ] && printf "export WINEARCH='%s'\n" "$WINEARCH"
+    [ -n "${KIT_WINE:-}" ] && printf "export KIT_WINE='%s'\n" "$KIT_WINE"
+    exit 0
+    ;;
+  --stop)
+    settle
+    stop_session
+    exit 0
+    ;;
+  --timeout)
+    [ $# -ge 3 ] || usage
+    limit=$2
+    shift 2
+    ;;
+  '' | -*) usage ;;
+esac
+
+program=$1
+shift
+settle "$program"
+own_session=
+if ! in_session; then
+  own_session=1
+  trap stop_session EXIT
+  trap 'exit 129' HUP
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  start_session || exit 125
+fi
+# timeout puts the program in a process group of its own and stops the whole group, so a program
+# that the test program started goes with it.
+timeout -k 10 "$limit" "$loader" "$program" "$@"
+status=$?
+if [ $status = 124 ] || [ $status = 137 ]; then
+  echo "winrun: ${program##*/} ran past its limit of $limit s and was stopped" >&2
+  status=124
+fi
+exit $status
