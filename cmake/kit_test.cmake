@@ -19,3 +19,13 @@ function(kit_test)
     set_tests_properties(${arg_NAME} PROPERTIES WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
   endif()
 endfunction()
+
+# kit_copy_beside(TARGET DIR): a copy of a product's file (the editor, the proxy) in the folder of
+# the test programs that start or load it, kept up to date with every build.
+function(kit_copy_beside target dir)
+  add_custom_target(${target}_beside_tests ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${dir}/
+    DEPENDS ${target}
+    COMMENT "Copying ${target} beside its test programs")
+endfunction()
