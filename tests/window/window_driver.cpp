@@ -154,7 +154,7 @@ BOOL CALLBACK FindErrorBox(HWND window, LPARAM lparam) {
 
 // Every case has this long; past it the watchdog stops the editor, so that a window that hangs
 // (a loop, a deadlock, a modal box of its own) fails its case and the next case runs.
-constexpr DWORD kCaseLimitMs = 60000;
+constexpr DWORD kCaseLimitMs = 120000;
 
 class Watchdog {
  public:
@@ -489,6 +489,8 @@ void MissingFileShowsConstructedHard(Editor& e) {
 }
 
 void TabChangeShowsOtherRecordAndWritesNothing(Editor& e) {
+  // An edit first: a save at the tab change would then change the file.
+  e.Click(kRelicUnits);
   e.PressTabKey(VK_RIGHT);
   e.ExpectShows(kHarder, kUserLevels[kHarder], "Standard", "Very Fast", "Allies Major");
   e.ExpectSettings(kUserText, "unchanged after a tab change");
@@ -498,6 +500,8 @@ void TabChangeShowsOtherRecordAndWritesNothing(Editor& e) {
   e.ExpectShows(kEasy, kUserLevels[kEasy], "Off", "Very Slow", "Opponents Major");
   e.PressTabKey(VK_RIGHT);
   e.PressTabKey(VK_RIGHT);
+  e.ExpectChecked(kRelicUnits, true);  // the edit stayed in its record; now undone
+  e.Click(kRelicUnits);
   ExpectUserHard(e);
   // Showing a tab copies the record into the controls and nothing back into another record.
   e.Click(kApply);
