@@ -84,31 +84,17 @@ settle() {
   session_file=$WINEPREFIX/kit-session
 }
 
-# Makes the prefix when it is missing or lacks the test settings.
-make_prefix() {
-  if [ -f "$WINEPREFIX/system.reg" ] && grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" &&
-    grep -q '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg"; then
-    return 0
-  fi
-  mkdir -p "$WINEPREFIX" || return 1
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    "$loader" wineboot --init >/dev/null 2>&1 </dev/null
-  fi
-  printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' \
-    '' '[HKEY_CURRENT_USER\Software\Wine\WineDbg]' '"ShowCrashDialog"=dword:00000000' \
-    >"$WINEPREFIX/kit-settings.reg"
-  "$loader" regedit /S "Z:$(echo "$WINEPREFIX/kit-settings.reg" | tr / '\\')" \
-    >/dev/null 2>&1 </dev/null
-  "$WINESERVER" -w
-  if ! grep -q '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null; then
-    echo "winrun: cannot make the prefix $WINEPREFIX with $loader" >&2
-    return 1
-  fi
+# True when the prefix holds the test settings (as last saved by its wineserver).
+prefix_ready() {
+  [ -f "$WINEPREFIX/system.reg" ] && grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" &&
+    grep -q '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg"
 }
 
-# Starts Xvfb, the wineserver and Wine's services, and notes them in the session file.
+# Starts the wineserver and Xvfb, makes the prefix or gives it the test settings where needed
+# (with the session's own server, so Wine starts once), starts Wine's services, and notes the
+# session in the session file.
 start_session() {
-  make_prefix || return 1
+  mkdir -p "$WINEPREFIX" || return 1
   if ! "$WINESERVER" -p >/dev/null 2>&1 </dev/null; then
     echo "winrun: a wineserver already runs for $WINEPREFIX (another test run?)" >&2
     return 1
@@ -118,6 +104,7 @@ start_session() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WINEPREFIX/kit-display" \
     >/dev/null 2>&1 </dev/null &
   xvfb=$!
+  printf 'xvfb=%s\n' "$xvfb" >"$session_file"
   i=0
   while ! grep -q '^[0-9]' "$WINEPREFIX/kit-display" 2>/dev/null && [ $i -lt 300 ]; do
     sleep 0.1
@@ -126,18 +113,32 @@ start_session() {
   display=:$(head -n 1 "$WINEPREFIX/kit-display" 2>/dev/null)
   if [ "$display" = : ]; then
     echo "winrun: Xvfb did not start" >&2
-    kill $xvfb 2>/dev/null
-    "$WINESERVER" -k >/dev/null 2>&1
+    stop_session
     return 1
   fi
   export DISPLAY=$display
   printf 'display=%s\nxvfb=%s\n' "$display" "$xvfb" >"$session_file"
+  if ! prefix_ready; then
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      "$loader" wineboot --init >/dev/null 2>&1 </dev/null
+    fi
+    printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' \
+      '"Managed"="N"' '' '[HKEY_CURRENT_USER\Software\Wine\WineDbg]' \
+      '"ShowCrashDialog"=dword:00000000' >"$WINEPREFIX/kit-settings.reg"
+    if ! "$loader" regedit /S "Z:$(echo "$WINEPREFIX/kit-settings.reg" | tr / '\\')" \
+      >/dev/null 2>&1 </dev/null; then
+      echo "winrun: cannot make the prefix $WINEPREFIX with $loader" >&2
+      stop_session
+      return 1
+    fi
+  fi
   # Wine's own services start with the first program and would inherit its output and its time
   # limit: started here, they hold neither.
   "$loader" cmd /c exit >/dev/null 2>&1 </dev/null
   return 0
 }
 
+# Ends the session; the wineserver saves the prefix's registry as it ends.
 stop_session() {
   [ -f "$session_file" ] || return 0
   xvfb=$(sed -n 's/^xvfb=//p' "$session_file")
