@@ -135,6 +135,9 @@ start_session() {
   # Wine's own services start with the first program and would inherit its output and its time
   # limit: started here, they hold neither.
   "$loader" cmd /c exit >/dev/null 2>&1 </dev/null
+  # So does the desktop window (explorer /desktop), with the first window of a program, which
+  # waits 10 s for it at most: in the emulated machine the first test's window then failed.
+  "$loader" rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null
   return 0
 }
 
