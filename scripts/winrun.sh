@@ -169,6 +169,7 @@ case ${1:-} in
     fi
     start_session || exit 1
     for name in WINEPREFIX WINESERVER WINEDEBUG WINEDLLOVERRIDES DISPLAY; do
+      value=
       eval "value=\$$name"
       printf "export %s='%s'\n" "$name" "$value"
     done
@@ -192,9 +193,7 @@ esac
 program=$1
 shift
 settle "$program"
-own_session=
 if ! in_session; then
-  own_session=1
   trap stop_session EXIT
   trap 'exit 129' HUP
   trap 'exit 130' INT
