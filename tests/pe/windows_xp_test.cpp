@@ -18,7 +18,7 @@ namespace {
 // The deliverables, as the win32 build leaves them. One line each.
 const char* const kDeliverables[] = {
     "editor/window/aiconfig_editor.exe", "proxy/Ostrel_Dll.dll",
-    // "aiconfig/aiconfig.exe",  // the console companion: add once it is built by the win32 preset
+    "aiconfig/aiconfig.exe",
 };
 
 // XP SP3's own libraries that the deliverables may use (COMCTL32 in its unthemed version 5).
