@@ -11,6 +11,10 @@
 #include "files.h"
 #include "levels.h"
 #include "pe_file.h"
+#ifdef _WIN32
+#include "text.h"
+#include "virtual_store.h"
+#endif
 
 namespace {
 
@@ -80,6 +84,29 @@ DoctorResult CoreWritable(const std::string& game_dir) {
                   "its read-only mark.");
   }
   return Result("core-writable", Verdict::kOk, "Core can be written: a save would succeed");
+}
+
+// Windows' per-user copy of the settings file, made when a program without administrator rights
+// saved into a game folder under Program Files: the game and the editor read that copy instead.
+DoctorResult VirtualStoreCopy(const std::string& game_dir) {
+#ifdef _WIN32
+  const virtual_store::Copy copy = virtual_store::FindCopy(text::Widen(game_dir));
+  if (copy.exists) {
+    return Result(
+        "virtual-store", Verdict::kWarning,
+        "Windows keeps a copy of Core/AIConfig.ai of your own at " + text::Narrow(copy.path) +
+            ": the game and the editor, started without administrator rights, read and save "
+            "that copy, not the game folder's file. Make the game folder writable for your "
+            "account (its Properties, Security) or move the game out of Program Files; then "
+            "copy the settings you want into the game folder's Core/AIConfig.ai and delete the "
+            "copy.");
+  }
+#else
+  (void)game_dir;  // other systems keep no such copies
+#endif
+  return Result("virtual-store", Verdict::kOk,
+                "no per-user copy of Core/AIConfig.ai elsewhere: the game reads this folder's own "
+                "file");
 }
 
 // Verdict on one module the game uses: present, a 32-bit Windows library with both functions.
@@ -317,8 +344,9 @@ std::string ExplainLogLine(const std::string& line, Verdict& verdict) {
 }
 
 const std::vector<DoctorCheck>& DoctorChecks() {
-  static const std::vector<DoctorCheck> checks = {SettingsFile, DefaultsFile, CoreWritable, Proxy,
-                                                  GameModule,   Editor,       ProxyLog};
+  static const std::vector<DoctorCheck> checks = {SettingsFile,     DefaultsFile, CoreWritable,
+                                                  VirtualStoreCopy, Proxy,        GameModule,
+                                                  Editor,           ProxyLog};
   return checks;
 }
 

@@ -67,6 +67,19 @@ std::wstring Environment(const wchar_t* name) {
   }
 }
 
+// A path as the system names it: full, with the long names of its folders where they exist.
+std::wstring FullLongPath(const std::wstring& path) {
+  std::wstring full(32768, L'\0');
+  DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+  if (length == 0 || length >= full.size()) return path;
+  full.resize(length);
+  std::wstring long_path(32768, L'\0');
+  length = GetLongPathNameW(full.c_str(), &long_path[0], static_cast<DWORD>(long_path.size()));
+  if (length == 0 || length >= long_path.size()) return full;  // e.g. the folder does not exist
+  long_path.resize(length);
+  return long_path;
+}
+
 }  // namespace
 
 std::vector<std::wstring> ProtectedFoldersFromEnvironment() {
@@ -81,8 +94,8 @@ std::vector<std::wstring> ProtectedFoldersFromEnvironment() {
 
 Copy FindCopy(const std::wstring& game_folder) {
   Copy copy;
-  copy.path =
-      CopyPath(game_folder, Environment(L"LOCALAPPDATA"), ProtectedFoldersFromEnvironment());
+  copy.path = CopyPath(FullLongPath(game_folder), Environment(L"LOCALAPPDATA"),
+                       ProtectedFoldersFromEnvironment());
   if (!copy.path.empty()) {
     const DWORD attributes = GetFileAttributesW(copy.path.c_str());
     copy.exists =

@@ -40,7 +40,8 @@ struct Copy {
   bool exists = false;  // a file (not a folder) is there
 };
 
-// The copy of GAME_FOLDER (a full path, see CopyPath) for the current user: LOCALAPPDATA and the
+// The copy of GAME_FOLDER for the current user: the folder's path is made full and its 8.3 short
+// names long first (a relative path is taken from the current folder); LOCALAPPDATA and the
 // protected folders are read from the environment.
 Copy FindCopy(const std::wstring& game_folder);
 #endif
