@@ -1,7 +1,9 @@
-# The posix thread model gives GoogleTest its std::mutex; -static links libstdc++, libgcc and
-# winpthread into each program, so a player copies one .exe and one .dll and nothing else.
-set(CMAKE_C_COMPILER ${MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${MINGW_TRIPLE}-g++-posix)
+# The win32 thread model: its C++ runtime calls only what Windows XP's KERNEL32 has, where the
+# posix model's winpthread needs GetTickCount64 (Vista and later) and the program then does not
+# start on XP. -static links libstdc++ and libgcc into each program, so a player copies the
+# programs and nothing else.
+set(CMAKE_C_COMPILER ${MINGW_TRIPLE}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${MINGW_TRIPLE}-g++-win32)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLE}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

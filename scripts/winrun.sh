@@ -135,8 +135,16 @@ start_session() {
   # Wine's own services start with the first program and would inherit its output and its time
   # limit: started here, they hold neither.
   "$loader" cmd /c exit >/dev/null 2>&1 </dev/null
-  # So does the desktop window (explorer /desktop), with the first window of a program, which
-  # waits 10 s for it at most: in the emulated machine the first test's window then failed.
+  # The desktop window (explorer /desktop) starts with the first window of a program, which waits
+  # 10 s for it at most, and ends with the last program: in the emulated machine under load a
+  # test's window could then not be made at all. A program that lives as long as the session
+  # (a cmd waiting for a line that never comes, on a pipe it holds both ends of) keeps the
+  # desktop once it is there; the first window is made here, and a second one finds the desktop
+  # ready or waits for it once more.
+  rm -f "$WINEPREFIX/kit-keeper"
+  mkfifo "$WINEPREFIX/kit-keeper" || return 1
+  "$loader" cmd.exe /c "set /p line=" <>"$WINEPREFIX/kit-keeper" >/dev/null 2>&1 &
+  "$loader" rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null
   "$loader" rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null
   return 0
 }
@@ -147,7 +155,7 @@ stop_session() {
   xvfb=$(sed -n 's/^xvfb=//p' "$session_file")
   "$WINESERVER" -k >/dev/null 2>&1
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  rm -f "$session_file"
+  rm -f "$session_file" "$WINEPREFIX/kit-keeper"
 }
 
 # True when a session of this prefix runs; then DISPLAY is its display.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class PeFile {
@@ -21,6 +22,11 @@ class PeFile {
     std::string name;  // empty when exported by ordinal only
     std::uint32_t ordinal = 0;
     std::uint32_t rva = 0;
+  };
+  struct Import {
+    std::string dll;   // as written in the file
+    std::string name;  // empty when imported by ordinal only
+    std::uint32_t ordinal = 0;
   };
   struct Resource {
     std::uint32_t type = 0;  // numeric ids only; named entries keep 0xFFFFFFFF
@@ -40,6 +46,8 @@ class PeFile {
     }
     Parse();
   }
+  // A file already read into memory (by a caller that opens files its own way).
+  explicit PeFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) { Parse(); }
 
   bool valid() const { return valid_; }
   std::uint16_t machine() const { return machine_; }
@@ -49,6 +57,11 @@ class PeFile {
   bool is_pe32_plus() const { return pe32_plus_; }
   std::uint64_t image_base() const { return image_base_; }
   const std::vector<Section>& sections() const { return sections_; }
+  // The lowest Windows version the headers declare (major, minor), e.g. 5.1 for Windows XP.
+  std::uint16_t os_version_major() const { return os_version_major_; }
+  std::uint16_t os_version_minor() const { return os_version_minor_; }
+  std::uint16_t subsystem_version_major() const { return subsystem_version_major_; }
+  std::uint16_t subsystem_version_minor() const { return subsystem_version_minor_; }
 
   // The names of the imported DLLs, as written in the file.
   std::vector<std::string> ImportedDlls() const {
@@ -62,6 +75,39 @@ class PeFile {
     }
     return dlls;
   }
+
+  // Every function of the import directory, DLL by DLL, by name or by ordinal. Delay-loaded
+  // imports are not included (see has_delay_imports).
+  std::vector<Import> ImportedFunctions() const {
+    std::vector<Import> imports;
+    std::uint32_t rva = DirectoryRva(kImportDirectory);
+    if (rva == 0) return imports;
+    const std::uint32_t thunk_size = pe32_plus_ ? 8 : 4;
+    for (;; rva += 20) {
+      const std::uint32_t name_rva = U32AtRva(rva + 12);
+      if (name_rva == 0 || !RvaReadable(rva, 20)) break;
+      const std::string dll = StringAtRva(name_rva);
+      // The lookup table, or the address table when a linker left the lookup table out.
+      std::uint32_t thunk = U32AtRva(rva) != 0 ? U32AtRva(rva) : U32AtRva(rva + 16);
+      for (std::uint32_t i = 0; i < 65536 && RvaReadable(thunk, thunk_size);
+           ++i, thunk += thunk_size) {
+        const std::uint32_t low = U32AtRva(thunk);
+        const std::uint32_t high = pe32_plus_ ? U32AtRva(thunk + 4) : 0;
+        if (low == 0 && high == 0) break;
+        Import import;
+        import.dll = dll;
+        if ((pe32_plus_ ? high : low) & 0x80000000u) {
+          import.ordinal = low & 0xFFFFu;
+        } else {
+          import.ordinal = U16AtRva(low);  // the hint
+          import.name = StringAtRva(low + 2);
+        }
+        imports.push_back(import);
+      }
+    }
+    return imports;
+  }
+  bool has_delay_imports() const { return DirectoryRva(kDelayImportDirectory) != 0; }
 
   // The export directory's own name of the library, and its entries.
   std::string ExportName() const {
@@ -169,6 +215,7 @@ class PeFile {
 
  private:
   static constexpr int kExportDirectory = 0, kImportDirectory = 1, kResourceDirectory = 2;
+  static constexpr int kDelayImportDirectory = 13;
 
   struct DirectoryEntry {
     std::uint32_t id;
@@ -198,6 +245,10 @@ class PeFile {
     pe32_plus_ = U16At(opt) == 0x20b;
     image_base_ = pe32_plus_ ? (static_cast<std::uint64_t>(U32At(opt + 28)) << 32) | U32At(opt + 24)
                              : U32At(opt + 28);
+    os_version_major_ = U16At(opt + 40);
+    os_version_minor_ = U16At(opt + 42);
+    subsystem_version_major_ = U16At(opt + 48);
+    subsystem_version_minor_ = U16At(opt + 50);
     subsystem_ = U16At(opt + 68);
     dll_characteristics_ = U16At(opt + 70);
     directories_ = opt + (pe32_plus_ ? 112 : 96);
@@ -258,6 +309,8 @@ class PeFile {
   bool valid_ = false;
   bool pe32_plus_ = false;
   std::uint16_t machine_ = 0, characteristics_ = 0, subsystem_ = 0, dll_characteristics_ = 0;
+  std::uint16_t os_version_major_ = 0, os_version_minor_ = 0;
+  std::uint16_t subsystem_version_major_ = 0, subsystem_version_minor_ = 0;
   std::uint64_t image_base_ = 0;
   std::size_t directories_ = 0;
   std::uint32_t directory_count_ = 0;
