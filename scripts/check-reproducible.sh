@@ -1,0 +1,81 @@
+#!/bin/bash
+# Builds the release archives twice from two clean clones of the committed HEAD, in two
+# different folders, one after the other, with different umasks, time zones and locales, and
+# compares them byte for byte. Only what the archives hold is built (no tests). When this
+# checkout is clean and has a win32 build, the Windows files in the archive are also compared
+# with the ones it installs (the files the tests ran).
+# Prints PASS/FAIL lines and "N passed, N failed"; exit status 0 only when all passed.
+#   bash scripts/check-reproducible.sh      (KIT_REPRO_KEEP=1 keeps the two clones)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+commit=$(git rev-parse HEAD)
+work=$(mktemp -d /tmp/kit-repro.XXXXXX)
+[ "${KIT_REPRO_KEEP:-0}" = 1 ] || trap 'rm -rf -- "$work"' EXIT
+[ -z "$(git status --porcelain --untracked-files=no)" ] ||
+  echo "note: uncommitted changes in this checkout are not part of the check (HEAD $commit)"
+
+passed=0
+failed=0
+result() { # result OK|NO TEXT
+  if [ "$1" = OK ]; then echo "PASS $2"; passed=$((passed + 1)); else echo "FAIL $2"; failed=$((failed + 1)); fi
+}
+
+# build DIR UMASK TZ LOCALE: clone, check out HEAD, make the archives.
+build() {
+  local dir=$1 start=$(date +%s)
+  mkdir -p "$(dirname "$dir")"
+  git clone -q "$root" "$dir"
+  git -C "$dir" checkout -q --detach "$commit"
+  if ! (cd "$dir" && umask "$2" && export TZ=$3 LC_ALL=$4 &&
+    cmake --preset win32 -DKIT_BUILD_TESTS=OFF && cmake --build --preset win32 --target package) \
+    >"$dir.log" 2>&1; then
+    tail -n 30 "$dir.log"
+    result NO "release build in $dir"
+    echo "$passed passed, $failed failed"
+    exit 1
+  fi
+  echo "built in $dir at $(date -u +%H:%M:%S) UTC ($(($(date +%s) - start)) s)"
+}
+first=$work/one/ai-control-kit
+second=$work/second-build/elsewhere/kit
+build "$first" 022 UTC C.UTF-8
+sleep 2
+build "$second" 077 America/New_York C
+
+for f in $(cd "$first/out/release" && ls); do
+  a=$first/out/release/$f
+  b=$second/out/release/$f
+  if cmp -s "$a" "$b"; then
+    result OK "$f identical in both builds: $(stat -c %s "$a") bytes, sha256 $(sha256sum <"$a" | cut -d' ' -f1)"
+  else
+    result NO "$f differs: $(stat -c %s "$a") and $(stat -c %s "$b") bytes"
+    # Which entries differ, for the diagnosis.
+    mkdir -p "$work/x1/$f" "$work/x2/$f"
+    case "$f" in
+      *.zip) unzip -q "$a" -d "$work/x1/$f"; unzip -q "$b" -d "$work/x2/$f" ;;
+      *.tar.gz) tar xzf "$a" -C "$work/x1/$f"; tar xzf "$b" -C "$work/x2/$f" ;;
+    esac
+    diff -r "$work/x1/$f" "$work/x2/$f" | sed 's/^/    /' || true
+  fi
+done
+[ -n "$(ls "$first/out/release")" ] || result NO "no archives made"
+
+# The Windows files in the archive are the ones this checkout's tests ran.
+if [ -z "$(git status --porcelain --untracked-files=no)" ] && [ -f build/win32/CMakeCache.txt ]; then
+  cmake --build --preset win32 --target aiconfig_editor Ostrel_Dll aiconfig >/dev/null
+  cmake --install build/win32 --prefix "$work/installed" >/dev/null
+  mkdir -p "$work/unzipped"
+  unzip -q "$first"/out/release/*-win32.zip -d "$work/unzipped"
+  for f in aiconfig_editor.exe Ostrel_Dll.dll aiconfig.exe Core/AIConfig.ai Core/AIDefaultConfig.ai; do
+    if cmp -s "$work/installed/$f" "$work/unzipped/$f"; then
+      result OK "$f in the zip is build/win32's"
+    else
+      result NO "$f in the zip differs from build/win32's"
+    fi
+  done
+else
+  echo "note: no clean win32 build here; the archive's files were not compared with it"
+fi
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
