@@ -1,8 +1,9 @@
 #!/bin/bash
 # Builds the release archives twice from two clean clones of the committed HEAD, in two
 # different folders, one after the other, with different umasks, time zones and locales, and
-# compares them byte for byte. Only what the archives hold is built (no tests). When this
-# checkout is clean and has a win32 build, the Windows files in the archive are also compared
+# compares them byte for byte. Only what the archives hold is built (no tests). Then it checks
+# what they hold: exactly the files a player gets, README.txt with CR LF made from the guide,
+# the native aiconfig statically linked and showing the version. When this checkout is clean and has a win32 build, the Windows files in the archive are also compared
 # with the ones it installs (the files the tests ran).
 # Prints PASS/FAIL lines and "N passed, N failed"; exit status 0 only when all passed.
 #   bash scripts/check-reproducible.sh      (KIT_REPRO_KEEP=1 keeps the two clones)
@@ -57,9 +58,43 @@ for f in $(cd "$first/out/release" && ls); do
       *.tar.gz) tar xzf "$a" -C "$work/x1/$f"; tar xzf "$b" -C "$work/x2/$f" ;;
     esac
     diff -r "$work/x1/$f" "$work/x2/$f" | sed 's/^/    /' || true
+    case "$f" in
+      *.zip) diff <(zipinfo -v "$a" | grep -v '^Archive:') <(zipinfo -v "$b" | grep -v '^Archive:') ;;
+      *.tar.gz) diff <(tar tvzf "$a") <(tar tvzf "$b") ;;
+    esac | head -n 40 | sed 's/^/    /' || true
   fi
 done
 [ -n "$(ls "$first/out/release")" ] || result NO "no archives made"
+
+# What the archives hold.
+release=$first/out/release
+version=$(sed -n 's/^project(ai_control_kit VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+zip=$release/ai-control-kit-$version-win32.zip
+tgz=$release/ai-control-kit-$version-linux-x86_64.tar.gz
+listed=$(unzip -Z1 "$zip" 2>/dev/null | tr '\n' ' ')
+expected="Core/AIConfig.ai Core/AIDefaultConfig.ai LICENSE.txt Ostrel_Dll.dll README.txt aiconfig.exe aiconfig_editor.exe "
+[ "$listed" = "$expected" ] && result OK "the zip holds exactly: $listed" ||
+  result NO "the zip holds: $listed; expected: $expected"
+top=ai-control-kit-$version-linux-x86_64
+listed=$(tar tzf "$tgz" 2>/dev/null | tr '\n' ' ')
+expected="$top/ $top/LICENSE.txt $top/README.txt $top/aiconfig "
+[ "$listed" = "$expected" ] && result OK "the tar.gz holds exactly: $listed" ||
+  result NO "the tar.gz holds: $listed; expected: $expected"
+if unzip -p "$zip" README.txt | grep -q . && ! unzip -p "$zip" README.txt | grep -qv $'\r$'; then
+  result OK "README.txt in the zip: every line ends in CR LF"
+else
+  result NO "README.txt in the zip has lines without CR LF"
+fi
+unzip -p "$zip" README.txt | tr -d '\r' | cmp -s - <(sed "s/@VERSION@/$version/g" docs/player-guide.txt) &&
+  result OK "README.txt is docs/player-guide.txt" || result NO "README.txt is not docs/player-guide.txt"
+mkdir -p "$work/native"
+tar xzf "$tgz" -C "$work/native"
+native=$work/native/$top/aiconfig
+if [ -x "$native" ] && ! readelf -l "$native" | grep -q INTERP && "$native" --version | grep -qF "$version"; then
+  result OK "the native aiconfig is statically linked and says $("$native" --version | head -n 1)"
+else
+  result NO "the native aiconfig is not a static program that shows version $version"
+fi
 
 # The Windows files in the archive are the ones this checkout's tests ran.
 if [ -z "$(git status --porcelain --untracked-files=no)" ] && [ -f build/win32/CMakeCache.txt ]; then
