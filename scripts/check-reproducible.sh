@@ -3,8 +3,9 @@
 # different folders, one after the other, with different umasks, time zones and locales, and
 # compares them byte for byte. Only what the archives hold is built (no tests). Then it checks
 # what they hold: exactly the files a player gets, README.txt with CR LF made from the guide,
-# the native aiconfig statically linked and showing the version. When this checkout is clean and has a win32 build, the Windows files in the archive are also compared
-# with the ones it installs (the files the tests ran).
+# the native aiconfig statically linked and showing the version. When this checkout is clean
+# and has a win32 build, the Windows files in the archive are also compared with the ones it
+# installs (the files the tests ran).
 # Prints PASS/FAIL lines and "N passed, N failed"; exit status 0 only when all passed.
 #   bash scripts/check-reproducible.sh      (KIT_REPRO_KEEP=1 keeps the two clones)
 set -euo pipefail
