@@ -6,7 +6,10 @@ set -euo pipefail
 packages=(
   cmake make g++ clang clang-format libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-  wine64 xvfb xauth x11-apps netpbm zip unzip
+  wine64 xvfb xauth x11-apps netpbm
+)
+# The release archives (scripts/release.sh, scripts/install-into.sh).
+packages+=(zip unzip)
 )
 if [ "${KIT_SKIP_VM32:-0}" != 1 ]; then
   # The emulated 32-bit machine that runs the 32-bit files.
