@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+class ReadObserver;
+
 class AISettings {
  public:
   // Copies the name (may be null) and appends the record to SettingsRegistry.
@@ -20,6 +22,8 @@ class AISettings {
   // Searches the stream from its current position for this record's section and takes the
   // values of the key lines it meets. True when the section was found and closed by "}".
   bool ReadSection(std::istream& in);
+  // The same, telling the observer (may be null) of every decision it takes on the way.
+  bool ReadSection(std::istream& in, ReadObserver* observer);
 
   // Plain data, named after the keys of the settings file.
   char* szName;
@@ -54,6 +58,48 @@ bool SaveSettingsFile(const char* path);
 // The load walk over an already open stream: a rewind and a ReadSection per record, the syntax
 // message at the first record whose section is not found. Shared by the file load and the fuzzer.
 void LoadSettingsStream(std::istream& in);
+// The same walk, telling the observer (may be null) of every rewind, line and decision.
+void LoadSettingsStream(std::istream& in, ReadObserver* observer);
+// LoadSettingsFile over a stream that the caller opened: the open-failure message and false when
+// the stream is failed, else the load walk and true.
+bool LoadSettingsFrom(std::istream& in, ReadObserver* observer);
+
+// The nine keys of a section, in the order the reader tries them on every line and the writer
+// writes them: the four integers, then the five flags.
+constexpr int kSettingsKeyCount = 9;
+constexpr int kFirstFlagKey = 4;
+extern const char* const kSettingsKeys[kSettingsKeyCount];
+
+// Watches the lenient reader at each decision that it takes silently, so that a tool can explain
+// a file in the reader's own terms instead of reading it a second way. The editor passes none;
+// the reader then only skips a null test per step. Every hook does nothing by default.
+class ReadObserver {
+ public:
+  virtual ~ReadObserver();
+  // The load walk moved the stream back to its first byte before the record at this registry
+  // position (it does not when the stream has failed).
+  virtual void Rewound(std::size_t /*position*/) {}
+  // ReadSection of this record starts searching from the stream's position.
+  virtual void SearchStarted(const AISettings& /*record*/) {}
+  // A line was read: the text the reader holds (at most 255 characters, up to a zero byte), and
+  // whether the line was longer and the rest of it was skipped.
+  virtual void LineRead(const char* /*text*/, bool /*cut*/) {}
+  // The line holds the header text, found at header_at: the record's section starts here.
+  virtual void HeaderFound(const char* /*line*/, const char* /*header_at*/) {}
+  // A key counted on the line: its index in kSettingsKeys, the text after its "=", and the value
+  // stored in the record (0 or 1 for a flag).
+  virtual void KeyTaken(int /*key*/, const char* /*value_text*/, std::int32_t /*stored*/) {}
+  // In the section, a line with no counting key and no "}": skipped.
+  virtual void LineSkipped(const char* /*line*/) {}
+  // The line holds "}" and no counting key: the section is closed and ReadSection returns true.
+  virtual void SectionClosed(const char* /*line*/) {}
+  // ReadSection returns false: the end of the stream (or a read error) came before the closing
+  // line; header_found tells whether the section had been opened.
+  virtual void SectionUnfinished(bool /*header_found*/) {}
+  // The load walk stops at this registry position with the syntax message; later records are
+  // not read.
+  virtual void LoadStopped(std::size_t /*position*/) {}
+};
 
 // The messages that LoadSettingsFile and SaveSettingsFile show, in an "Error" box.
 extern const char* const kLoadOpenError;

@@ -9,7 +9,9 @@ const char* const kLoadOpenError = "File error!\nUsing default settings now.";
 const char* const kLoadSyntaxError = "Invalid file syntax!\nUsing default settings now.";
 const char* const kSaveError = "File error!\nCan't save AI settings.";
 
-void LoadSettingsStream(std::istream& in) {
+void LoadSettingsStream(std::istream& in) { LoadSettingsStream(in, nullptr); }
+
+void LoadSettingsStream(std::istream& in, ReadObserver* observer) {
   for (std::size_t i = 0; i < SettingsRegistry::Count(); ++i) {
     // Every record searches from the top of the file. The rewind keeps the end-of-file
     // indication: once a read has met the end, the next record stops at once, which is how
@@ -18,23 +20,28 @@ void LoadSettingsStream(std::istream& in) {
       const bool at_end = in.eof();
       in.seekg(0, std::ios::beg);
       if (at_end) in.setstate(std::ios::eofbit);
+      if (observer != nullptr) observer->Rewound(i);
     }
-    if (!SettingsRegistry::At(i)->ReadSection(in)) {
+    if (!SettingsRegistry::At(i)->ReadSection(in, observer)) {
+      if (observer != nullptr) observer->LoadStopped(i);
       ReportError(kLoadSyntaxError);
       break;
     }
   }
 }
 
-bool LoadSettingsFile(const char* path) {
-  std::ifstream in(path);  // text mode: CR LF on disk is one line feed here
+bool LoadSettingsFrom(std::istream& in, ReadObserver* observer) {
   if (in.fail() || in.bad()) {
     ReportError(kLoadOpenError);
     return false;
   }
-  LoadSettingsStream(in);
-  in.close();
+  LoadSettingsStream(in, observer);
   return true;
+}
+
+bool LoadSettingsFile(const char* path) {
+  std::ifstream in(path);  // text mode: CR LF on disk is one line feed here
+  return LoadSettingsFrom(in, nullptr);
 }
 
 bool SaveSettingsFile(const char* path) {

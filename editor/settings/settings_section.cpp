@@ -43,6 +43,16 @@ std::int32_t DecimalValue(const char* text) {
   return static_cast<std::int32_t>(value);
 }
 
+}  // namespace
+
+const char* const kSettingsKeys[kSettingsKeyCount] = {
+    "iDancing",   "iAttackDelay",    "iTechSpeed",  "iHandicap", "bAlternativeStrategies",
+    "bHarassing", "bMultiBuildings", "bRelicUnits", "bDonations"};
+
+ReadObserver::~ReadObserver() = default;
+
+namespace {
+
 enum class KeyKind { kInteger, kFlag };
 
 struct Key {
@@ -66,7 +76,7 @@ const Key kKeys[] = {
 };
 
 // Takes the first key of the line that has an "=" at or after it. False when none counts.
-bool TakeKeyLine(AISettings& record, const char* line) {
+bool TakeKeyLine(AISettings& record, const char* line, ReadObserver* observer) {
   for (const Key& key : kKeys) {
     const char* found = std::strstr(line, key.name);
     if (found == nullptr) continue;
@@ -78,20 +88,28 @@ bool TakeKeyLine(AISettings& record, const char* line) {
     } else {
       record.*key.flag = std::strstr(value, "true") != nullptr ? 1 : 0;
     }
+    if (observer != nullptr) {
+      const int index = static_cast<int>(&key - kKeys);
+      observer->KeyTaken(index, value,
+                         key.kind == KeyKind::kInteger ? record.*key.integer : record.*key.flag);
+    }
     return true;
   }
   return false;
 }
 
 // Reads one line into the buffer. A longer line gives its first 255 characters and the rest of
-// it is skipped, so the stream never stays failed and the next line is read normally.
-void ReadLine(std::istream& in, char (&line)[kLineSize]) {
+// it is skipped, so the stream never stays failed and the next line is read normally. True when
+// the line was cut.
+bool ReadLine(std::istream& in, char (&line)[kLineSize]) {
   in.getline(line, kLineSize);
   if (in.fail() && !in.eof() && !in.bad() &&
       in.gcount() == static_cast<std::streamsize>(kLineSize - 1)) {
     in.clear();
     in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -114,22 +132,33 @@ void AISettings::WriteSection(std::ostream& out) const {
   out << '}' << std::endl;
 }
 
-bool AISettings::ReadSection(std::istream& in) {
+bool AISettings::ReadSection(std::istream& in) { return ReadSection(in, nullptr); }
+
+bool AISettings::ReadSection(std::istream& in, ReadObserver* observer) {
   char header[kHeaderSize];
   FormHeader(*this, header);
+  if (observer != nullptr) observer->SearchStarted(*this);
   bool in_section = false;
   char line[kLineSize];
   while (!in.eof()) {
     // A stream that failed for another reason (a read error) would only ever deliver empty
     // lines and never reach its end: stop instead of looping.
-    if (in.fail() || in.bad()) return false;
-    ReadLine(in, line);
+    if (in.fail() || in.bad()) break;
+    const bool cut = ReadLine(in, line);
+    if (observer != nullptr) observer->LineRead(line, cut);
     if (!in_section) {
-      in_section = std::strstr(line, header) != nullptr;
+      const char* found = std::strstr(line, header);
+      in_section = found != nullptr;
+      if (in_section && observer != nullptr) observer->HeaderFound(line, found);
       continue;
     }
-    if (TakeKeyLine(*this, line)) continue;
-    if (std::strchr(line, '}') != nullptr) return true;
+    if (TakeKeyLine(*this, line, observer)) continue;
+    if (std::strchr(line, '}') != nullptr) {
+      if (observer != nullptr) observer->SectionClosed(line);
+      return true;
+    }
+    if (observer != nullptr) observer->LineSkipped(line);
   }
+  if (observer != nullptr) observer->SectionUnfinished(in_section);
   return false;
 }

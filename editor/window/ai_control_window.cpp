@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include <cstdio>
+#include "settings_wording.h"
 
 namespace {
 
@@ -13,25 +13,17 @@ constexpr char kDefaultsFile[] = "Core/AIDefaultConfig.ai";
 // Made by static initialisation before the main routine; released at process exit.
 std::vector<AIControlWindow*> g_window_registry;
 
-const char* const kTabNames[] = {"Easy", "Standard", "Hard", "Harder", "Insane"};
 constexpr int kInitialTab = 2;  // "Hard"
 
-// Label texts of the sliders whose values have names, indexed by value + 2 (values -2 to 2).
-// Null entries leave the label as it is.
-const char* const kDancingTexts[] = {nullptr, nullptr, "Off", "Standard", "Godlike"};
-const char* const kTechSpeedTexts[] = {"Very Slow", "Slow", "Average", "Fast", "Very Fast"};
-const char* const kHandicapTexts[] = {"Allies Major", "Allies Minor", "Off", "Opponents Minor",
-                                      "Opponents Major"};
-
-void SetLabelFromTable(HWND label, const char* const (&texts)[5], int value) {
-  if (value < -2 || value > 2) return;  // stored all the same; the label keeps its text
-  const char* text = texts[value + 2];
+// A value without a text is stored all the same; the label keeps the text it had.
+void SetLabelText(HWND label, const char* text) {
   if (text != nullptr) SetWindowTextA(label, text);
 }
 
-void SetUpSlider(HWND slider, int minimum, int maximum, int position) {
+void SetUpSlider(HWND slider, wording::SliderRange slider_range, int position) {
   // The range travels as two 16-bit two's-complement halves, so -2 is 0xFFFE.
-  const LPARAM range = MAKELPARAM(static_cast<WORD>(minimum), static_cast<WORD>(maximum));
+  const LPARAM range =
+      MAKELPARAM(static_cast<WORD>(slider_range.minimum), static_cast<WORD>(slider_range.maximum));
   SendMessageA(slider, TBM_SETRANGE, TRUE, range);
   SendMessageA(slider, TBM_SETPAGESIZE, 0, 1);
   SendMessageA(slider, TBM_SETPOS, TRUE, position);
@@ -111,10 +103,10 @@ bool AIControlWindow::Create(HINSTANCE instance) {
   WindowRegistry::Append(this);
 
   tabs_ = GetDlgItem(window_, control_id::kTabs);
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < wording::kLevelCount; ++i) {
     TCITEMA item = {};
     item.mask = TCIF_TEXT | TCIF_IMAGE;
-    item.pszText = const_cast<char*>(kTabNames[i]);
+    item.pszText = const_cast<char*>(wording::kLevelNames[i]);
     item.iImage = -1;
     SendMessageA(tabs_, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
   }
@@ -124,16 +116,16 @@ bool AIControlWindow::Create(HINSTANCE instance) {
   // The labels keep their template texts until a setter writes them.
   dancing_slider_ = GetDlgItem(window_, control_id::kDancingSlider);
   dancing_label_ = GetDlgItem(window_, control_id::kDancingLabel);
-  SetUpSlider(dancing_slider_, 0, 2, 2);
+  SetUpSlider(dancing_slider_, wording::kDancingRange, 2);
   attack_delay_slider_ = GetDlgItem(window_, control_id::kAttackDelaySlider);
   attack_delay_label_ = GetDlgItem(window_, control_id::kAttackDelayLabel);
-  SetUpSlider(attack_delay_slider_, 0, 10, 0);
+  SetUpSlider(attack_delay_slider_, wording::kAttackDelayRange, 0);
   tech_speed_slider_ = GetDlgItem(window_, control_id::kTechSpeedSlider);
   tech_speed_label_ = GetDlgItem(window_, control_id::kTechSpeedLabel);
-  SetUpSlider(tech_speed_slider_, -2, 2, 0);
+  SetUpSlider(tech_speed_slider_, wording::kTechSpeedRange, 0);
   handicap_slider_ = GetDlgItem(window_, control_id::kHandicapSlider);
   handicap_label_ = GetDlgItem(window_, control_id::kHandicapLabel);
-  SetUpSlider(handicap_slider_, -2, 2, 0);
+  SetUpSlider(handicap_slider_, wording::kHandicapRange, 0);
 
   harassing_box_ = GetDlgItem(window_, control_id::kHarassingBox);
   alternative_strategies_box_ = GetDlgItem(window_, control_id::kAlternativeStrategiesBox);
@@ -291,15 +283,15 @@ void AIControlWindow::SetDancing(int value) {
   AISettings* record = Selected();
   if (record == nullptr) return;
   record->iDancing = value;
-  SetLabelFromTable(dancing_label_, kDancingTexts, value);
+  SetLabelText(dancing_label_, wording::DancingLabel(value));
 }
 
 void AIControlWindow::SetAttackDelay(int position) {
   AISettings* record = Selected();
   if (record == nullptr) return;
   record->iAttackDelay = 2 * position;
-  char text[32];
-  std::snprintf(text, sizeof(text), "%i minutes", 2 * position);
+  char text[wording::kAttackDelayLabelSize];
+  wording::AttackDelayLabel(2 * position, text);
   SetWindowTextA(attack_delay_label_, text);
 }
 
@@ -307,14 +299,14 @@ void AIControlWindow::SetTechSpeed(int value) {
   AISettings* record = Selected();
   if (record == nullptr) return;
   record->iTechSpeed = value;
-  SetLabelFromTable(tech_speed_label_, kTechSpeedTexts, value);
+  SetLabelText(tech_speed_label_, wording::TechSpeedLabel(value));
 }
 
 void AIControlWindow::SetHandicap(int value) {
   AISettings* record = Selected();
   if (record == nullptr) return;
   record->iHandicap = value;
-  SetLabelFromTable(handicap_label_, kHandicapTexts, value);
+  SetLabelText(handicap_label_, wording::HandicapLabel(value));
 }
 
 void AIControlWindow::SetHarassing(bool ticked) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class PeFile {
@@ -40,6 +41,8 @@ class PeFile {
     }
     Parse();
   }
+  // A file already read into memory (by a caller that opens files its own way).
+  explicit PeFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) { Parse(); }
 
   bool valid() const { return valid_; }
   std::uint16_t machine() const { return machine_; }

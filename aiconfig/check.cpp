@@ -1,0 +1,395 @@
+#include "check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "ai_settings.h"
+#include "files.h"
+#include "levels.h"
+#include "settings_wording.h"
+
+namespace {
+
+constexpr char kHeaderPrefix[] = "AISettings_";
+
+std::string Quoted(const std::string& text, std::size_t limit = 60) {
+  std::string shown;
+  const std::string::size_type start = text.find_first_not_of(" \t");
+  for (char c : text.substr(start == std::string::npos ? text.size() : start)) {
+    if (c == '\r' || c == '\n') continue;
+    shown += c == '\t' ? ' ' : c;
+  }
+  if (shown.size() > limit) shown = shown.substr(0, limit) + "...";
+  return "\"" + shown + "\"";
+}
+
+bool IsNameCharacter(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+const char* SkipBlanks(const char* text) {
+  while (IsBlank(*text)) ++text;
+  return text;
+}
+
+// True when nothing but blanks and at most one "," follow.
+bool OnlyCommaAfter(const char* text) {
+  text = SkipBlanks(text);
+  if (*text == ',') text = SkipBlanks(text + 1);
+  return *text == '\0';
+}
+
+// Watches one load walk and turns the reader's silent decisions into findings.
+class CheckObserver : public ReadObserver {
+ public:
+  std::vector<Finding> findings;
+
+  void Rewound(std::size_t) override {
+    lines_before_rewind_ = line_;
+    line_ = 0;
+  }
+
+  void SearchStarted(const AISettings& record) override {
+    record_ = record.szName != nullptr ? record.szName : "";
+    lines_in_search_ = 0;
+    header_line_ = 0;
+    ran_on_ = false;
+    std::fill(std::begin(key_lines_), std::end(key_lines_), 0);
+  }
+
+  void LineRead(const char*, bool cut) override {
+    ++line_;
+    ++lines_in_search_;
+    if (cut && long_lines_.insert(line_).second) {
+      Add(Severity::kWarning, line_,
+          "line longer than 255 characters: the editor reads its first 255 characters and skips "
+          "the rest",
+          "line-too-long");
+    }
+  }
+
+  void HeaderFound(const char* line, const char* at) override {
+    header_line_ = line_;
+    const char* end = at + std::strlen(kHeaderPrefix) + record_.size();
+    if (IsNameCharacter(*end)) {
+      const char* word_end = end;
+      while (IsNameCharacter(*word_end)) ++word_end;
+      const std::string other(at, word_end);
+      Add(Severity::kWarning, line_,
+          record_ + " reads the section headed " + Quoted(other) +
+              ", the first line that holds \"AISettings_" + record_ + "\"; a section of " +
+              record_ + "'s own further down is never read",
+          "header-shadowed");
+      return;
+    }
+    // The written form is the header, " =", nothing more; "{" on the same line is harmless.
+    const char* rest = SkipBlanks(end);
+    if (*rest == '=') rest = SkipBlanks(rest + 1);
+    if (*rest == '{') rest = SkipBlanks(rest + 1);
+    if (SkipBlanks(line) != at || *rest != '\0') {
+      Add(Severity::kWarning, line_,
+          "the header of " + record_ + " stands inside other text " + Quoted(line) +
+              ": the editor reads the lines after it as " + record_ +
+              "'s section all the same and ignores the rest of this line",
+          "header-in-text");
+    }
+  }
+
+  void KeyTaken(int key, const char* value, std::int32_t stored) override {
+    const std::string setting = record_ + "'s " + wording::kSettingCaptions[key];
+    if (key_lines_[key] != 0 && !ran_on_) {
+      Add(Severity::kWarning, line_,
+          std::string(kSettingsKeys[key]) + " is given again in the section of " + record_ +
+              " (first on line " + std::to_string(key_lines_[key]) +
+              "): the editor takes this later value",
+          "duplicate-key");
+    }
+    key_lines_[key] = line_;
+    if (std::strchr(value, '}') != nullptr) {
+      Add(Severity::kWarning, line_,
+          "this line sets " + setting +
+              " and so its \"}\" does not close the section: the editor reads on into the "
+              "lines after it",
+          "section-not-closed");
+    }
+    if (key >= kFirstFlagKey) {
+      CheckFlag(setting, value, stored);
+    } else {
+      CheckNumber(key, setting, value, stored);
+    }
+  }
+
+  void LineSkipped(const char* line) override {
+    if (std::strstr(line, kHeaderPrefix) != nullptr) {
+      if (!ran_on_) {
+        ran_on_ = true;
+        Add(Severity::kWarning, header_line_,
+            "the section of " + record_ + " has no closing \"}\" before the next header on line " +
+                std::to_string(line_) + ": " + record_ +
+                " takes the next section's values too, up to its \"}\"",
+            "section-not-closed");
+      }
+      return;
+    }
+    if (std::strchr(line, '=') != nullptr) {
+      Add(Severity::kWarning, line_,
+          "no known key on this line " + Quoted(line) +
+              ": the editor ignores it (keys are case-sensitive, such as iDancing)",
+          "unknown-key");
+    }
+  }
+
+  void SectionUnfinished(bool header_found) override {
+    if (header_found) {
+      Add(Severity::kError, header_line_,
+          "the section of " + record_ +
+              " is never closed by a line with \"}\": the editor stops at the end of the file "
+              "with \"Invalid file syntax!\"; " +
+              record_ + " keeps the values read so far",
+          "section-not-closed");
+    } else if (lines_in_search_ == 0 && lines_before_rewind_ > 0) {
+      line_ = lines_before_rewind_;
+      Add(Severity::kError, line_,
+          "the file ends right after this closing line, with no line end: the editor reads no "
+          "further and stops with \"Invalid file syntax!\" before " +
+              record_ + " (add a line end)",
+          "section-not-found");
+    } else {
+      Add(Severity::kError, std::max(line_, 1),
+          "no section for " + record_ + " (a line holding \"AISettings_" + record_ +
+              "\"): the editor stops with \"Invalid file syntax!\"; " + record_ +
+              " keeps the values it had",
+          "section-not-found");
+    }
+    stop_line_ = header_found ? header_line_ : std::max(line_, 1);
+  }
+
+  void LoadStopped(std::size_t position) override {
+    for (int i = static_cast<int>(position) + 1; i < wording::kLevelCount; ++i) {
+      Add(Severity::kNote, stop_line_,
+          std::string(wording::kLevelNames[i]) +
+              " is not read: the load stopped before it, so it keeps the values it had",
+          "section-not-found");
+    }
+  }
+
+ private:
+  void Add(Severity severity, int line, const std::string& text, const char* code) {
+    Finding finding;
+    finding.line = line;
+    finding.severity = severity;
+    finding.text = text;
+    finding.code = code;
+    findings.push_back(finding);
+  }
+
+  void CheckFlag(const std::string& setting, const char* value, std::int32_t stored) {
+    const char* start = SkipBlanks(value);
+    const char* end = start;
+    while (*end != '\0' && *end != ',' && !IsBlank(*end)) ++end;
+    const std::string word(start, end);
+    const bool plain = OnlyCommaAfter(end);
+    if (stored == 0 && !(word == "false" && plain)) {
+      Add(Severity::kWarning, line_,
+          Quoted(SkipBlanks(value)) + " reads as false: " + setting +
+              " is off (only the lower-case word true turns it on)",
+          "flag-reads-false");
+    } else if (stored != 0 && !(word == "true" && plain)) {
+      Add(Severity::kWarning, line_,
+          Quoted(SkipBlanks(value)) + " reads as true because it holds \"true\": " + setting +
+              " is on",
+          "value-text");
+    }
+  }
+
+  void CheckNumber(int key, const std::string& setting, const char* value, std::int32_t stored) {
+    const char* text = SkipBlanks(value);
+    if (*text == '+' || *text == '-') ++text;
+    const char* digits = text;
+    unsigned long long magnitude = 0;
+    bool huge = false;
+    while (*text >= '0' && *text <= '9') {
+      magnitude = magnitude * 10 + static_cast<unsigned>(*text - '0');
+      if (magnitude > 0xFFFFFFFFull) huge = true, magnitude = 0xFFFFFFFFull + 1;
+      ++text;
+    }
+    const std::string stored_text = std::to_string(stored);
+    if (text == digits) {
+      Add(Severity::kWarning, line_,
+          "the value " + Quoted(SkipBlanks(value)) + " has no digits: " + setting + " reads as 0",
+          "value-text");
+      return;
+    }
+    if (!OnlyCommaAfter(text)) {
+      Add(Severity::kWarning, line_,
+          "text after the number is ignored " + Quoted(SkipBlanks(value)) + ": " + setting +
+              " reads as " + stored_text,
+          "value-text");
+    }
+    const bool negative = *SkipBlanks(value) == '-';
+    if (huge || magnitude > (negative ? 0x80000000ull : 0x7FFFFFFFull)) {
+      Add(Severity::kWarning, line_,
+          "the number does not fit in 32 bits: " + setting + " reads as " + stored_text,
+          "out-of-range");
+      return;
+    }
+    if (key == 1) {
+      if (stored < 0 || stored > 20) {
+        Add(Severity::kWarning, line_,
+            setting + " is " + stored_text +
+                " minutes, beyond what the window offers (0 to 20): its slider shows the "
+                "nearest end and moving it stores the slider's value",
+            "out-of-range");
+      }
+      if (stored % 2 != 0) {
+        Add(Severity::kWarning, line_,
+            setting + " is " + stored_text +
+                " minutes, an odd number: the window shows and keeps " +
+                std::to_string(wording::AttackDelayAsShown(stored)) + " once its tab is shown",
+            "odd-attack-delay");
+      }
+      return;
+    }
+    const wording::SliderRange range = key == 0   ? wording::kDancingRange
+                                       : key == 2 ? wording::kTechSpeedRange
+                                                  : wording::kHandicapRange;
+    if (stored < range.minimum || stored > range.maximum) {
+      Add(Severity::kWarning, line_,
+          setting + " is " + stored_text + ", beyond what the window offers (" +
+              std::to_string(range.minimum) + " to " + std::to_string(range.maximum) +
+              "): its slider shows the nearest end, its label keeps the previous text, and "
+              "moving the slider stores the slider's value",
+          "out-of-range");
+    }
+  }
+
+  std::string record_;
+  int line_ = 0;
+  int lines_in_search_ = 0;
+  int lines_before_rewind_ = 0;
+  int header_line_ = 0;
+  int stop_line_ = 1;
+  bool ran_on_ = false;
+  int key_lines_[kSettingsKeyCount] = {};
+  std::set<int> long_lines_;
+};
+
+// What the first bytes say about how the file was saved.
+void CheckEncoding(const std::string& bytes, std::vector<Finding>& findings) {
+  Finding finding;
+  finding.line = 1;
+  finding.code = "encoding";
+  if (bytes.size() >= 2 &&
+      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+    finding.severity = Severity::kError;
+    finding.text =
+        "the file is saved as UTF-16 (two bytes a character): the editor finds no section in "
+        "it; save it as plain ANSI text";
+  } else if (bytes.find('\0') != std::string::npos) {
+    finding.severity = Severity::kError;
+    finding.text =
+        "the file holds zero bytes, as a UTF-16 file does: the editor stops reading each line "
+        "at the first of them; save it as plain ANSI text";
+  } else if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    finding.severity = Severity::kWarning;
+    finding.text =
+        "the file starts with a UTF-8 byte-order mark: the editor reads its three bytes as "
+        "part of the first line; save it without the mark";
+  } else {
+    return;
+  }
+  findings.push_back(finding);
+}
+
+std::vector<Finding> Ordered(std::vector<Finding> findings) {
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  // A line met again by a later record's search gives the same finding again: keep the first.
+  std::vector<Finding> unique;
+  std::set<std::tuple<int, std::string, std::string>> seen;
+  for (const Finding& f : findings) {
+    if (seen.insert(std::make_tuple(f.line, f.code, f.text)).second) unique.push_back(f);
+  }
+  return unique;
+}
+
+}  // namespace
+
+std::vector<Finding> CheckFile(const std::string& file) {
+  std::vector<Finding> findings;
+  std::string bytes;
+  if (!files::ReadAll(file, bytes)) {
+    Finding finding;
+    finding.severity = Severity::kError;
+    finding.text =
+        "cannot open the file: the editor shows \"File error!\" and keeps the values it has";
+    finding.code = "cannot-open";
+    findings.push_back(finding);
+    return findings;
+  }
+  CheckEncoding(bytes, findings);
+  MessageCapture quiet;
+  EditorLevels levels;
+  CheckObserver observer;
+  levels.Load(file, &observer);
+  findings.insert(findings.end(), observer.findings.begin(), observer.findings.end());
+  return Ordered(findings);
+}
+
+std::vector<Finding> CheckText(const std::string& bytes) {
+  std::vector<Finding> findings;
+  CheckEncoding(bytes, findings);
+  MessageCapture quiet;
+  EditorLevels levels;
+  CheckObserver observer;
+  std::istringstream in(bytes);
+  LoadSettingsStream(in, &observer);
+  findings.insert(findings.end(), observer.findings.begin(), observer.findings.end());
+  return Ordered(findings);
+}
+
+const char* SeverityName(Severity severity) {
+  switch (severity) {
+    case Severity::kError:
+      return "error";
+    case Severity::kWarning:
+      return "warning";
+    case Severity::kNote:
+      break;
+  }
+  return "note";
+}
+
+std::string FormatFinding(const std::string& file, const Finding& finding) {
+  std::string line = file + ":";
+  if (finding.line > 0) line += std::to_string(finding.line) + ":";
+  return line + " " + SeverityName(finding.severity) + ": " + finding.text + " [" + finding.code +
+         "]";
+}
+
+nlohmann::ordered_json FindingJson(const std::string& file, const Finding& finding) {
+  nlohmann::ordered_json json;
+  json["file"] = file;
+  json["line"] = finding.line;
+  json["severity"] = SeverityName(finding.severity);
+  json["code"] = finding.code;
+  json["text"] = finding.text;
+  return json;
+}
+
+int CheckStatus(const std::vector<Finding>& findings) {
+  int status = 0;
+  for (const Finding& f : findings) {
+    status = std::max(status, f.severity == Severity::kError ? 2 : 1);
+  }
+  return status;
+}

@@ -1,0 +1,36 @@
+// The few file operations of the console companion. Paths are UTF-8 text throughout the program;
+// on Windows they are opened by their wide names, so a folder named in any script works.
+#pragma once
+
+#include <fstream>
+#include <string>
+
+namespace files {
+
+// Opens a file for reading, in text mode (CR LF read as one line feed where the platform's text
+// mode does so) or in binary mode. The stream is failed when the file cannot be opened.
+void OpenForReading(const std::string& path, bool binary, std::ifstream& in);
+
+// The whole file's bytes; false when it cannot be opened or read.
+bool ReadAll(const std::string& path, std::string& bytes);
+
+bool Exists(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// True when a new file could be made in the folder and an existing one replaced there, judged
+// from the folder's access rights alone: nothing is created.
+bool IsWritableFolder(const std::string& path);
+
+// True when an existing file may be replaced: the settings code's own test of a save.
+bool IsWritableFile(const std::string& path);
+
+// SaveSettingsFile on the file at path, however it is named. On Windows the settings code takes a
+// single-byte name, so the save runs in the file's folder with a name the system can map back.
+bool SaveSettings(const std::string& path);
+
+// path joined with a relative name by the platform's separator ('/' works on both).
+std::string Join(const std::string& folder, const std::string& name);
+// The folder part of a path ("." when it has none).
+std::string FolderOf(const std::string& path);
+
+}  // namespace files
