@@ -10,7 +10,6 @@ packages=(
 )
 # The release archives (scripts/release.sh, scripts/install-into.sh).
 packages+=(zip unzip)
-)
 if [ "${KIT_SKIP_VM32:-0}" != 1 ]; then
   # The emulated 32-bit machine that runs the 32-bit files.
   packages+=(qemu-system-x86 qemu-utils debootstrap cpio e2fsprogs ca-certificates)
