@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs what is missing, builds every configuration and runs every test:
 #   native unit tests under ASan/UBSan, a short fuzzing smoke run, the static checks of the
-#   32-bit files, the 64-bit Windows programs under Wine, and (unless KIT_SKIP_VM32=1) the
-#   32-bit files in an emulated 32-bit machine.
+#   32-bit files, the 64-bit Windows programs under Wine, the install script, the release
+#   archives built twice and compared (unless KIT_SKIP_REPRO=1), and (unless KIT_SKIP_VM32=1)
+#   the 32-bit files in an emulated 32-bit machine.
 # Every stage runs or says why it did not; every test has a time limit (see README.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +37,16 @@ eval "$session"
 ctest --preset win64
 sh scripts/winrun.sh --stop
 trap - EXIT
+
+stage "install-into.sh in scratch game folders"
+bash tests/install/install_into_test.sh
+
+if [ "${KIT_SKIP_REPRO:-0}" = 1 ]; then
+  stage "release archives built twice: SKIPPED (KIT_SKIP_REPRO=1)"
+else
+  stage "release archives: two clean builds of HEAD compared"
+  bash scripts/check-reproducible.sh
+fi
 
 if [ "${KIT_SKIP_VM32:-0}" = 1 ]; then
   stage "win32 files in the emulated 32-bit machine: SKIPPED (KIT_SKIP_VM32=1)"

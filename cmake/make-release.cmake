@@ -1,0 +1,137 @@
+# Lays out the release archives from finished files (run by target "package", cmake -P):
+#   cmake -DKIT_VERSION=1.0.0 -DKIT_SOURCE_DIR=. -DKIT_RELEASE_DIR=out/release
+#         -DKIT_EDITOR=... -DKIT_PROXY=... -DKIT_AICONFIG_WIN32=... -DKIT_AICONFIG_LINUX=...
+#         -P cmake/make-release.cmake
+#
+# The same commit gives the same bytes on any machine, in any folder, at any time:
+#  - every entry carries the commit's time: SOURCE_DATE_EPOCH if set, else the time of the
+#    source tree's last commit (git log -1 --format=%ct); without either it stops;
+#  - entries are listed explicitly, in byte order of their names, with no folder entries in
+#    the zip;
+#  - modes are set to 0755 (programs, folders) and 0644 (the rest) whatever the umask; the tar
+#    records owner and group as 0 with no names; the zip records no owner, no access times and
+#    no extra fields (zip -X), its times in UTC;
+#  - gzip stores no file name and no time (-n).
+# README.txt is docs/player-guide.txt and LICENSE.txt is LICENSE, with CR LF line ends in the
+# Windows archive (so that Notepad shows them) and LF in the Linux one.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var KIT_VERSION KIT_SOURCE_DIR KIT_RELEASE_DIR KIT_EDITOR KIT_PROXY KIT_AICONFIG_WIN32
+            KIT_AICONFIG_LINUX)
+  if("${${var}}" STREQUAL "")
+    message(FATAL_ERROR "make-release: ${var} is not set")
+  endif()
+endforeach()
+foreach(file ${KIT_EDITOR} ${KIT_PROXY} ${KIT_AICONFIG_WIN32} ${KIT_AICONFIG_LINUX})
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "make-release: ${file} is missing; build it first")
+  endif()
+endforeach()
+foreach(tool zip tar gzip touch)
+  find_program(KIT_${tool} ${tool} REQUIRED)
+endforeach()
+
+# The commit's time.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(epoch $ENV{SOURCE_DATE_EPOCH})
+else()
+  execute_process(COMMAND git -C ${KIT_SOURCE_DIR} log -1 --format=%ct
+    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "make-release: not a git checkout; set SOURCE_DATE_EPOCH to the source's time")
+  endif()
+  execute_process(COMMAND git -C ${KIT_SOURCE_DIR} status --porcelain --untracked-files=no
+    OUTPUT_VARIABLE dirty OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT dirty STREQUAL "")
+    message(WARNING "make-release: the source tree has uncommitted changes; these archives are "
+                    "not the release of its last commit")
+  endif()
+endif()
+if(NOT epoch MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "make-release: SOURCE_DATE_EPOCH '${epoch}' is not a number of seconds")
+endif()
+
+set(win_name ai-control-kit-${KIT_VERSION}-win32)
+set(linux_name ai-control-kit-${KIT_VERSION}-linux-x86_64)
+set(stage ${KIT_RELEASE_DIR}/.stage)
+file(REMOVE_RECURSE ${stage})
+file(REMOVE ${KIT_RELEASE_DIR}/${win_name}.zip ${KIT_RELEASE_DIR}/${linux_name}.tar.gz
+            ${KIT_RELEASE_DIR}/SHA256SUMS)
+file(MAKE_DIRECTORY ${stage}/win32/Core ${stage}/linux/${linux_name})
+
+# Copies FILE to DEST with MODE (an octal triple such as 755).
+function(kit_stage file dest mode)
+  file(READ ${file} ignored LIMIT 1)  # fails loudly on an unreadable file
+  configure_file(${file} ${dest} COPYONLY)
+  execute_process(COMMAND chmod ${mode} ${dest} COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+# Writes text FILE to DEST with the line end EOL ("\r\n" or "\n"); @VERSION@ becomes the version.
+function(kit_stage_text file dest eol)
+  file(READ ${file} text)
+  string(FIND "${text}" "\r" cr)
+  if(NOT cr EQUAL -1)
+    message(FATAL_ERROR "make-release: ${file} must be stored with LF line ends")
+  endif()
+  string(REPLACE "@VERSION@" "${KIT_VERSION}" text "${text}")
+  string(REPLACE "\n" "${eol}" text "${text}")
+  file(WRITE ${dest} "${text}")
+  execute_process(COMMAND chmod 644 ${dest} COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+set(guide ${KIT_SOURCE_DIR}/docs/player-guide.txt)
+set(licence ${KIT_SOURCE_DIR}/LICENSE)
+
+# Windows: the game folder's layout, to be unpacked into the game folder.
+set(w ${stage}/win32)
+kit_stage(${KIT_EDITOR} ${w}/aiconfig_editor.exe 755)
+kit_stage(${KIT_PROXY} ${w}/Ostrel_Dll.dll 755)
+kit_stage(${KIT_AICONFIG_WIN32} ${w}/aiconfig.exe 755)
+kit_stage(${KIT_SOURCE_DIR}/editor/resources/AIConfig.ai ${w}/Core/AIConfig.ai 644)
+kit_stage(${KIT_SOURCE_DIR}/editor/resources/AIDefaultConfig.ai ${w}/Core/AIDefaultConfig.ai 644)
+kit_stage_text(${guide} ${w}/README.txt "\r\n")
+kit_stage_text(${licence} ${w}/LICENSE.txt "\r\n")
+set(win_files Core/AIConfig.ai Core/AIDefaultConfig.ai LICENSE.txt Ostrel_Dll.dll README.txt
+              aiconfig.exe aiconfig_editor.exe)
+
+# Linux: one folder.
+set(l ${stage}/linux/${linux_name})
+kit_stage(${KIT_AICONFIG_LINUX} ${l}/aiconfig 755)
+kit_stage_text(${guide} ${l}/README.txt "\n")
+kit_stage_text(${licence} ${l}/LICENSE.txt "\n")
+set(linux_files ${linux_name} ${linux_name}/LICENSE.txt ${linux_name}/README.txt
+                ${linux_name}/aiconfig)
+
+execute_process(COMMAND chmod 755 ${w}/Core ${l} COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${KIT_touch} -h -d @${epoch} ${win_files}
+  WORKING_DIRECTORY ${w} COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${KIT_touch} -h -d @${epoch} ${linux_files}
+  WORKING_DIRECTORY ${stage}/linux COMMAND_ERROR_IS_FATAL ANY)
+
+# zip stores local times: in UTC they are the same everywhere.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC LC_ALL=C
+          ${KIT_zip} -X -9 -q ${KIT_RELEASE_DIR}/${win_name}.zip ${win_files}
+  WORKING_DIRECTORY ${w} COMMAND_ERROR_IS_FATAL ANY)
+execute_process(
+  COMMAND ${KIT_tar} --create --format=ustar --no-recursion --owner=0 --group=0 --numeric-owner
+          --mtime=@${epoch} --file=- ${linux_files}
+  COMMAND ${KIT_gzip} -9 -n
+  WORKING_DIRECTORY ${stage}/linux
+  OUTPUT_FILE ${KIT_RELEASE_DIR}/${linux_name}.tar.gz
+  COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE_RECURSE ${stage})
+
+# In the form that sha256sum -c reads.
+set(sums "")
+foreach(archive ${linux_name}.tar.gz ${win_name}.zip)
+  file(SHA256 ${KIT_RELEASE_DIR}/${archive} hash)
+  string(APPEND sums "${hash}  ${archive}\n")
+endforeach()
+file(WRITE ${KIT_RELEASE_DIR}/SHA256SUMS "${sums}")
+
+message(STATUS "Release ${KIT_VERSION} (source time ${epoch}) in ${KIT_RELEASE_DIR}:")
+foreach(archive ${win_name}.zip ${linux_name}.tar.gz SHA256SUMS)
+  file(SIZE ${KIT_RELEASE_DIR}/${archive} size)
+  message(STATUS "  ${archive}  ${size} bytes")
+endforeach()

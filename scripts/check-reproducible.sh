@@ -1,0 +1,117 @@
+#!/bin/bash
+# Builds the release archives twice from two clean clones of the committed HEAD, in two
+# different folders, one after the other, with different umasks, time zones and locales, and
+# compares them byte for byte. Only what the archives hold is built (no tests). Then it checks
+# what they hold: exactly the files a player gets, README.txt with CR LF made from the guide,
+# the native aiconfig statically linked and showing the version. When this checkout is clean
+# and has a win32 build, the Windows files in the archive are also compared with the ones it
+# installs (the files the tests ran).
+# Prints PASS/FAIL lines and "N passed, N failed"; exit status 0 only when all passed.
+#   bash scripts/check-reproducible.sh      (KIT_REPRO_KEEP=1 keeps the two clones)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+commit=$(git rev-parse HEAD)
+work=$(mktemp -d /tmp/kit-repro.XXXXXX)
+[ "${KIT_REPRO_KEEP:-0}" = 1 ] || trap 'rm -rf -- "$work"' EXIT
+[ -z "$(git status --porcelain --untracked-files=no)" ] ||
+  echo "note: uncommitted changes in this checkout are not part of the check (HEAD $commit)"
+
+passed=0
+failed=0
+result() { # result OK|NO TEXT
+  if [ "$1" = OK ]; then echo "PASS $2"; passed=$((passed + 1)); else echo "FAIL $2"; failed=$((failed + 1)); fi
+}
+
+# build DIR UMASK TZ LOCALE: clone, check out HEAD, make the archives.
+build() {
+  local dir=$1 start=$(date +%s)
+  mkdir -p "$(dirname "$dir")"
+  git clone -q "$root" "$dir"
+  git -C "$dir" checkout -q --detach "$commit"
+  if ! (cd "$dir" && umask "$2" && export TZ=$3 LC_ALL=$4 &&
+    cmake --preset win32 -DKIT_BUILD_TESTS=OFF && cmake --build --preset win32 --target package) \
+    >"$dir.log" 2>&1; then
+    tail -n 30 "$dir.log"
+    result NO "release build in $dir"
+    echo "$passed passed, $failed failed"
+    exit 1
+  fi
+  echo "built in $dir at $(date -u +%H:%M:%S) UTC ($(($(date +%s) - start)) s)"
+}
+first=$work/one/ai-control-kit
+second=$work/second-build/elsewhere/kit
+build "$first" 022 UTC C.UTF-8
+sleep 2
+build "$second" 077 America/New_York C
+
+for f in $(cd "$first/out/release" && ls); do
+  a=$first/out/release/$f
+  b=$second/out/release/$f
+  if cmp -s "$a" "$b"; then
+    result OK "$f identical in both builds: $(stat -c %s "$a") bytes, sha256 $(sha256sum <"$a" | cut -d' ' -f1)"
+  else
+    result NO "$f differs: $(stat -c %s "$a") and $(stat -c %s "$b") bytes"
+    # Which entries differ, for the diagnosis.
+    mkdir -p "$work/x1/$f" "$work/x2/$f"
+    case "$f" in
+      *.zip) unzip -q "$a" -d "$work/x1/$f"; unzip -q "$b" -d "$work/x2/$f" ;;
+      *.tar.gz) tar xzf "$a" -C "$work/x1/$f"; tar xzf "$b" -C "$work/x2/$f" ;;
+    esac
+    diff -r "$work/x1/$f" "$work/x2/$f" | sed 's/^/    /' || true
+    case "$f" in
+      *.zip) diff <(zipinfo -v "$a" | grep -v '^Archive:') <(zipinfo -v "$b" | grep -v '^Archive:') ;;
+      *.tar.gz) diff <(tar tvzf "$a") <(tar tvzf "$b") ;;
+    esac | head -n 40 | sed 's/^/    /' || true
+  fi
+done
+[ -n "$(ls "$first/out/release")" ] || result NO "no archives made"
+
+# What the archives hold.
+release=$first/out/release
+version=$(sed -n 's/^project(ai_control_kit VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+zip=$release/ai-control-kit-$version-win32.zip
+tgz=$release/ai-control-kit-$version-linux-x86_64.tar.gz
+listed=$(unzip -Z1 "$zip" 2>/dev/null | tr '\n' ' ')
+expected="Core/AIConfig.ai Core/AIDefaultConfig.ai LICENSE.txt Ostrel_Dll.dll README.txt aiconfig.exe aiconfig_editor.exe "
+[ "$listed" = "$expected" ] && result OK "the zip holds exactly: $listed" ||
+  result NO "the zip holds: $listed; expected: $expected"
+top=ai-control-kit-$version-linux-x86_64
+listed=$(tar tzf "$tgz" 2>/dev/null | tr '\n' ' ')
+expected="$top/ $top/LICENSE.txt $top/README.txt $top/aiconfig "
+[ "$listed" = "$expected" ] && result OK "the tar.gz holds exactly: $listed" ||
+  result NO "the tar.gz holds: $listed; expected: $expected"
+if unzip -p "$zip" README.txt | grep -q . && ! unzip -p "$zip" README.txt | grep -qv $'\r$'; then
+  result OK "README.txt in the zip: every line ends in CR LF"
+else
+  result NO "README.txt in the zip has lines without CR LF"
+fi
+unzip -p "$zip" README.txt | tr -d '\r' | cmp -s - <(sed "s/@VERSION@/$version/g" docs/player-guide.txt) &&
+  result OK "README.txt is docs/player-guide.txt" || result NO "README.txt is not docs/player-guide.txt"
+mkdir -p "$work/native"
+tar xzf "$tgz" -C "$work/native"
+native=$work/native/$top/aiconfig
+if [ -x "$native" ] && ! readelf -l "$native" | grep -q INTERP && "$native" --version | grep -qF "$version"; then
+  result OK "the native aiconfig is statically linked and says $("$native" --version | head -n 1)"
+else
+  result NO "the native aiconfig is not a static program that shows version $version"
+fi
+
+# The Windows files in the archive are the ones this checkout's tests ran.
+if [ -z "$(git status --porcelain --untracked-files=no)" ] && [ -f build/win32/CMakeCache.txt ]; then
+  cmake --build --preset win32 --target aiconfig_editor Ostrel_Dll aiconfig >/dev/null
+  cmake --install build/win32 --prefix "$work/installed" >/dev/null
+  mkdir -p "$work/unzipped"
+  unzip -q "$first"/out/release/*-win32.zip -d "$work/unzipped"
+  for f in aiconfig_editor.exe Ostrel_Dll.dll aiconfig.exe Core/AIConfig.ai Core/AIDefaultConfig.ai; do
+    if cmp -s "$work/installed/$f" "$work/unzipped/$f"; then
+      result OK "$f in the zip is build/win32's"
+    else
+      result NO "$f in the zip differs from build/win32's"
+    fi
+  done
+else
+  echo "note: no clean win32 build here; the archive's files were not compared with it"
+fi
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

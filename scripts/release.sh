@@ -1,0 +1,15 @@
+#!/bin/bash
+# Makes the release archives and their checksums in out/release (target package of the win32
+# build, which also builds the native aiconfig with the linux-release preset) and says where
+# they are. The archives carry the time of the last commit; uncommitted changes get a warning.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 --target package >build/package.log 2>&1 || {
+  tail -n 30 build/package.log
+  echo "release: FAILED, see build/package.log" >&2
+  exit 1
+}
+grep -E 'Warning|make-release' -A2 build/package.log || true
+echo "Release archives in $PWD/out/release:"
+(cd out/release && ls -l -- *.zip *.tar.gz SHA256SUMS && cat SHA256SUMS)
