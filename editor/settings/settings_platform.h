@@ -27,12 +27,13 @@ std::string CreateTemporaryBeside(const char* target);
 // happens to it: FlushFileBuffers on Windows, fsync natively. False when it did not.
 bool FlushFileToDisk(const char* path);
 
-// Puts source in target's place. An existing target is replaced so that it keeps its attributes
-// (on Windows its attributes and security settings, through ReplaceFileA; natively its
-// permission bits); a missing one is made by moving source there. On success source is gone and
-// the folder's entry is on disk. On failure target still holds its old file and source is still
-// there for the caller to remove; should the system fail half-way and the old file not go back,
-// it is kept under a name beside target rather than lost.
+// Puts source in target's place in one step (a rename), so that target names a complete file at
+// every moment: the old one or the new one. An existing target hands its attributes on to the
+// new file first (on Windows the hidden, system, archive and not-indexed attributes and its
+// access list; natively its permission bits). While another program has target open or is
+// replacing it too, the rename is tried again for about two seconds. On success source is gone
+// and the folder's entry is on disk; on failure target holds its old file and source is still
+// there for the caller to remove.
 bool ReplaceFileWith(const char* source, const char* target);
 
 // Removes a file; a missing file is no error.

@@ -22,42 +22,31 @@ std::string NameBeside(const char* target, const char* ending) {
 
 bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-// Replaces an existing target, keeping its attributes and security settings. The old file goes
-// to a backup name first, so that each of ReplaceFileA's failures leaves both files whole:
-//   ERROR_UNABLE_TO_REMOVE_REPLACED, ERROR_UNABLE_TO_MOVE_REPLACEMENT: both keep their names;
-//   ERROR_UNABLE_TO_MOVE_REPLACEMENT_2: the old file is under the backup name and is moved back
-//     (or dropped, when another program's file has taken target's place in the meantime);
-//   anything else: both keep their names.
-// Returns the error, or ERROR_SUCCESS.
-DWORD ReplaceExisting(const char* source, const char* target) {
-  std::string backup = NameBeside(target, ".replaced");
-  while (Exists(backup.c_str())) backup = NameBeside(target, ".replaced");
-  if (ReplaceFileA(target, source, backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                   nullptr)) {
-    DeleteFileA(backup.c_str());  // the old text; should it stay, it is a stray file, no harm
-    return ERROR_SUCCESS;
+// The attributes a player may have set on the settings file that a new file can take over.
+const DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Gives the new file the old one's attributes and access rules (its discretionary access list),
+// as ReplaceFileA would. What cannot be carried over (no right to read or set the access list)
+// is left as the folder gives it, as ReplaceFileA does with REPLACEFILE_IGNORE_MERGE_ERRORS.
+void CarryOver(const char* old_file, DWORD old_attributes, const char* new_file) {
+  const DWORD kept = old_attributes & kKeptAttributes;
+  SetFileAttributesA(new_file, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+  DWORD size = 0;
+  GetFileSecurityA(old_file, DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+  if (size == 0) return;
+  std::string descriptor(size, '\0');
+  if (GetFileSecurityA(old_file, DACL_SECURITY_INFORMATION, &descriptor[0], size, &size)) {
+    SetFileSecurityA(new_file, DACL_SECURITY_INFORMATION, &descriptor[0]);
   }
-  const DWORD error = GetLastError();
-  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-    if (Exists(target)) {
-      DeleteFileA(backup.c_str());  // another program's file took the place meanwhile
-    } else {
-      // The old file goes back, or stays under the backup name when even that fails.
-      MoveFileExA(backup.c_str(), target, MOVEFILE_WRITE_THROUGH);
-    }
-  }
-  return error;
 }
 
-// Failures after which source is still there, target holds a complete file, and a later try may
-// succeed: another program
+// Failures after which both files are as they were and a later try may succeed: another program
 // has the file open without sharing its deletion, or is replacing it at this moment.
 bool Passing(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
-         error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED ||
-         error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 ||
-         error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ||
-         error == ERROR_FILE_NOT_FOUND;
+         error == ERROR_LOCK_VIOLATION || error == ERROR_ALREADY_EXISTS ||
+         error == ERROR_FILE_EXISTS;
 }
 }  // namespace
 
@@ -75,12 +64,18 @@ bool IsExistingFileReadOnly(const char* path) {
   // Windows refuses to replace a read-only file; Wine's rename would not, so ask ourselves.
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return true;
   // Opening for writing without truncating tells whether access rights or another program's
-  // sharing mode would let us write it.
-  const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return true;
-  CloseHandle(file);
-  return false;
+  // sharing mode would let us write it. Another editor replacing the file holds it without
+  // sharing for a moment only: that is waited out like a replace.
+  for (int tries = 1;; ++tries) {
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return false;
+    }
+    if (GetLastError() != ERROR_SHARING_VIOLATION || tries >= kReplaceTries) return true;
+    Sleep(kReplacePause);
+  }
 }
 
 std::string CreateTemporaryBeside(const char* target) {
@@ -111,18 +106,23 @@ bool FlushFileToDisk(const char* path) {
   return CloseHandle(file) != 0 && flushed;
 }
 
+// ReplaceFileA would keep the attributes too, but it is no single step: it moves the old file
+// away before the new one takes its name (its failure ERROR_UNABLE_TO_MOVE_REPLACEMENT leaves no
+// file of that name at all), so that another program may find no settings file in between, and
+// two editors replacing at once make each other fail. The old file's attributes and access list
+// go to the new file first, and the rename that replaces it is one step.
 bool ReplaceFileWith(const char* source, const char* target) {
   for (int tries = 0; tries < kReplaceTries; ++tries) {
-    DWORD error;
-    if (Exists(target)) {
-      error = ReplaceExisting(source, target);
-    } else {
-      // No file to keep anything of. Without "replace existing", so that a file another program
-      // has put there in the meantime is replaced the keeping way on the next round.
-      error = MoveFileExA(source, target, MOVEFILE_WRITE_THROUGH) ? ERROR_SUCCESS : GetLastError();
+    const DWORD attributes = GetFileAttributesA(target);
+    DWORD flags = MOVEFILE_WRITE_THROUGH;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      CarryOver(target, attributes, source);
+      flags |= MOVEFILE_REPLACE_EXISTING;
     }
-    if (error == ERROR_SUCCESS) return true;
-    if (!Passing(error) || !Exists(source)) return false;
+    // Without a file to replace, without "replace existing" either: a file that another program
+    // puts there in the meantime is replaced, its attributes kept, on the next round.
+    if (MoveFileExA(source, target, flags)) return true;
+    if (!Passing(GetLastError()) || !Exists(source)) return false;
     Sleep(kReplacePause);
   }
   return false;

@@ -4,8 +4,11 @@
 //   save_race_worker read PATH STOP RESULT A B      reads PATH until the file STOP exists
 //
 // The saver writes "saves N failures N messages N" to RESULT; the reader "reads N a N b N
-// missing N other N", where a and b count the complete texts of values A and B, missing the
-// reads that found no file and other those that found anything else.
+// missing N refused N other N", where a and b count the complete texts of values A and B,
+// missing the reads that found no file, refused those whose open the system refused for the
+// moment (a sharing violation) and other those that found anything else.
+#include <errno.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,16 +53,18 @@ int Save(const std::string& path, int value, int count, const std::string& resul
 int Read(const std::string& path, const std::string& stop, const std::string& result, int a,
          int b) {
   const std::string text_a = RaceText(a), text_b = RaceText(b);
-  long reads = 0, found_a = 0, found_b = 0, missing = 0, other = 0;
+  long reads = 0, found_a = 0, found_b = 0, missing = 0, refused = 0, other = 0;
   std::string first_other;
+
   // Stops at the stop file, or after two minutes whatever happens.
   const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   while (std::chrono::steady_clock::now() < limit) {
     const bool last = Exists(stop);  // one more read after the savers have finished
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     ++reads;
     if (!in.is_open()) {
-      ++missing;
+      ++(errno == ENOENT ? missing : refused);
     } else {
       const std::string bytes((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
@@ -75,7 +80,8 @@ int Read(const std::string& path, const std::string& stop, const std::string& re
   }
   return WriteResult(result, "reads " + std::to_string(reads) + " a " + std::to_string(found_a) +
                                  " b " + std::to_string(found_b) + " missing " +
-                                 std::to_string(missing) + " other " + std::to_string(other) +
+                                 std::to_string(missing) + " refused " + std::to_string(refused) +
+                                 " other " + std::to_string(other) +
                                  (first_other.empty() ? "" : " first-other " + first_other))
              ? 0
              : 2;

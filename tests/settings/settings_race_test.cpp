@@ -171,6 +171,11 @@ TEST_F(SaveRaceTest, TwoEditorsSavingAndAReaderOnlyEverSeeCompleteTexts) {
   EXPECT_GT(Count(result_reader, "reads"), 0) << result_reader;
   EXPECT_EQ(Count(result_reader, "other"), 0) << "a read found a text neither editor wrote";
   EXPECT_EQ(Count(result_reader, "missing"), 0) << "a read found no file";
+#ifndef _WIN32
+  EXPECT_EQ(Count(result_reader, "refused"), 0) << "a read could not open the file";
+#endif
+  // Under Wine a read can be refused while a rename holds the name for a moment (a sharing
+  // violation, counted and shown above); the file itself is never missing or incomplete.
   const std::string last = ReadBytes(settings);
   EXPECT_TRUE(last == text_a || last == text_b) << "the file ends as neither text";
 

@@ -2,7 +2,7 @@
 // new text reaches the disk before it takes the old file's place, a failed flush or replace is a
 // failed save that keeps the old file, and the player's attributes stay on the file. Natively
 // the test program's own fsync and rename stand in front of the C library's; on Windows the
-// program's import slots of FlushFileBuffers, ReplaceFileA and MoveFileExA are pointed at hooks.
+// program's import slots of FlushFileBuffers and MoveFileExA are pointed at hooks.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,9 +32,8 @@ struct Hooks {
   std::vector<std::string> calls;
   bool fail_flush = false;
 #ifdef _WIN32
-  DWORD replace_error = ERROR_SUCCESS;  // ReplaceFileA fails with this, ERROR_SUCCESS: no failure
-  int replace_failures = 0;             // how many times; -1 for every time
-  bool replace_moves_old_file = false;  // the failure happens after the old file was moved away
+  DWORD move_error = ERROR_SUCCESS;  // MoveFileExA fails with this; ERROR_SUCCESS: it does not
+  int move_failures = 0;             // how many times; -1 for every time
 #endif
 };
 Hooks g_hooks;
@@ -45,10 +44,8 @@ void Record(const std::string& call) {
 
 #ifdef _WIN32
 using FlushFunction = BOOL(WINAPI*)(HANDLE);
-using ReplaceFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID);
 using MoveFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
 FlushFunction g_real_flush = nullptr;
-ReplaceFunction g_real_replace = nullptr;
 MoveFunction g_real_move = nullptr;
 
 BOOL WINAPI FlushHook(HANDLE file) {
@@ -60,23 +57,13 @@ BOOL WINAPI FlushHook(HANDLE file) {
   return g_real_flush(file);
 }
 
-BOOL WINAPI ReplaceHook(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags,
-                        LPVOID exclude, LPVOID reserved) {
-  Record(std::string("replace ") + replaced);
-  if (g_hooks.replace_error != ERROR_SUCCESS && g_hooks.replace_failures != 0) {
-    if (g_hooks.replace_failures > 0) --g_hooks.replace_failures;
-    // As the system does for ERROR_UNABLE_TO_MOVE_REPLACEMENT_2: the old file is already under
-    // the backup name when moving the new one into place fails.
-    if (g_hooks.replace_moves_old_file && backup != nullptr)
-      g_real_move(replaced, backup, MOVEFILE_REPLACE_EXISTING);
-    SetLastError(g_hooks.replace_error);
-    return FALSE;
-  }
-  return g_real_replace(replaced, replacement, backup, flags, exclude, reserved);
-}
-
 BOOL WINAPI MoveHook(LPCSTR from, LPCSTR to, DWORD flags) {
   Record(std::string("move ") + to);
+  if (g_hooks.move_error != ERROR_SUCCESS && g_hooks.move_failures != 0) {
+    if (g_hooks.move_failures > 0) --g_hooks.move_failures;
+    SetLastError(g_hooks.move_error);
+    return FALSE;
+  }
   return g_real_move(from, to, flags);
 }
 
@@ -112,12 +99,10 @@ bool InstallHooks() {
   if (g_real_flush == nullptr) {
     g_real_flush = reinterpret_cast<FlushFunction>(
         HookImport("FlushFileBuffers", reinterpret_cast<void*>(&FlushHook)));
-    g_real_replace = reinterpret_cast<ReplaceFunction>(
-        HookImport("ReplaceFileA", reinterpret_cast<void*>(&ReplaceHook)));
     g_real_move = reinterpret_cast<MoveFunction>(
         HookImport("MoveFileExA", reinterpret_cast<void*>(&MoveHook)));
   }
-  return g_real_flush != nullptr && g_real_replace != nullptr && g_real_move != nullptr;
+  return g_real_flush != nullptr && g_real_move != nullptr;
 }
 #else
 bool InstallHooks() { return true; }
@@ -161,8 +146,7 @@ class SaveTest : public SettingsTest {
  protected:
   void SetUp() override {
     SettingsTest::SetUp();
-    ASSERT_TRUE(InstallHooks()) << "the program imports no FlushFileBuffers, ReplaceFileA or "
-                                   "MoveFileExA to watch";
+    ASSERT_TRUE(InstallHooks()) << "the program imports no FlushFileBuffers or MoveFileExA";
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name) {
@@ -236,7 +220,7 @@ TEST_F(SaveTest, NewTextReachesTheDiskBeforeItTakesTheFilesPlace) {
     EXPECT_EQ(ReadBytes(path_), NewText());
 #ifdef _WIN32
     const int flush = CallAt("flush");
-    const int replace = CallAt(file_exists ? "replace " + path_ : "move " + path_);
+    const int replace = CallAt("move " + path_);
 #else
     const int replace = CallAt("rename ");
     // The file flushed is the one renamed into place, and the folder's entries follow it.
@@ -261,13 +245,13 @@ TEST_F(SaveTest, FailedFlushIsAFailedSave) {
 }
 
 #ifdef _WIN32
-// Each way ReplaceFileA can fail leaves the old file in place and nothing beside it; failures
-// that another program causes for a moment are tried again.
+// A replace that fails leaves the old file in place and nothing beside it; failures that
+// another program causes for a moment (it holds the file open, or replaces it itself) are tried
+// again.
 struct ReplaceFailure {
   const char* what;
   DWORD error;
   int times;  // -1: every time
-  bool moves_old_file;
   bool saved;
 };
 
@@ -276,11 +260,10 @@ class ReplaceFailures : public SaveTest, public ::testing::WithParamInterface<Re
 TEST_P(ReplaceFailures, KeepTheOldFileOrSave) {
   const ReplaceFailure& c = GetParam();
   WriteBytes(path_, old_text_);
-  g_hooks.replace_error = c.error;
-  g_hooks.replace_failures = c.times;
-  g_hooks.replace_moves_old_file = c.moves_old_file;
+  g_hooks.move_error = c.error;
+  g_hooks.move_failures = c.times;
   EXPECT_EQ(SaveSettingsFile(path_.c_str()), c.saved);
-  g_hooks.replace_error = ERROR_SUCCESS;
+  g_hooks.move_error = ERROR_SUCCESS;
   EXPECT_EQ(ReadBytes(path_), c.saved ? NewText() : old_text_);
   EXPECT_EQ(Messages(),
             c.saved ? std::vector<std::string>{} : std::vector<std::string>{kSaveError});
@@ -289,17 +272,14 @@ TEST_P(ReplaceFailures, KeepTheOldFileOrSave) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplaceFailures,
-    ::testing::Values(
-        ReplaceFailure{"old file cannot be removed", ERROR_UNABLE_TO_REMOVE_REPLACED, -1, false,
-                       false},
-        ReplaceFailure{"new file cannot be moved", ERROR_UNABLE_TO_MOVE_REPLACEMENT, -1, false,
-                       false},
-        ReplaceFailure{"new file cannot be moved after the old one was",
-                       ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, -1, true, false},
-        ReplaceFailure{"any other failure", ERROR_INVALID_PARAMETER, -1, false, false},
-        ReplaceFailure{"held by another program for a moment", ERROR_SHARING_VIOLATION, 3, false,
-                       true},
-        ReplaceFailure{"moved half-way once", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 1, true, true}),
+    ::testing::Values(ReplaceFailure{"held open by another program all along",
+                                     ERROR_SHARING_VIOLATION, -1, false},
+                      ReplaceFailure{"not allowed all along", ERROR_ACCESS_DENIED, -1, false},
+                      ReplaceFailure{"a failure that does not pass", ERROR_WRITE_FAULT, -1, false},
+                      ReplaceFailure{"held open by another program for a moment",
+                                     ERROR_SHARING_VIOLATION, 3, true},
+                      ReplaceFailure{"another program replacing it at the same moment",
+                                     ERROR_ACCESS_DENIED, 1, true}),
     [](const ::testing::TestParamInfo<ReplaceFailure>& info) {
       return "Case" + std::to_string(info.index);
     });
