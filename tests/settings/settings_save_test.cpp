@@ -288,6 +288,10 @@ TEST_F(SaveTest, ReplaceKeepsTheFilesAttributes) {
   WriteBytes(path_, old_text_);
   const DWORD set = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
   ASSERT_TRUE(SetFileAttributesA(path_.c_str(), set));
+  // Wine keeps the hidden attribute in an extended attribute of the Unix file; a file system
+  // without them (the emulated machine's shared folder) keeps none to carry over.
+  if ((GetFileAttributesA(path_.c_str()) & FILE_ATTRIBUTE_HIDDEN) == 0)
+    GTEST_SKIP() << "this file system keeps no hidden attribute";
   ASSERT_TRUE(SaveSettingsFile(path_.c_str()));
   const DWORD after = GetFileAttributesA(path_.c_str());
   SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
