@@ -56,8 +56,8 @@ int Read(const std::string& path, const std::string& stop, const std::string& re
   long reads = 0, found_a = 0, found_b = 0, missing = 0, refused = 0, other = 0;
   std::string first_other;
 
-  // Stops at the stop file, or after two minutes whatever happens.
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  // Stops at the stop file, or after ten minutes whatever happens.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(10);
   while (std::chrono::steady_clock::now() < limit) {
     const bool last = Exists(stop);  // one more read after the savers have finished
     errno = 0;

@@ -29,7 +29,7 @@ namespace {
 
 const int kSavesEach = 300;
 const int kValueA = 1, kValueB = 2;
-const auto kTimeLimit = std::chrono::minutes(3);
+const auto kTimeLimit = std::chrono::minutes(8);  // the emulated 32-bit machine takes 2.5
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
