@@ -69,6 +69,34 @@ bool AllowsWrite(DWORD protect) {
           (PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
 }
 
+// Runs work and then puts the thread's last-error code back as it was, so that the code each log
+// line reports is the one its own step left.
+template <typename Work>
+void KeepingLastError(Work work) {
+  const DWORD error = GetLastError();
+  work();
+  SetLastError(error);
+}
+
+bool IsExecutable(DWORD protect) {
+  return (protect & (PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
+                     PAGE_EXECUTE_WRITECOPY)) != 0;
+}
+
+// The protection asked for at the game's text: PAGE_READWRITE, or PAGE_EXECUTE_READWRITE where
+// the page holds code.
+DWORD WritableProtection(const void* address) {
+  DWORD wanted = PAGE_READWRITE;
+  KeepingLastError([&] {
+    MEMORY_BASIC_INFORMATION region;
+    if (VirtualQuery(address, &region, sizeof region) != 0 && region.State == MEM_COMMIT &&
+        IsExecutable(region.Protect)) {
+      wanted = PAGE_EXECUTE_READWRITE;
+    }
+  });
+  return wanted;
+}
+
 // How many of the `wanted` bytes from `address` on lie in committed memory that allows the
 // access. The game's text is checked this way before it is read or written, because a failed
 // protection change can mean that nothing usable is there.
@@ -103,15 +131,16 @@ SIZE_T ReadableTextLength(const char* address) {
   }
 }
 
-// Steps 9 and 10: compare the game's text and replace it when it is the expected one.
-void ReplaceGameText(FILE* log) {
+// Steps 9 and 10: compare the game's text and replace it when it is the expected one. True when
+// it was replaced.
+bool ReplaceGameText(FILE* log) {
   char* const text = reinterpret_cast<char*>(kTextAddress);
   if (AccessibleBytes(text, sizeof kExpectedText, AllowsRead) < sizeof kExpectedText) {
     WriteLogLine(log,
                  "NOT replacing string \"dark crusade\" with \"winter assault\" as the memory is "
                  "not readable (%u)\r\n",
                  LastError());
-    return;
+    return false;
   }
   if (memcmp(text, kExpectedText, sizeof kExpectedText) != 0) {
     const SIZE_T found_length = ReadableTextLength(text);
@@ -120,18 +149,19 @@ void ReplaceGameText(FILE* log) {
     WriteLogLine(log,
                  "NOT replacing string \"dark crusade\" with \"winter assault\"; %.*s (%u)\r\n",
                  printed_length, text, LastError());
-    return;
+    return false;
   }
   if (AccessibleBytes(text, sizeof kNewText, AllowsWrite) < sizeof kNewText) {
     WriteLogLine(log,
                  "NOT replacing string \"dark crusade\" with \"winter assault\" as the memory is "
                  "not writable (%u)\r\n",
                  LastError());
-    return;
+    return false;
   }
   WriteLogLine(log, "Replacing string \"dark crusade\" with \"winter assault\" (%u)\r\n",
                LastError());
   memcpy(text, kNewText, sizeof kNewText);
+  return true;
 }
 
 // The whole process-attach work; false refuses the load.
@@ -167,15 +197,25 @@ bool AttachToGame() {
     return false;
   }
 
-  // The previous protection is only received: the page stays writable for the rest of the run.
+  // Writable, and executable still where the page holds code: the same page may hold functions
+  // of the program (another build of the game, or another program that loads the library), and
+  // taking their execute right would crash it at its next call there.
+  void* const text = reinterpret_cast<void*>(kTextAddress);
   DWORD previous_protection = 0;
-  const BOOL protected_ok = VirtualProtect(reinterpret_cast<void*>(kTextAddress), kProtectedBytes,
-                                           PAGE_READWRITE, &previous_protection);
+  const BOOL protected_ok =
+      VirtualProtect(text, kProtectedBytes, WritableProtection(text), &previous_protection);
   const unsigned protect_error = LastError();
   WriteLogLine(log, "VirtualProtect(...) -> %s (%u)\r\n", protected_ok ? "true" : "false",
                protect_error);
 
-  ReplaceGameText(log);
+  // Where the text is not replaced, the page gets its protection back; where it is, it stays
+  // writable for the rest of the run.
+  if (!ReplaceGameText(log) && protected_ok) {
+    KeepingLastError([&] {
+      DWORD unused = 0;
+      VirtualProtect(text, kProtectedBytes, previous_protection, &unused);
+    });
+  }
 
   WriteLogLine(log, "Log closing (%u)\r\n", LastError());
   if (log != nullptr) fclose(log);

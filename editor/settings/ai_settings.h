@@ -55,6 +55,12 @@ bool LoadSettingsFile(const char* path);
 // Write every registered record to the file; false when the file was not replaced.
 bool SaveSettingsFile(const char* path);
 
+// Start-up calls this with false when it could not make the program's folder the working
+// directory: the editor's relative file names would then find another folder's files, so from
+// then on LoadSettingsFile and SaveSettingsFile open nothing and report as for a missing file
+// ("File error!"), false. True (the state at start) lets them open files again.
+void SetSettingsFolderEntered(bool entered);
+
 // The load walk over an already open stream: a rewind and a ReadSection per record, the syntax
 // message at the first record whose section is not found. Shared by the file load and the fuzzer.
 void LoadSettingsStream(std::istream& in);

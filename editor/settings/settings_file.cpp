@@ -9,6 +9,12 @@ const char* const kLoadOpenError = "File error!\nUsing default settings now.";
 const char* const kLoadSyntaxError = "Invalid file syntax!\nUsing default settings now.";
 const char* const kSaveError = "File error!\nCan't save AI settings.";
 
+namespace {
+bool g_settings_folder_entered = true;
+}  // namespace
+
+void SetSettingsFolderEntered(bool entered) { g_settings_folder_entered = entered; }
+
 void LoadSettingsStream(std::istream& in) { LoadSettingsStream(in, nullptr); }
 
 void LoadSettingsStream(std::istream& in, ReadObserver* observer) {
@@ -40,20 +46,29 @@ bool LoadSettingsFrom(std::istream& in, ReadObserver* observer) {
 }
 
 bool LoadSettingsFile(const char* path) {
-  std::ifstream in(path);  // text mode: CR LF on disk is one line feed here
+  std::ifstream in;
+  if (g_settings_folder_entered) in.open(path);  // text mode: CR LF on disk is one line feed here
+  else in.setstate(std::ios::failbit);          // another folder's file is no file of ours
   return LoadSettingsFrom(in, nullptr);
 }
 
 bool SaveSettingsFile(const char* path) {
-  // The new text goes to a file beside the target and replaces it only when all of it has been
-  // written, so a full disk or a write error never costs the player the settings already saved.
-  if (IsExistingFileReadOnly(path)) {
+  // The new text goes to a file of this save's own beside the target, reaches the disk, and only
+  // then takes the target's place, in one step: a full disk, a write error, a power cut or
+  // another editor saving at the same time never leaves the player a file that is cut short,
+  // mixed or empty.
+  if (!g_settings_folder_entered || IsExistingFileReadOnly(path)) {
     ReportError(kSaveError);
     return false;
   }
-  const std::string temporary = std::string(path) + ".saving";
+  const std::string temporary = CreateTemporaryBeside(path);
+  if (temporary.empty()) {
+    ReportError(kSaveError);
+    return false;
+  }
   std::ofstream out(temporary.c_str());  // text mode: each line feed reaches the disk as CR LF
   if (out.fail() || out.bad()) {
+    RemoveFileQuietly(temporary.c_str());
     ReportError(kSaveError);
     return false;
   }
@@ -63,7 +78,8 @@ bool SaveSettingsFile(const char* path) {
   out.flush();
   const bool written = !out.fail() && !out.bad();
   out.close();
-  if (!written || out.fail() || !ReplaceFileWith(temporary.c_str(), path)) {
+  if (!written || out.fail() || !FlushFileToDisk(temporary.c_str()) ||
+      !ReplaceFileWith(temporary.c_str(), path)) {
     RemoveFileQuietly(temporary.c_str());
     ReportError(kSaveError);
     return false;

@@ -9,18 +9,20 @@
 
 namespace {
 
-// The program's full file name, however long; empty when it cannot be read. A name cut short
-// would name another folder, so the buffer grows until the whole name fits.
-std::string ProgramFileName(HINSTANCE instance) {
-  std::string name(256, '\0');
+// The program's full file name in wide characters, however long; empty when it cannot be read.
+// The single-byte name would turn every character that the code page cannot hold into "?" (a
+// game under a Cyrillic or Chinese folder name on a Western system) and name no folder at all.
+// A name cut short would name another folder, so the buffer grows until the whole name fits.
+std::wstring ProgramFileName(HINSTANCE instance) {
+  std::wstring name(256, L'\0');
   for (;;) {
-    const DWORD length = GetModuleFileNameA(instance, &name[0], static_cast<DWORD>(name.size()));
-    if (length == 0) return std::string();
+    const DWORD length = GetModuleFileNameW(instance, &name[0], static_cast<DWORD>(name.size()));
+    if (length == 0) return std::wstring();
     if (length < name.size()) {
       name.resize(length);
       return name;
     }
-    if (name.size() >= 65536) return std::string();  // beyond any path the system makes
+    if (name.size() >= 65536) return std::wstring();  // beyond any path the system makes
     name.resize(name.size() * 2);
   }
 }
@@ -28,13 +30,17 @@ std::string ProgramFileName(HINSTANCE instance) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  std::string folder = ProgramFileName(instance);
-  const std::string::size_type backslash = folder.rfind('\\');
-  if (backslash == std::string::npos) return 0;
+  std::wstring folder = ProgramFileName(instance);
+  const std::wstring::size_type backslash = folder.rfind(L'\\');
+  if (backslash == std::wstring::npos) return 0;
   folder.resize(backslash);
-  // Every file name of the editor is relative to its own folder. Should the change fail, the
-  // editor goes on in the folder it was started from.
-  _chdir(folder.c_str());
+  // Every file name of the editor is relative to its own folder. A program in a drive's root
+  // leaves "C:", which names that drive's current folder, as it always has.
+  if (_wchdir(folder.c_str()) != 0) {
+    // Going on in the folder it was started from would read and write another folder's
+    // settings: the files are taken as missing instead.
+    SetSettingsFolderEntered(false);
+  }
 
   AIControlWindow window;
   if (!window.Create(instance)) return 0;

@@ -20,7 +20,8 @@ bin=$share/bin
 rm -rf "$share"
 mkdir -p "$bin/settings" "$bin/resources" "$bin/window"
 cmake --install build/win32 --prefix "$bin/game" >/dev/null
-cp build/win32/tests/settings_tests.exe "$bin/settings/"
+# The save race's worker lies beside the settings tests, which start it.
+cp build/win32/tests/settings_tests.exe build/win32/tests/save_race_worker.exe "$bin/settings/"
 cp editor/resources/*.ai "$bin/resources/"
 cp tests/vm32/suites.sh scripts/winrun.sh "$bin/"
 cp tests/window/run_e2e.sh build/win32/tests/window/bin/window_driver.exe \

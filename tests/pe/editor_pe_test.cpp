@@ -143,8 +143,9 @@ TEST(EditorProgram, IsAnI386GuiProgramThatImportsOnlySystemLibraries) {
   EXPECT_EQ(pe.machine(), PeFile::kMachineI386);
   EXPECT_FALSE(pe.is_pe32_plus());
   EXPECT_EQ(pe.subsystem(), PeFile::kSubsystemGui);
+  // advapi32.dll: the settings file's access list, carried over to the file that replaces it.
   const std::vector<std::string> system = {"kernel32.dll", "user32.dll", "comctl32.dll",
-                                           "msvcrt.dll"};
+                                           "msvcrt.dll", "advapi32.dll"};
   const std::vector<std::string> imported = pe.ImportedDlls();
   EXPECT_FALSE(imported.empty());
   for (const std::string& dll : imported) {

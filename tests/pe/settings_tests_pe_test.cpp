@@ -19,7 +19,8 @@ TEST(Win32Toolchain, ProgramsAreI386AndImportOnlySystemDlls) {
   EXPECT_FALSE(pe.is_pe32_plus());
   for (const std::string& dll : pe.ImportedDlls()) {
     const std::string name = Lower(dll);
-    EXPECT_TRUE(name == "kernel32.dll" || name == "msvcrt.dll" || name == "user32.dll")
+    EXPECT_TRUE(name == "kernel32.dll" || name == "msvcrt.dll" || name == "user32.dll" ||
+                name == "advapi32.dll")
         << "unexpected import " << dll;
   }
 }

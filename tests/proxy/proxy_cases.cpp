@@ -3,6 +3,7 @@
 // the log on disk byte for byte. The programs are taken from the folder of this program. Ends
 // with one timing run of the host and a line "N passed, N failed".
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
@@ -48,6 +49,9 @@ struct Case {
   // "{version}" and "{interface}" for the values the host reports.
   std::vector<std::string> log;
   std::string slot_after;  // hex of the 16 bytes after the load, or "unreadable"
+  // proxy_host_code: the protection of its code page after the load, in hex; empty for any that
+  // lets the code run. Its function must run after the load either way.
+  std::string code_protection = "";
 };
 
 std::string Hex(const std::string& bytes) {
@@ -330,6 +334,18 @@ bool RunCase(const Case& test, const std::string& bin, const std::string& root) 
                  "game module still loaded after the refused load");
   }
 
+  if (std::string(test.host) == "proxy_host_code") {
+    const std::string& protection = report["code-page-protect"];
+    const unsigned long protect = strtoul(protection.c_str(), nullptr, 16);
+    check.Expect((protect & (PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
+                             PAGE_EXECUTE_WRITECOPY)) != 0,
+                 "code page protection " + protection + ", expected an executable one");
+    check.Expect(test.code_protection.empty() || protection == test.code_protection,
+                 "code page protection " + protection + ", expected " + test.code_protection);
+    check.Expect(report["code-call"] == "600dc0de",
+                 "code on the text's page returned " + report["code-call"] + ", expected 600dc0de");
+  }
+
   std::string log;
   const bool log_exists = test_files::ReadBytes(log_path, &log);
   switch (test.log_setup) {
@@ -437,6 +453,14 @@ std::vector<Case> Cases() {
        Hex(Slot("dark crusade", 'Q'))},
       {"nothing_mapped", "proxy_host_bare", "", Module::kBoth, LogSetup::kNone, true,
        attached({kProtectFalse, kNotReadable, kClosing}), "unreadable"},
+      // The text on a page of code: it stays executable, and read-only again (0x20,
+      // PAGE_EXECUTE_READ) where nothing was written.
+      {"replaced_on_code_page", "proxy_host_code", slot_arg, Module::kBoth, LogSetup::kNone, true,
+       attached({kProtectTrue, kReplacing, kClosing}), replaced_slot},
+      {"text_differs_on_code_page", "proxy_host_code",
+       " --slot " + Hex(Slot(Bytes("dark crusades", 14), '\xCC')), Module::kBoth, LogSetup::kNone,
+       true, attached({kProtectTrue, std::string(kNotReplacing) + "dark crusades (#)", kClosing}),
+       Hex(Slot(Bytes("dark crusades", 14), '\xCC')), "20"},
   };
 #if defined(__i386__)
   // The exports forward whatever the convention: the stand-ins' functions take their arguments

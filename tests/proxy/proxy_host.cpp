@@ -3,12 +3,15 @@
 // log, calls through both exports by name and by ordinal (each compared with a direct call of the
 // game module's function), and what thread and process detach did to the log.
 //
-// Three builds, all linked at 0x00400000 and never moved. proxy_host holds a large data area
+// Four builds, all linked at 0x00400000 and never moved. proxy_host holds a large data area
 // across 0x00641D04 in its own image, as the game does. The other two hold a one-page area in a
 // section placed by the linker (HOST_AREA_PAGE): proxy_host_edge at 0x00641000, so that the text
 // lies in the last page of the image with nothing mapped after it; proxy_host_bare at
 // 0x00640000, so that the image ends before 0x00641D04 and no allocation can ever start in the
-// rest of that 64 KiB block: the address stays unmapped.
+// rest of that 64 KiB block: the address stays unmapped. proxy_host_code holds a page of code
+// at 0x00641000 (HOST_CODE_PAGE), read-only and executable, with a function at its start and the
+// text at 0x00641D04 within it, as a build of the game or another program might: after the load
+// it reports the page's protection and calls that function.
 //
 //   --slot HEX          bytes written at 0x00641D04 before the load
 //   --fill HEX2         fill the area from 0x00641D04 to its end with this byte first
@@ -33,7 +36,22 @@ const uintptr_t kSlotAddress = 0x00641D04;
 const size_t kSlotBytes = 16;
 const char kLogName[] = "VAVIra_Ostrel_log.txt";
 
-#if defined(HOST_AREA_PAGE)
+#if defined(HOST_CODE_PAGE)
+#define HOST_TEXT(x) #x
+#define HOST_EXPANDED_TEXT(x) HOST_TEXT(x)
+#define HOST_SYMBOL(name) HOST_EXPANDED_TEXT(__USER_LABEL_PREFIX__) #name
+// The linker puts the section at 0x00641000. The function returns 0x600DC0DE; the rest of the
+// page is filled with breakpoint bytes, the slot's among them until the host writes it.
+asm(".section .gamecode,\"xr\"\n"
+    ".globl " HOST_SYMBOL(g_area) "\n" HOST_SYMBOL(g_area) ":\n"
+    ".globl " HOST_SYMBOL(CodeOnTextPage) "\n" HOST_SYMBOL(CodeOnTextPage) ":\n"
+    "  movl $0x600DC0DE, %eax\n"
+    "  ret\n"
+    "  .fill 0x1000 - 6, 1, 0xCC\n"
+    ".text\n");
+extern "C" char g_area[0x1000];
+extern "C" uint32_t CodeOnTextPage();
+#elif defined(HOST_AREA_PAGE)
 __attribute__((section(".area"))) char g_area[0x1000];
 #else
 // Large enough to cover 0x00641D04 wherever the linker places it after the code; zero-filled,
@@ -108,8 +126,16 @@ bool PrepareSlot(const std::string& slot_bytes, bool fill, unsigned char fill_by
   }
   char* const slot = reinterpret_cast<char*>(kSlotAddress);
   const size_t room = static_cast<size_t>(g_area + sizeof g_area - slot);
+#if defined(HOST_CODE_PAGE)
+  DWORD code_protection = 0;
+  if (!VirtualProtect(g_area, sizeof g_area, PAGE_EXECUTE_READWRITE, &code_protection))
+    return false;
+#endif
   if (fill) memset(slot, fill_byte, room);
   memcpy(slot, slot_bytes.data(), std::min(slot_bytes.size(), room));
+#if defined(HOST_CODE_PAGE)
+  if (!VirtualProtect(g_area, sizeof g_area, code_protection, &code_protection)) return false;
+#endif
   return true;
 }
 
@@ -321,6 +347,14 @@ int main(int argc, char** argv) {
   } else {
     printf("slot unreadable\n");
   }
+
+#if defined(HOST_CODE_PAGE)
+  // The code on the text's page still runs after the load.
+  MEMORY_BASIC_INFORMATION code_page = {};
+  VirtualQuery(g_area, &code_page, sizeof code_page);
+  printf("code-page-protect %lx\n", static_cast<unsigned long>(code_page.Protect));
+  printf("code-call %08x\n", static_cast<unsigned>(CodeOnTextPage()));
+#endif
 
   printf("log %s\n", Escaped(test_files::BytesOrMissing(kLogName)).c_str());
 

@@ -220,14 +220,76 @@ TEST_F(SettingsFileTest, SaveWithoutCoreFolderFailsAndCreatesNothing) {
   EXPECT_FALSE(fs::exists(missing));
 }
 
-TEST_F(SettingsFileTest, SaveThatCannotStartLeavesTheOldFile) {
+// Leftovers of a crash or of another editor where a save puts its new text: the name every save
+// once used, and the next names of this process (target.<process id>-<count>.saving), as
+// folders and as read-only files. None of them blocks a save, and none is touched.
+TEST_F(SettingsFileTest, LeftoverTemporariesDoNotBlockASave) {
+  MakeLevels();
+  WriteBytes(path_, OnDisk(Section("Easy", 1)));
+#ifdef _WIN32
+  const std::string process = std::to_string(GetCurrentProcessId());
+#else
+  const std::string process = std::to_string(getpid());
+#endif
+  std::vector<std::string> leftovers = {path_ + ".saving"};
+  for (int count = 0; count < kTemporaryNameTries / 2; ++count)
+    leftovers.push_back(path_ + "." + process + "-" + std::to_string(count) + ".saving");
+  for (std::size_t i = 0; i < leftovers.size(); ++i) {
+    if (i % 2 == 0) {
+      fs::create_directory(leftovers[i]);
+      WriteBytes(leftovers[i] + "/inside", "x");
+    } else {
+      WriteBytes(leftovers[i], "leftover");
+      fs::permissions(leftovers[i], fs::perms::owner_read);
+#ifdef _WIN32
+      SetFileAttributesA(leftovers[i].c_str(), FILE_ATTRIBUTE_READONLY);
+#endif
+    }
+  }
+  for (int save = 0; save < 3; ++save) {
+    records_[0]->iDancing = 7 + save;
+    ASSERT_TRUE(SaveSettingsFile(path_.c_str())) << "save " << save;
+    std::ostringstream expected;
+    for (AISettings* record : records_) record->WriteSection(expected);
+    EXPECT_EQ(ReadBytes(path_), OnDisk(expected.str())) << "save " << save;
+  }
+  EXPECT_TRUE(Messages().empty());
+  std::size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(folder_ / "Core")) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, leftovers.size() + 1) << "the settings file and the leftovers, nothing else";
+  for (std::size_t i = 0; i < leftovers.size(); ++i) {
+    if (i % 2 == 0) {
+      EXPECT_EQ(ReadBytes(leftovers[i] + "/inside"), "x");
+    } else {
+      EXPECT_EQ(ReadBytes(leftovers[i]), "leftover");
+#ifdef _WIN32
+      SetFileAttributesA(leftovers[i].c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+      fs::permissions(leftovers[i], fs::perms::owner_all);
+    }
+  }
+}
+
+// Start-up could not enter the program's folder: relative names would find files of whatever
+// folder it was started from, so none is read or written.
+TEST_F(SettingsFileTest, NoFileIsOpenedOutsideTheProgramsFolder) {
   MakeLevels();
   const std::string old_text = OnDisk(Section("Easy", 1));
   WriteBytes(path_, old_text);
-  fs::create_directory(path_ + ".saving");  // the new text has nowhere to go
-  EXPECT_FALSE(SaveSettingsFile(path_.c_str()));
-  EXPECT_EQ(Messages(), std::vector<std::string>{kSaveError});
+  SetSettingsFolderEntered(false);
+  const bool loaded = LoadSettingsFile(path_.c_str());
+  const bool saved = SaveSettingsFile(path_.c_str());
+  SetSettingsFolderEntered(true);
+  EXPECT_FALSE(loaded);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{kLoadOpenError, kSaveError}));
+  EXPECT_EQ(Dancing(), (std::vector<int>{100, 101, 102, 103, 104}));
   EXPECT_EQ(ReadBytes(path_), old_text);
+  EXPECT_FALSE(TemporaryLeft());
+  EXPECT_TRUE(LoadSettingsFile(path_.c_str())) << "files open again once the folder is entered";
 }
 
 #ifdef _WIN32

@@ -14,6 +14,10 @@ fi
 wine=$1
 bin=$(cd "$2" && pwd) || exit 2
 shift 2
+# A Western code page (1252), which cannot hold the Cyrillic, Chinese and Greek folder names of
+# some cases, whatever the machine's own locale.
+LC_ALL=C.UTF-8
+export LC_ALL
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ai-e2e.XXXXXX") || exit 2
 # Wine's drive Z: is the root of the file system.
 # shellcheck disable=SC2086 # WINE may be several words

@@ -93,8 +93,26 @@ std::string SettingsText(const Levels& levels) {
   return text;
 }
 
-// File names here may pass MAX_PATH, which only the wide calls of the platform accept.
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+// File names here may pass MAX_PATH, and may hold characters that no single-byte code page
+// holds, which only the wide calls of the platform accept. The driver keeps them in UTF-8.
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
+  return wide;
+}
+
+// True when the program's single-byte code page cannot hold the name: the single-byte calls
+// would see it with "?" in it.
+bool BeyondCodePage(const std::string& name) {
+  const std::wstring wide = Wide(name);
+  BOOL lost = FALSE;
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), static_cast<int>(wide.size()),
+                      nullptr, 0, nullptr, &lost);
+  return lost != FALSE;
+}
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   return test_files::WriteBytes(path, bytes);
@@ -444,6 +462,9 @@ struct Case {
   Fixture fixture;
   bool long_folder;  // the program's full path is longer than 256 characters
   void (*run)(Editor& editor);
+  // A folder below the case's own that holds the game, named in UTF-8 in a script that the
+  // code page cannot hold (the case fails when it can: it would show nothing).
+  const char* game_folder = nullptr;
 };
 
 Levels With(Levels levels, int level, void (*change)(Level&)) {
@@ -710,6 +731,19 @@ const Case kCases[] = {
     {"long_program_path", Fixture::kUserFile, true, LongProgramPathReadsItsOwnFolder},
     {"reset_and_tab_change_while_start_up_box_is_open", Fixture::kNoUserFile, false,
      ResetAndTabChangeWhileStartUpBoxIsOpen},
+    // Games installed under folder names that the single-byte code page cannot hold.
+    {"cyrillic_folder_starts_on_hard", Fixture::kUserFile, false, StartsOnHardFromAnotherFolder,
+     "Игры Ольги"},
+    {"cyrillic_folder_apply", Fixture::kForeignLayout, false, ApplyWritesTheLoadedValues,
+     "Игры Ольги"},
+    {"cyrillic_folder_ok", Fixture::kUserFile, false, OkSavesAndEnds, "Игры Ольги"},
+    {"chinese_folder_starts_on_hard", Fixture::kUserFile, false, StartsOnHardFromAnotherFolder,
+     "游戏 设置"},
+    {"chinese_folder_apply", Fixture::kForeignLayout, false, ApplyWritesTheLoadedValues,
+     "游戏 设置"},
+    {"chinese_folder_ok", Fixture::kUserFile, false, OkSavesAndEnds, "游戏 设置"},
+    {"greek_folder_starts_on_hard", Fixture::kUserFile, false, StartsOnHardFromAnotherFolder,
+     "Παιχνίδια"},
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -734,6 +768,10 @@ bool MakeFolder(const std::string& path) {
 std::string LayOutGame(const std::string& scratch, const Case& c, const std::string& editor) {
   std::string game = scratch + "\\" + c.name;
   if (!MakeFolder(game)) return "";
+  if (c.game_folder != nullptr) {
+    game += "\\" + std::string(c.game_folder);
+    if (!MakeFolder(game)) return "";
+  }
   if (c.long_folder) {
     // Deeper folders until the folder's own name is 256 characters long: cut short to 255, the
     // program's full name would point into its parent.
@@ -828,6 +866,11 @@ int main(int argc, char** argv) {
     const std::string game = LayOutGame(scratch, c, editor);
     if (game.empty()) {
       failure.Add("cannot lay out the game folder below %s", scratch.c_str());
+    } else if (c.game_folder != nullptr && !BeyondCodePage(c.game_folder)) {
+      failure.Add(
+          "code page %u holds the folder name, so the case shows nothing (LANG=C.UTF-8 "
+          "gives 1252)",
+          GetACP());
     } else {
       Editor e(failure, game);
       if (e.Start(game + "\\aiconfig_editor.exe", elsewhere)) {
