@@ -63,11 +63,8 @@ std::uint8_t AISettings::*const kFlags[] = {&AISettings::bAlternativeStrategies,
 
 }  // namespace
 
-MessageCapture::MessageCapture() {
-  Captured().clear();
-  SetErrorReporter(Capture);
-}
-MessageCapture::~MessageCapture() { SetErrorReporter(PrintToStandardError); }
+MessageCapture::MessageCapture() : previous_(SetErrorReporter(Capture)) { Captured().clear(); }
+MessageCapture::~MessageCapture() { SetErrorReporter(previous_); }
 const std::vector<std::string>& MessageCapture::messages() const { return Captured(); }
 
 void ReportMessagesToStandardError() { SetErrorReporter(PrintToStandardError); }

@@ -36,6 +36,11 @@ if [ -f proxy/CMakeLists.txt ]; then
   cp "$bin/game/Ostrel_Dll.dll" "$bin/conventions/"  # the installed proxy beside the host
   suites+=(proxy conventions)
 fi
+if [ -f aiconfig/CMakeLists.txt ]; then
+  # The installed aiconfig.exe over the golden cases, as the 64-bit configuration runs them.
+  cp -r tests/aiconfig "$bin/aiconfig"
+  suites+=(aiconfig)
+fi
 
 # Does this kernel run the 32-bit Wine loader? (Not on machines whose kernel lacks 32-bit support.)
 runs_32bit_wine() {

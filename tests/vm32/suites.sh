@@ -2,7 +2,7 @@
 # Runs the 32-bit suites with a 32-bit Wine: inside the emulated 32-bit machine, or directly where
 # the kernel runs 32-bit code. POSIX sh, since the guest has no bash.
 # Usage: suites.sh WINE BIN_DIR SUITE...
-#   SUITE   settings | conventions | window | proxy; BIN_DIR holds one folder per suite and game/,
+#   SUITE   settings | conventions | window | proxy | aiconfig; BIN_DIR holds one folder per suite and game/,
 #           the installed game folder. Case lines of the suites: "PASS name", "ok   name" and
 #           "FAIL name".
 # Prints one PASS or FAIL line per case, the time of each program, a summary; exits 1 on a failure.
@@ -88,6 +88,9 @@ for suite in "$@"; do
     proxy)
       run proxy "$bin/proxy" sh "$bin/proxy/run_cases.sh" "$wine" "$bin/proxy" "$bin/proxy-work"
       cases proxy "$log" ;;
+    aiconfig)
+      run aiconfig "$bin/aiconfig" sh "$bin/aiconfig/run_golden.sh" "$bin/game/aiconfig.exe" "$wine"
+      cases aiconfig "$log" ;;
     *)
       fail "$suite: unknown suite" ;;
   esac
