@@ -247,7 +247,7 @@ class CheckObserver : public ReadObserver {
         Add(Severity::kWarning, line_,
             setting + " is " + stored_text +
                 " minutes, beyond what the window offers (0 to 20): its slider shows the "
-                "nearest end and moving it stores the slider's value",
+                "nearest end, and once the slider repaints the window keeps that value",
             "out-of-range");
       }
       if (stored % 2 != 0) {
@@ -266,8 +266,8 @@ class CheckObserver : public ReadObserver {
       Add(Severity::kWarning, line_,
           setting + " is " + stored_text + ", beyond what the window offers (" +
               std::to_string(range.minimum) + " to " + std::to_string(range.maximum) +
-              "): its slider shows the nearest end, its label keeps the previous text, and "
-              "moving the slider stores the slider's value",
+              "): its slider shows the nearest end, and once the slider repaints the window "
+              "keeps that value",
           "out-of-range");
     }
   }
