@@ -247,7 +247,7 @@ class CheckObserver : public ReadObserver {
         Add(Severity::kWarning, line_,
             setting + " is " + stored_text +
                 " minutes, beyond what the window offers (0 to 20): its slider shows the "
-                "nearest end and moving it stores the slider's value",
+                "nearest end, and once the slider repaints the window keeps that value",
             "out-of-range");
       }
       if (stored % 2 != 0) {
@@ -266,8 +266,8 @@ class CheckObserver : public ReadObserver {
       Add(Severity::kWarning, line_,
           setting + " is " + stored_text + ", beyond what the window offers (" +
               std::to_string(range.minimum) + " to " + std::to_string(range.maximum) +
-              "): its slider shows the nearest end, its label keeps the previous text, and "
-              "moving the slider stores the slider's value",
+              "): its slider shows the nearest end, and once the slider repaints the window "
+              "keeps that value",
           "out-of-range");
     }
   }
@@ -294,7 +294,7 @@ void CheckEncoding(const std::string& bytes, std::vector<Finding>& findings) {
     finding.text =
         "the file is saved as UTF-16 (two bytes a character): the editor finds no section in "
         "it; save it as plain ANSI text";
-  } else if (bytes.find('\0') != std::string::npos) {
+  } else if (bytes.find('\0', 0) != std::string::npos) {
     finding.severity = Severity::kError;
     finding.text =
         "the file holds zero bytes, as a UTF-16 file does: the editor stops reading each line "
@@ -326,8 +326,9 @@ std::vector<Finding> Ordered(std::vector<Finding> findings) {
 
 std::vector<Finding> CheckFile(const std::string& file) {
   std::vector<Finding> findings;
+  // How the file was saved shows in its first bytes; the rest is the reader's business.
   std::string bytes;
-  if (!files::ReadAll(file, bytes)) {
+  if (!files::ReadStart(file, 4096, bytes)) {
     Finding finding;
     finding.severity = Severity::kError;
     finding.text =

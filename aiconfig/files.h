@@ -13,6 +13,8 @@ void OpenForReading(const std::string& path, bool binary, std::ifstream& in);
 
 // The whole file's bytes; false when it cannot be opened or read.
 bool ReadAll(const std::string& path, std::string& bytes);
+// At most limit bytes from the start of the file; false when it cannot be opened or read.
+bool ReadStart(const std::string& path, std::size_t limit, std::string& bytes);
 
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);

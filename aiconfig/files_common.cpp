@@ -15,6 +15,16 @@ bool ReadAll(const std::string& path, std::string& bytes) {
   return !in.fail();
 }
 
+bool ReadStart(const std::string& path, std::size_t limit, std::string& bytes) {
+  std::ifstream in;
+  OpenForReading(path, true, in);
+  if (!in) return false;
+  bytes.resize(limit);
+  in.read(&bytes[0], static_cast<std::streamsize>(limit));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return !in.bad();
+}
+
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   const char last = folder.back();

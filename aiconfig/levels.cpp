@@ -63,11 +63,8 @@ std::uint8_t AISettings::*const kFlags[] = {&AISettings::bAlternativeStrategies,
 
 }  // namespace
 
-MessageCapture::MessageCapture() {
-  Captured().clear();
-  SetErrorReporter(Capture);
-}
-MessageCapture::~MessageCapture() { SetErrorReporter(PrintToStandardError); }
+MessageCapture::MessageCapture() : previous_(SetErrorReporter(Capture)) { Captured().clear(); }
+MessageCapture::~MessageCapture() { SetErrorReporter(previous_); }
 const std::vector<std::string>& MessageCapture::messages() const { return Captured(); }
 
 void ReportMessagesToStandardError() { SetErrorReporter(PrintToStandardError); }
@@ -133,6 +130,15 @@ std::string SliderWords(int key, std::int32_t value) {
                                          wording::kTechSpeedRange, wording::kHandicapRange};
   if (key == 1) {
     const std::int32_t shown = wording::AttackDelayAsShown(value);
+    const std::int32_t position = shown / 2;
+    if (position < ranges[1].minimum || position > ranges[1].maximum) {
+      const int end = position < ranges[1].minimum ? ranges[1].minimum : ranges[1].maximum;
+      std::snprintf(buffer, sizeof(buffer),
+                    "%d minutes (beyond the slider's 0 to 20: once the slider repaints, the "
+                    "window shows and keeps %d minutes)",
+                    static_cast<int>(value), 2 * end);
+      return buffer;
+    }
     char label[wording::kAttackDelayLabelSize];
     wording::AttackDelayLabel(shown, label);
     std::string words = label;
@@ -141,20 +147,21 @@ std::string SliderWords(int key, std::int32_t value) {
                     static_cast<int>(value), static_cast<int>(shown));
       words += buffer;
     }
-    const std::int32_t position = shown / 2;
-    if (position < ranges[1].minimum || position > ranges[1].maximum) {
-      words += " (beyond the slider's 0 to 20 minutes)";
-    }
     return words;
   }
   const char* label = key == 0   ? wording::DancingLabel(value)
                       : key == 2 ? wording::TechSpeedLabel(value)
                                  : wording::HandicapLabel(value);
   if (label != nullptr) return label;
+  const int end = value < ranges[key].minimum ? ranges[key].minimum : ranges[key].maximum;
+  const char* end_label = key == 0   ? wording::DancingLabel(end)
+                          : key == 2 ? wording::TechSpeedLabel(end)
+                                     : wording::HandicapLabel(end);
   std::snprintf(buffer, sizeof(buffer),
-                "%d (no text of its own: the label keeps the previous one; the slider offers "
-                "%d to %d)",
-                static_cast<int>(value), ranges[key].minimum, ranges[key].maximum);
+                "%d (beyond the slider's %d to %d: once the slider repaints, the window shows "
+                "and keeps %d, \"%s\")",
+                static_cast<int>(value), ranges[key].minimum, ranges[key].maximum, end,
+                end_label != nullptr ? end_label : "");
   return buffer;
 }
 

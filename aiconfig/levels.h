@@ -20,6 +20,9 @@ class MessageCapture {
   MessageCapture(const MessageCapture&) = delete;
   MessageCapture& operator=(const MessageCapture&) = delete;
   const std::vector<std::string>& messages() const;
+
+ private:
+  void (*previous_)(const char*);  // the reporter before this capture, put back at its end
 };
 // Routes the settings code's messages to standard error, each on its own lines.
 void ReportMessagesToStandardError();

@@ -30,7 +30,9 @@ cp -r build/win32/tests/proxy/bin "$bin/proxy"
 cp tests/proxy/run_cases.sh "$bin/game/Ostrel_Dll.dll" "$bin/proxy/"
 cp -r build/win32/tests/vm32/conventions "$bin/"
 cp "$bin/game/Ostrel_Dll.dll" "$bin/conventions/"  # the installed proxy beside the host
-suites=(settings window proxy conventions)
+# The installed aiconfig.exe over the golden cases, as the 64-bit configuration runs them.
+cp -r tests/aiconfig "$bin/aiconfig"
+suites=(settings window proxy conventions aiconfig)
 
 # Does this kernel run the 32-bit Wine loader? (Not on machines whose kernel lacks 32-bit support.)
 runs_32bit_wine() {

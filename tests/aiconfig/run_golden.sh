@@ -19,6 +19,10 @@ fi
 if [ "${1:-}" = "--" ]; then shift 1; fi
 picked=" $* "
 case "$program" in /*) ;; *) program=$(pwd)/$program ;; esac
+# The cases run in their own folders: a launcher given as a relative file name is made absolute.
+if [ -n "$launcher" ] && [ -f "$launcher" ]; then
+  case "$launcher" in /*) ;; *) launcher=$(pwd)/$launcher ;; esac
+fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ai-golden.XXXXXX") || exit 2
 passed=0
 failed=0

@@ -46,6 +46,23 @@ void BM_LoadJunkMegabyte(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadJunkMegabyte);
 
+// The shipped sections after 10 MB of other lines: every record searches through all of it. The
+// same file is what aiconfig's show and check are timed on (written as bench_ten_megabytes.ai).
+void BM_LoadTenMegabytes(benchmark::State& state) {
+  SetErrorReporter(IgnoreMessage);
+  {
+    std::ofstream out("bench_ten_megabytes.ai");
+    std::string line(79, 'j');
+    for (int i = 0; i < 10 * 1024 * 1024 / 80; ++i) out << line << '\n';
+    std::ifstream shipped(KIT_SOURCE_DIR "/editor/resources/AIConfig.ai");
+    out << shipped.rdbuf();
+  }
+  Levels levels;
+  for (auto _ : state) benchmark::DoNotOptimize(LoadSettingsFile("bench_ten_megabytes.ai"));
+  state.SetBytesProcessed(state.iterations() * 10 * 1024 * 1024);
+}
+BENCHMARK(BM_LoadTenMegabytes)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes to the load walk of the five editor records: every input must come to an
 // end without a memory or undefined-behaviour fault, and a read-back of what was written must
-// give the same values.
+// give the same values. aiconfig's check runs over the same bytes, and must find nothing to say
+// about the editor's own text.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include "ai_settings.h"
+#include "check.h"
 #include "settings_platform.h"
 
 namespace {
@@ -40,5 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   SettingsRegistry::ClearForTesting();
+
+  CheckText(std::string(reinterpret_cast<const char*>(data), size));
+  // Values beyond the window's may be written; the text itself must give no finding.
+  for (const Finding& finding : CheckText(written.str())) {
+    if (finding.code != "out-of-range" && finding.code != "odd-attack-delay") std::abort();
+  }
   return 0;
 }

@@ -3,7 +3,7 @@
 # the kernel runs 32-bit code. POSIX sh, like the launcher.
 # Usage: suites.sh WINE BIN_DIR SUITE...
 #   WINE    the launcher command of a running session (e.g. "sh /tmp/bin/winrun.sh"), word-split
-#   SUITE   settings | conventions | window | proxy; BIN_DIR holds one folder per suite and game/,
+#   SUITE   settings | conventions | window | proxy | aiconfig; BIN_DIR holds one folder per suite and game/,
 #           the installed game folder.
 # Each program runs through the launcher with a limit of KIT_SUITE_LIMIT seconds (default 900);
 # one that runs past it is stopped and fails with the last lines it printed, and the next runs.
@@ -96,6 +96,10 @@ for suite in "$@"; do
       run proxy "$bin/proxy" sh "$bin/proxy/run_cases.sh" "$wine --timeout $limit" "$bin/proxy" \
         "$bin/proxy-work"
       cases proxy "$log" ;;
+    aiconfig)
+      run aiconfig "$bin/aiconfig" sh "$bin/aiconfig/run_golden.sh" "$bin/game/aiconfig.exe" \
+        "$wine --timeout $limit"
+      cases aiconfig "$log" ;;
     *)
       fail "$suite: unknown suite" ;;
   esac

@@ -3,6 +3,10 @@
 // then checks the controls, the error boxes, the exit status and the settings file to the byte.
 //
 //   window_driver EDITOR_EXE SCRATCH_DIR [NAME_PART ...]
+//   window_driver --compare-show AICONFIG_EXE EDITOR_EXE SCRATCH_DIR FILE ...
+//
+// The second form starts the editor on each settings FILE and checks that every tab's sliders,
+// labels and boxes show what `aiconfig show --json` says the editor holds after its load.
 //
 // Runs the cases whose names contain one of the NAME_PARTs (all of them without one) and prints
 // one line per case and "N passed, N failed" at the end; the exit status is 0 when all passed.
@@ -13,9 +17,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "settings_wording.h"
 #include "test_files.h"
 
 namespace {
@@ -43,6 +49,7 @@ enum : int {
 };
 
 const char kLoadOpenError[] = "File error!\nUsing default settings now.";
+const char kLoadSyntaxError[] = "Invalid file syntax!\nUsing default settings now.";
 const char kSaveError[] = "File error!\nCan't save AI settings.";
 const char* const kLevels[] = {"Easy", "Standard", "Hard", "Harder", "Insane"};
 enum : int { kEasy, kStandard, kHard, kHarder, kInsane };
@@ -838,7 +845,123 @@ bool Selected(const Case& c, int argc, char** argv) {
 
 }  // namespace
 
+// `aiconfig show --json` of a game folder: the program's standard output, parsed.
+nlohmann::json RunShowJson(const std::string& aiconfig, const std::string& game) {
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE read_end = nullptr, write_end = nullptr;
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return nlohmann::json();
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_end;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  std::wstring command = L"\"" + Wide(aiconfig) + L"\" show --json \"" + Wide(game) + L"\"";
+  PROCESS_INFORMATION process = {};
+  const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &startup, &process);
+  CloseHandle(write_end);
+  std::string output;
+  if (started) {
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(read_end, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+      output.append(buffer, got);
+    }
+    WaitForSingleObject(process.hProcess, 30000);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  CloseHandle(read_end);
+  return nlohmann::json::parse(output, nullptr, false);
+}
+
+int Clamp(long long value, int minimum, int maximum) {
+  return static_cast<int>(value < minimum ? minimum : value > maximum ? maximum : value);
+}
+
+// A value beyond a slider is stored when the tab is shown, but the slider shows its nearest end
+// and its repaint stores that: the window ends up showing, and holding, the slider's value.
+void CompareTab(Editor& e, const nlohmann::json& level) {
+  const int dancing = Clamp(level["iDancing"].get<long long>(), 0, 2);
+  const std::int32_t kept = wording::AttackDelayAsShown(
+      static_cast<std::int32_t>(level["iAttackDelay"].get<long long>()));
+  const int delay = Clamp(kept / 2, 0, 10);
+  const int tech = Clamp(level["iTechSpeed"].get<long long>(), -2, 2);
+  const int handicap = Clamp(level["iHandicap"].get<long long>(), -2, 2);
+  e.ExpectPosition(kDancing, dancing);
+  e.ExpectPosition(kAttackDelay, delay);
+  e.ExpectPosition(kTechSpeed, tech);
+  e.ExpectPosition(kHandicap, handicap);
+  e.ExpectText(kDancingLabel, wording::DancingLabel(dancing));
+  char minutes[wording::kAttackDelayLabelSize];
+  wording::AttackDelayLabel(2 * delay, minutes);
+  e.ExpectText(kAttackDelayLabel, minutes);
+  e.ExpectText(kTechSpeedLabel, wording::TechSpeedLabel(tech));
+  e.ExpectText(kHandicapLabel, wording::HandicapLabel(handicap));
+  e.ExpectChecked(kAlternativeStrategies, level["bAlternativeStrategies"].get<bool>());
+  e.ExpectChecked(kHarassing, level["bHarassing"].get<bool>());
+  e.ExpectChecked(kMultiBuildings, level["bMultiBuildings"].get<bool>());
+  e.ExpectChecked(kRelicUnits, level["bRelicUnits"].get<bool>());
+  e.ExpectChecked(kDonations, level["bDonations"].get<bool>());
+}
+
+int CompareShow(int argc, char** argv) {
+  const std::string aiconfig = WindowsPath(argv[2]);
+  const std::string editor = WindowsPath(argv[3]);
+  const std::string scratch = WindowsPath(argv[4]);
+  int passed = 0, failed = 0;
+  for (int i = 5; i < argc; ++i) {
+    const std::string file = WindowsPath(argv[i]);
+    const std::string game = scratch + "\\show" + std::to_string(i);
+    Failure failure;
+    if (!MakeFolder(scratch) || !MakeFolder(game) || !MakeFolder(game + "\\Core") ||
+        !CopyFileW(Wide(editor).c_str(), Wide(game + "\\aiconfig_editor.exe").c_str(), FALSE) ||
+        !CopyFileW(Wide(file).c_str(), Wide(game + "\\Core\\AIConfig.ai").c_str(), FALSE) ||
+        !WriteWholeFile(game + "\\Core\\AIDefaultConfig.ai", kDefaultText)) {
+      failure.Add("cannot lay out %s", game.c_str());
+    }
+    const nlohmann::json shown = RunShowJson(aiconfig, game);
+    if (!failure.Any() && (shown.is_discarded() || !shown.contains("levels"))) {
+      failure.Add("aiconfig show --json gave no JSON object");
+    }
+    if (!failure.Any()) {
+      Editor e(failure, game);
+      if (e.Start(game + "\\aiconfig_editor.exe", game)) {
+        e.WaitUntilShown();
+        if (!shown["complete"].get<bool>()) {
+          e.DismissErrorBox(kLoadSyntaxError);
+        } else {
+          e.ExpectNoErrorBox();
+        }
+        e.PressTabKey(VK_LEFT);
+        e.PressTabKey(VK_LEFT);
+        for (int tab = 0; tab < 5; ++tab) {
+          if (e.SelectedTab() != tab) failure.Add("tab %d is not selected", tab);
+          CompareTab(e, shown["levels"][static_cast<std::size_t>(tab)]);
+          e.PressTabKey(VK_RIGHT);
+        }
+        e.Click(kCancel);
+      }
+    }
+    if (failure.Any()) {
+      ++failed;
+      std::printf("FAIL %s\n%s\n", file.c_str(), failure.Text().c_str());
+    } else {
+      ++passed;
+      std::printf("PASS %s\n", file.c_str());
+    }
+  }
+  std::printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 && passed > 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 6 && std::strcmp(argv[1], "--compare-show") == 0) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    return CompareShow(argc, argv);
+  }
   if (argc < 3) {
     std::fprintf(stderr, "usage: window_driver EDITOR_EXE SCRATCH_DIR [NAME_PART ...]\n");
     return 2;
