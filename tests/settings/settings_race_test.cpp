@@ -29,7 +29,8 @@ namespace {
 
 const int kSavesEach = 300;
 const int kValueA = 1, kValueB = 2;
-const auto kTimeLimit = std::chrono::minutes(8);  // the emulated 32-bit machine takes 2.5
+// The emulated 32-bit machine needs about two and a half minutes for the race.
+const auto kTimeLimit = std::chrono::minutes(8);
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
