@@ -31,7 +31,7 @@ case "$program" in *.exe) windows=1 ;; esac
 
 while IFS= read -r entry; do
   case "$entry" in '' | '#'*) continue ;; esac
-  # NAME [@native] [@unprivileged] [@readonly=FILE] [@dir=FILE] ARGUMENTS... [> FILE]
+  # NAME [@native] [@unprivileged] [@readonly=FILE] [@dir=FILE] [@nospace] ARGUMENTS... [> FILE]
   set -f
   # shellcheck disable=SC2086 # the table's words
   set -- $entry
@@ -45,13 +45,14 @@ while IFS= read -r entry; do
   cp -R "$here/files" "$work"
   args=""
   dump=""
+  nospace=""
   while [ $# -gt 0 ]; do
     case "$1" in
       @native) [ $windows = 1 ] && skip="native only" ;;
       @unprivileged) [ "$(id -u)" = 0 ] && skip="root may write read-only files" ;;
       @readonly=*) chmod a-w "$work/${1#@readonly=}" ;;
       @dir=*) mkdir -p "$work/${1#@dir=}" ;;
-      @full=*) ln -s /dev/full "$work/${1#@full=}" ;;
+      @nospace) nospace=1 ;;
       '>') dump=$2; shift ;;
       *) args="$args $1" ;;
     esac
@@ -65,7 +66,16 @@ while IFS= read -r entry; do
   {
     echo "\$ aiconfig$args"
     # shellcheck disable=SC2086 # launcher and arguments are words
-    (cd "$work" && $launcher "$program" $args >"$scratch/out" 2>"$scratch/err" </dev/null)
+    (
+      cd "$work" || exit 2
+      # No file may grow past 512 bytes: a settings text fails as on a full disk, while the short
+      # messages still reach their files.
+      if [ -n "$nospace" ]; then
+        trap '' XFSZ
+        ulimit -f 1
+      fi
+      $launcher "$program" $args >"$scratch/out" 2>"$scratch/err" </dev/null
+    )
     status=$?
     tr -d '\r' <"$scratch/out"
     echo "[stderr]"
