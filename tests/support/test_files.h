@@ -19,14 +19,20 @@
 
 namespace test_files {
 
+// How a Windows program's file names are written: in the ANSI code page (as the single-byte calls
+// and argv give them), or in UTF-8 (names that no single-byte code page holds). Natively both are
+// passed on as they are.
+enum class Names { kAnsi, kUtf8 };
+
 // Opens a file with the C runtime in binary MODE ("rb", "wb"). On Windows through the wide call,
-// which takes names past MAX_PATH characters; the name is in the ANSI code page there.
-inline std::FILE* Open(const std::string& path, const char* mode) {
+// which takes names past MAX_PATH characters.
+inline std::FILE* Open(const std::string& path, const char* mode, Names names = Names::kAnsi) {
 #ifdef _WIN32
-  const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  const UINT code_page = names == Names::kUtf8 ? CP_UTF8 : CP_ACP;
+  const int length = MultiByteToWideChar(code_page, 0, path.c_str(), -1, nullptr, 0);
   if (length <= 0) return nullptr;
   std::wstring wide_path(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide_path[0], length);
+  MultiByteToWideChar(code_page, 0, path.c_str(), -1, &wide_path[0], length);
   const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
   return _wfopen(wide_path.c_str(), wide_mode.c_str());
 #else
@@ -35,9 +41,9 @@ inline std::FILE* Open(const std::string& path, const char* mode) {
 }
 
 // Reads the whole file into *bytes; false (and *bytes empty) when it cannot be opened or read.
-inline bool ReadBytes(const std::string& path, std::string* bytes) {
+inline bool ReadBytes(const std::string& path, std::string* bytes, Names names = Names::kAnsi) {
   bytes->clear();
-  std::FILE* file = Open(path, "rb");
+  std::FILE* file = Open(path, "rb", names);
   if (file == nullptr) return false;
   char buffer[4096];
   std::size_t count;
@@ -48,14 +54,15 @@ inline bool ReadBytes(const std::string& path, std::string* bytes) {
 }
 
 // The file's bytes, or "<missing>" when it cannot be read: for messages and comparisons.
-inline std::string BytesOrMissing(const std::string& path) {
+inline std::string BytesOrMissing(const std::string& path, Names names = Names::kAnsi) {
   std::string bytes;
-  return ReadBytes(path, &bytes) ? bytes : "<missing>";
+  return ReadBytes(path, &bytes, names) ? bytes : "<missing>";
 }
 
 // Writes the file anew with exactly these bytes; false when any step fails.
-inline bool WriteBytes(const std::string& path, const std::string& bytes) {
-  std::FILE* file = Open(path, "wb");
+inline bool WriteBytes(const std::string& path, const std::string& bytes,
+                       Names names = Names::kAnsi) {
+  std::FILE* file = Open(path, "wb", names);
   if (file == nullptr) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && written;

@@ -122,11 +122,13 @@ bool BeyondCodePage(const std::string& name) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  return test_files::WriteBytes(path, bytes);
+  return test_files::WriteBytes(path, bytes, test_files::Names::kUtf8);
 }
 
 // The file's bytes, or "<missing>" when it cannot be read.
-std::string ReadWholeFile(const std::string& path) { return test_files::BytesOrMissing(path); }
+std::string ReadWholeFile(const std::string& path) {
+  return test_files::BytesOrMissing(path, test_files::Names::kUtf8);
+}
 
 // ---------------------------------------------------------------------------------------------
 // One run of the editor and the window messages that drive it.
