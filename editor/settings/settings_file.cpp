@@ -47,8 +47,10 @@ bool LoadSettingsFrom(std::istream& in, ReadObserver* observer) {
 
 bool LoadSettingsFile(const char* path) {
   std::ifstream in;
-  if (g_settings_folder_entered) in.open(path);  // text mode: CR LF on disk is one line feed here
-  else in.setstate(std::ios::failbit);          // another folder's file is no file of ours
+  if (g_settings_folder_entered)
+    in.open(path);  // text mode: CR LF on disk is one line feed here
+  else
+    in.setstate(std::ios::failbit);  // another folder's file is no file of ours
   return LoadSettingsFrom(in, nullptr);
 }
 

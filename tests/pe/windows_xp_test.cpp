@@ -17,7 +17,8 @@ namespace {
 
 // The deliverables, as the win32 build leaves them. One line each.
 const char* const kDeliverables[] = {
-    "editor/window/aiconfig_editor.exe", "proxy/Ostrel_Dll.dll",
+    "editor/window/aiconfig_editor.exe",
+    "proxy/Ostrel_Dll.dll",
     "aiconfig/aiconfig.exe",
 };
 
