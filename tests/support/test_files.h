@@ -36,6 +36,7 @@ inline std::FILE* Open(const std::string& path, const char* mode, Names names = 
   const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
   return _wfopen(wide_path.c_str(), wide_mode.c_str());
 #else
+  static_cast<void>(names);
   return std::fopen(path.c_str(), mode);
 #endif
 }
