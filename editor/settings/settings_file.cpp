@@ -1,5 +1,6 @@
 // Loading and saving whole settings files: every registered record, one section each.
 #include <fstream>
+#include <streambuf>
 #include <string>
 
 #include "ai_settings.h"
@@ -11,6 +12,30 @@ const char* const kSaveError = "File error!\nCan't save AI settings.";
 
 namespace {
 bool g_settings_folder_entered = true;
+
+#ifndef _WIN32
+// Settings files end their lines with CR LF on every system, as the editor writes them on
+// Windows, where text mode adds the CR. Text mode elsewhere writes a line feed as it is, so a
+// native save (aiconfig on Linux) puts the CR in front of each line feed here.
+class CrLfBuffer : public std::streambuf {
+ public:
+  explicit CrLfBuffer(std::streambuf* target) : target_(target) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char character = traits_type::to_char_type(c);
+    if (character == '\n' && traits_type::eq_int_type(target_->sputc('\r'), traits_type::eof())) {
+      return traits_type::eof();
+    }
+    return target_->sputc(character);
+  }
+  int sync() override { return target_->pubsync(); }
+
+ private:
+  std::streambuf* target_;
+};
+#endif
 }  // namespace
 
 void SetSettingsFolderEntered(bool entered) { g_settings_folder_entered = entered; }
@@ -74,11 +99,17 @@ bool SaveSettingsFile(const char* path) {
     ReportError(kSaveError);
     return false;
   }
+#ifdef _WIN32
+  std::ostream& text = out;
+#else
+  CrLfBuffer cr_lf(out.rdbuf());
+  std::ostream text(&cr_lf);
+#endif
   for (std::size_t i = 0; i < SettingsRegistry::Count(); ++i) {
-    SettingsRegistry::At(i)->WriteSection(out);
+    SettingsRegistry::At(i)->WriteSection(text);
   }
-  out.flush();
-  const bool written = !out.fail() && !out.bad();
+  text.flush();
+  const bool written = !text.fail() && !text.bad() && !out.fail() && !out.bad();
   out.close();
   if (!written || out.fail() || !FlushFileToDisk(temporary.c_str()) ||
       !ReplaceFileWith(temporary.c_str(), path)) {

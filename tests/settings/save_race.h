@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ai_settings.h"
+#include "test_files.h"
 
 constexpr int kRaceLevels = 5;
 
@@ -23,20 +24,13 @@ inline std::unique_ptr<AISettings> MakeRaceRecord(int level, int value) {
   return record;
 }
 
-// The file that a save of the records of `value` writes, with the platform's line ends on disk.
-// The records it makes for this enter SettingsRegistry and are ended again.
+// The file that a save of the records of `value` writes, with CR LF line ends on disk. The
+// records it makes for this enter SettingsRegistry and are ended again.
 inline std::string RaceText(int value) {
   std::ostringstream text;
   for (int i = 0; i < kRaceLevels; ++i) {
     std::unique_ptr<AISettings> made = MakeRaceRecord(i, value);
     made->WriteSection(text);
   }
-  std::string disk;
-  for (char c : text.str()) {
-#ifdef _WIN32
-    if (c == '\n') disk += '\r';
-#endif
-    disk += c;
-  }
-  return disk;
+  return test_files::WithLineEnds(text.str(), "\r\n");
 }

@@ -79,7 +79,7 @@ std::string Section(const char* name, int dancing, bool line_end_after_brace = t
          ",\n}" + (line_end_after_brace ? "\n" : "");
 }
 
-TEST_F(SettingsFileTest, SaveWritesTheExactTextWithThePlatformLineEnds) {
+TEST_F(SettingsFileTest, SaveWritesTheExactTextWithCrLfOnEveryPlatform) {
   AISettings hard("Hard");
   hard.iDancing = 1;
   hard.iAttackDelay = 6;

@@ -32,14 +32,11 @@ class SettingsTest : public ::testing::Test {
   ErrorReporter previous_reporter_ = nullptr;
 };
 
-// The line end that text mode writes on this platform's disks.
-#ifdef _WIN32
+// The line end of settings files on disk, on every platform: text mode adds the CR on Windows,
+// the save itself elsewhere.
 inline const char* kDiskLineEnd = "\r\n";
-#else
-inline const char* kDiskLineEnd = "\n";
-#endif
 
-// Turns "\n" into the platform's line end on disk.
+// Turns "\n" into the line end on disk.
 inline std::string OnDisk(const std::string& text) {
   return test_files::WithLineEnds(text, kDiskLineEnd);
 }
