@@ -52,7 +52,8 @@ class SettingsRegistry {
 
 // Load every registered record from the file; false only when the file cannot be opened.
 bool LoadSettingsFile(const char* path);
-// Write every registered record to the file; false when the file was not replaced.
+// Write every registered record to the file, its lines ending in CR LF on every platform; false
+// when the file was not replaced.
 bool SaveSettingsFile(const char* path);
 
 // Start-up calls this with false when it could not make the program's folder the working
