@@ -29,8 +29,8 @@
 # nobody sees under Xvfb). WINEDEBUG=-all and no Mono or Gecko prompts, unless set otherwise.
 #
 # A new Windows-side test:
-#   - from CMake: add_windows_test(NAME name LIMIT seconds COMMAND program args...) of
-#     cmake/windows_tests.cmake (ctest runs the program through this script, with that limit);
+#   - from CMake: kit_test(NAME name LIMIT seconds COMMAND program args...) of
+#     cmake/kit_test.cmake (ctest runs the program through this script, with that limit);
 #   - from a runner script: take the command as an argument (e.g. WINE, word-split) and run
 #     "$WINE program args"; callers pass "sh scripts/winrun.sh --timeout N".
 #   A run of its own: sh scripts/winrun.sh build/win64/tests/settings_tests.exe
