@@ -220,12 +220,8 @@ if [ $ran = 0 ]; then
   failed=$((failed + 1))
 fi
 if [ $skipped_unprivileged -gt 0 ]; then
-  if [ $windows = 1 ]; then
-    elsewhere="in the emulated 32-bit machine, whose Wine runs as an ordinary user"
-  else
-    elsewhere="as an unprivileged user by run_unprivileged.sh (ctest aiconfig_golden_unprivileged)"
-  fi
-  echo "note: $skipped_unprivileged cases need an ordinary user and run $elsewhere"
+  echo "note: $skipped_unprivileged cases need an ordinary user: run_unprivileged.sh runs them as" \
+    "one (ctest aiconfig_golden_unprivileged)"
 fi
 echo "$passed passed, $failed failed, $skipped skipped"
 if [ $updating = 1 ]; then
