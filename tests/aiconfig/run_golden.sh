@@ -188,7 +188,7 @@ while IFS= read -r entry; do
           END { printf "      %-7s%s\n", side ":", found == "" ? " (none)" : found }' "$scratch/$side"
       done
     done
-    [ $same = 1 ] || diff -u "$golden" "$actual" | sed 's/^/    /'
+    [ $same = 1 ] || [ ! -f "$golden" ] || diff -u "$golden" "$actual" | sed 's/^/    /'
     failed=$((failed + 1))
   elif [ $same = 1 ]; then
     echo "PASS $name"
@@ -197,6 +197,10 @@ while IFS= read -r entry; do
     cp "$actual" "$golden"
     echo "WROTE $name"
     rewritten=$((rewritten + 1))
+  elif [ ! -f "$golden" ]; then
+    echo "FAIL $name (no golden/$name.txt: KIT_UPDATE_GOLDEN=1, by hand, writes it for review)"
+    sed 's/^/    /' "$actual"
+    failed=$((failed + 1))
   else
     echo "FAIL $name"
     diff -u "$golden" "$actual" | sed 's/^/    /'
