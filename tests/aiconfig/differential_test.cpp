@@ -262,7 +262,7 @@ int CheckReaderItself() {
            rest,
        2, 0, 8, -1},
       {easy + "}\n" + rest.substr(0, rest.size() - 1), 0, 0, 0, -1},  // no line end at the end
-      {rest + easy + "}", 1, 0, 0, 1},  // the end met by Easy: Standard finds nothing more
+      {rest + easy + "}", 1, 0, 0, 1},           // the end met by Easy: Standard finds nothing more
       {easy + "\tiDancing = 4,\n", 0, 0, 4, 0},  // never closed
       {"", 0, 0, 0, 0},
   };
