@@ -210,6 +210,7 @@ while IFS= read -r entry; do
   rm -rf "$work"
 done <"$here/cases.txt"
 
+set -f
 for word in $picks; do
   case "$used_picks" in
     *" $word "*) ;;
@@ -219,6 +220,7 @@ for word in $picks; do
       ;;
   esac
 done
+set +f
 if [ $ran = 0 ]; then
   echo "FAIL no case ran"
   failed=$((failed + 1))
