@@ -11,7 +11,7 @@ void ReportError(const char* text);
 ErrorReporter SetErrorReporter(ErrorReporter reporter);
 
 // True when a file exists at path and must not be replaced: it is marked read-only or this
-// process may not write it.
+// process may not write it. LastSystemError then tells why.
 bool IsExistingFileReadOnly(const char* path);
 
 // Makes a new, empty file of this save's own in target's folder, so that it can later take
@@ -35,6 +35,11 @@ bool FlushFileToDisk(const char* path);
 // and the folder's entry is on disk; on failure target holds its old file and source is still
 // there for the caller to remove.
 bool ReplaceFileWith(const char* source, const char* target);
+
+// The system's error number of the last failed call (errno, or GetLastError on Windows), and
+// clearing it before a step whose failure may not set it.
+unsigned long LastSystemError();
+void ClearSystemError();
 
 // Removes a file; a missing file is no error.
 void RemoveFileQuietly(const char* path);

@@ -71,4 +71,7 @@ bool ReplaceFileWith(const char* source, const char* target) {
   return true;
 }
 
+unsigned long LastSystemError() { return static_cast<unsigned long>(errno); }
+void ClearSystemError() { errno = 0; }
+
 void RemoveFileQuietly(const char* path) { remove(path); }
