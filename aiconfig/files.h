@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include "ai_settings.h"
+
 namespace files {
 
 // Opens a file for reading, in text mode (CR LF read as one line feed where the platform's text
@@ -28,7 +30,15 @@ bool IsWritableFile(const std::string& path);
 
 // SaveSettingsFile on the file at path, however it is named. On Windows the settings code takes a
 // single-byte name, so the save runs in the file's folder with a name the system can map back.
-bool SaveSettings(const std::string& path);
+// On failure, failure tells why (the settings code's own reason, or this function's).
+bool SaveSettings(const std::string& path, SaveFailure& failure);
+
+// Why the file cannot be opened for reading: the system's error number (errno, or GetLastError
+// on Windows), 0 when it opens now.
+unsigned long ReadError(const std::string& path);
+// The system's words for an error number: strerror natively; FormatMessageW's text followed by
+// the number on Windows ("Access denied (error 5)").
+std::string ErrorText(unsigned long error);
 
 // path joined with a relative name by the platform's separator ('/' works on both).
 std::string Join(const std::string& folder, const std::string& name);

@@ -1,4 +1,8 @@
+#include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cstring>
 #include <unistd.h>
 
 #include "ai_settings.h"
@@ -24,6 +28,19 @@ bool IsWritableFolder(const std::string& path) {
 
 bool IsWritableFile(const std::string& path) { return !IsExistingFileReadOnly(path.c_str()); }
 
-bool SaveSettings(const std::string& path) { return SaveSettingsFile(path.c_str()); }
+bool SaveSettings(const std::string& path, SaveFailure& failure) {
+  const bool saved = SaveSettingsFile(path.c_str());
+  failure = LastSaveFailure();
+  return saved;
+}
+
+unsigned long ReadError(const std::string& path) {
+  const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (file < 0) return static_cast<unsigned long>(errno);
+  close(file);
+  return 0;
+}
+
+std::string ErrorText(unsigned long error) { return std::strerror(static_cast<int>(error)); }
 
 }  // namespace files

@@ -72,7 +72,33 @@ std::wstring BaseName(const std::wstring& path) {
 
 }  // namespace
 
-bool SaveSettings(const std::string& path) {
+unsigned long ReadError(const std::string& path) {
+  const HANDLE file =
+      CreateFileW(text::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  CloseHandle(file);
+  return 0;
+}
+
+std::string ErrorText(unsigned long error) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string words;
+  if (length > 0 && buffer != nullptr) words = text::Narrow(std::wstring(buffer, length));
+  if (buffer != nullptr) LocalFree(buffer);
+  // The system's sentence ends in a full stop and a line end; the number follows it here.
+  while (!words.empty() && (words.back() == '\r' || words.back() == '\n' ||
+                            words.back() == ' ' || words.back() == '.')) {
+    words.pop_back();
+  }
+  if (words.empty()) words = "system error";
+  return words + " (error " + std::to_string(error) + ")";
+}
+
+bool SaveSettings(const std::string& path, SaveFailure& failure) {
   const std::wstring wide = text::Widen(path);
   const std::wstring folder = text::Widen(FolderOf(path));
   std::wstring base = BaseName(wide);
@@ -88,11 +114,17 @@ bool SaveSettings(const std::string& path) {
   }
   wchar_t previous[MAX_PATH * 4];
   const bool have_previous = _wgetcwd(previous, sizeof(previous) / sizeof(previous[0])) != nullptr;
+  failure = SaveFailure();
   if (narrow.empty() || _wchdir(folder.c_str()) != 0) {
+    // The folder cannot be entered (it is missing), or the name has no form the settings code
+    // can open: no file for the new text can be made, as the settings code would put it.
+    failure.step = SaveStep::kTemporaryFile;
+    failure.system_error = narrow.empty() ? ERROR_INVALID_NAME : GetLastError();
     ReportError(kSaveError);
     return false;
   }
   const bool saved = SaveSettingsFile(narrow.c_str());
+  failure = LastSaveFailure();
   if (have_previous) _wchdir(previous);
   return saved;
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "commands.h"
+#include "help.h"
 #include "levels.h"
+#include "suggest.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -21,93 +23,109 @@
 
 namespace {
 
+bool IsHelpFlag(const std::string& argument) { return argument == "--help" || argument == "-h"; }
+
+int UnknownCommand(const std::string& word) {
+  std::cerr << "aiconfig: " << UnknownWord("command", word, CommandNames())
+            << "\n  run \"aiconfig help\" for the commands" << std::endl;
+  return 2;
+}
+
 int Run(int argc, const char* const* argv) {
   ReportMessagesToStandardError();
-  CLI::App app{
-      "aiconfig: show, check, change and explain the AI Control settings files and the "
-      "game folder"};
-  app.set_version_flag("--version", "aiconfig " AICONFIG_VERSION);
-  app.require_subcommand(1);
-  app.fallthrough(false);
+  if (argc < 2) {
+    PrintHelp(std::cout);
+    return 2;
+  }
+  const std::string first = argv[1];
+  if (IsHelpFlag(first)) {
+    PrintHelp(std::cout);
+    return 0;
+  }
+  if (first == "--version") {
+    std::cout << "aiconfig " AICONFIG_VERSION << std::endl;
+    return 0;
+  }
+  if (first == "help") {
+    if (argc == 2) {
+      PrintHelp(std::cout);
+      return 0;
+    }
+    const CommandHelp* topic = FindCommand(argv[2]);
+    if (topic == nullptr) return UnknownCommand(argv[2]);
+    PrintCommandHelp(*topic, std::cout);
+    return 0;
+  }
+  if (!first.empty() && first[0] == '-') {
+    std::cerr << "aiconfig: unknown option \"" << first
+              << "\" before the command\n  run \"aiconfig help\" for the commands" << std::endl;
+    return 2;
+  }
+  const CommandHelp* command = FindCommand(first);
+  if (command == nullptr) return UnknownCommand(first);
+  for (int i = 2; i < argc; ++i) {
+    if (std::string(argv[i]) == "--") break;
+    if (IsHelpFlag(argv[i])) {
+      PrintCommandHelp(*command, std::cout);
+      return 0;
+    }
+  }
 
-  bool json = false, force = false, check_only = false;
+  // The command's own arguments; its help is the table's, not the parser's.
+  CLI::App app{command->summary, std::string("aiconfig ") + command->name};
+  app.set_help_flag();
+  bool json = false, force = false, check_only = false, dry_run = false;
   std::string path = ".", level, other;
   std::vector<std::string> paths, assignments;
-
-  CLI::App* show = app.add_subcommand(
-      "show", "the five levels as the editor holds them after its start-up load of PATH");
-  show->add_flag("--json", json, "one JSON object");
-  show->add_option("PATH", path, "a game folder (its Core/AIConfig.ai) or a settings file");
-
-  CLI::App* check = app.add_subcommand(
-      "check", "compiler-style findings for everything the editor's reader does silently");
-  check->add_flag("--json", json, "one JSON object");
-  check->add_option("PATH", paths, "game folders or settings files")->required();
-
-  CLI::App* set = app.add_subcommand("set", "change values and save as Apply does");
-  set->add_flag("--force", force, "store any 32-bit value, not only what the window offers");
-  set->add_option("PATH", path, "a game folder or a settings file")->required();
-  set->add_option("LEVEL", level, "Easy, Standard, Hard, Harder, Insane (any case) or all")
-      ->required();
-  set->add_option("KEY=VALUE", assignments,
-                  "dancing, attack-delay, tech-speed, handicap, alternative-strategies, "
-                  "harassing, multi-buildings, relic-units, donations, or the file's own keys")
-      ->required();
-
-  CLI::App* reset = app.add_subcommand("reset", "what Reset then Apply do in the window");
-  reset->add_option("PATH", path, "a game folder or a settings file")->required();
-
-  CLI::App* format = app.add_subcommand("format", "rewrite the file in the editor's own text");
-  format->add_flag("--check", check_only, "only report whether the file differs");
-  format->add_option("PATH", path, "a game folder or a settings file")->required();
-
-  CLI::App* diff = app.add_subcommand("diff", "what the editor reads from A and from B");
-  diff->add_flag("--json", json, "one JSON object");
-  diff->add_option("A", path, "a game folder or a settings file")->required();
-  diff->add_option("B", other, "a game folder or a settings file")->required();
-
-  CLI::App* doctor =
-      app.add_subcommand("doctor", "check a game folder and say what is wrong and what to do");
-  doctor->add_flag("--json", json, "one JSON object");
-  doctor->add_option("GAME_DIR", path, "the game folder (default: the current folder)");
-
-  CLI::App* help = app.add_subcommand("help", "help on a command");
-  std::string topic;
-  help->add_option("COMMAND", topic, "the command");
-
+  const std::string name = command->name;
+  if (name == "show") {
+    app.add_flag("--json", json);
+    app.add_option("PATH", path);
+  } else if (name == "check") {
+    app.add_flag("--json", json);
+    app.add_option("PATH", paths)->required();
+  } else if (name == "set") {
+    app.add_flag("--force", force);
+    app.add_flag("--dry-run", dry_run);
+    app.add_option("PATH", path)->required();
+    app.add_option("LEVEL", level)->required();
+    app.add_option("KEY=VALUE", assignments)->required();
+  } else if (name == "reset") {
+    app.add_flag("--dry-run", dry_run);
+    app.add_option("PATH", path)->required();
+  } else if (name == "format") {
+    app.add_flag("--check", check_only);
+    app.add_flag("--dry-run", dry_run);
+    app.add_option("PATH", path)->required();
+  } else if (name == "diff") {
+    app.add_flag("--json", json);
+    app.add_option("A", path)->required();
+    app.add_option("B", other)->required();
+  } else if (name == "doctor") {
+    app.add_flag("--json", json);
+    app.add_option("GAME_DIR", path);
+  }
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+    app.parse(argc - 1, argv + 1);
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
+    std::cerr << "aiconfig: " << name << ": " << e.what() << "\n  " << UsageLine(*command)
+              << "\n  run \"aiconfig help " << name << "\" for more" << std::endl;
+    return 2;
+  }
+  if (check_only && dry_run) {
+    std::cerr << "aiconfig: format: --check and --dry-run do not go together\n  "
+              << UsageLine(*command) << std::endl;
     return 2;
   }
 
   std::ostream& out = std::cout;
-  if (*help) {
-    if (topic.empty()) {
-      out << app.help();
-      return 0;
-    }
-    for (CLI::App* command : app.get_subcommands({})) {
-      if (command->get_name() == topic) {
-        out << command->help();
-        return 0;
-      }
-    }
-    std::cerr << "aiconfig: no command \"" << topic << "\"" << std::endl;
-    return 2;
-  }
-  if (*show) return RunShow(path, json, out);
-  if (*check) return RunCheck(paths, json, out);
-  if (*set) return RunSet(path, level, assignments, force, out);
-  if (*reset) return RunReset(path, out);
-  if (*format) return RunFormat(path, check_only, out);
-  if (*diff) return RunDiff(path, other, json, out);
-  if (*doctor) return RunDoctor(path, json, out);
+  if (name == "show") return RunShow(path, json, out);
+  if (name == "check") return RunCheck(paths, json, out);
+  if (name == "set") return RunSet(path, level, assignments, force, dry_run, out);
+  if (name == "reset") return RunReset(path, dry_run, out);
+  if (name == "format") return RunFormat(path, check_only, dry_run, out);
+  if (name == "diff") return RunDiff(path, other, json, out);
+  if (name == "doctor") return RunDoctor(path, json, out);
   return 2;
 }
 

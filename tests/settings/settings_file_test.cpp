@@ -226,7 +226,6 @@ TEST_F(SettingsFileTest, SaveWithoutCoreFolderFailsAndCreatesNothing) {
 #else
   EXPECT_EQ(LastSaveFailure().system_error, static_cast<unsigned long>(ENOENT));
 #endif
-  MakeLevels();
   EXPECT_TRUE(SaveSettingsFile(path_.c_str()));
   EXPECT_EQ(LastSaveFailure().step, SaveStep::kNone) << "a save that succeeds clears the reason";
 }
