@@ -35,7 +35,8 @@ std::string NearestChoice(const std::string& word, const std::vector<std::string
   int best = kSuggestDistance + 1;
   for (const std::string& choice : choices) {
     const int distance = EditDistance(word, choice);
-    if (distance < best) {
+    // A word of two letters is two edits from any other: some of it must stay.
+    if (distance < best && distance < static_cast<int>(word.size())) {
       best = distance;
       nearest = choice;
     }

@@ -9,7 +9,8 @@
 // far from everything (no name is that long).
 int EditDistance(const std::string& a, const std::string& b);
 
-// The first choice nearest to word, when at most kSuggestDistance edits away; else empty.
+// The first choice nearest to word, when at most kSuggestDistance edits away and fewer edits than
+// the word has letters; else empty.
 constexpr int kSuggestDistance = 2;
 std::string NearestChoice(const std::string& word, const std::vector<std::string>& choices);
 

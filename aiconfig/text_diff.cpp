@@ -64,10 +64,10 @@ std::vector<Edit> Script(const std::vector<Line>& a, const std::vector<Line>& b)
     while (i < n || j < m) {
       if (i < n && j < m && Same(a[head + i], b[head + j])) {
         edits.push_back({Op::kKeep, head + i++, head + j++});
-      } else if (j < m && (i == n || at(i, j + 1) >= at(i + 1, j))) {
-        edits.push_back({Op::kAdd, head + i, head + j++});
+      } else if (i < n && (j == m || at(i + 1, j) >= at(i, j + 1))) {
+        edits.push_back({Op::kRemove, head + i++, head + j});  // removals first, as diff -u
       } else {
-        edits.push_back({Op::kRemove, head + i++, head + j});
+        edits.push_back({Op::kAdd, head + i, head + j++});
       }
     }
   } else {
