@@ -23,15 +23,27 @@ case "$program" in /*) ;; *) program=$(pwd)/$program ;; esac
 if [ -n "$launcher" ] && [ -f "$launcher" ]; then
   case "$launcher" in /*) ;; *) launcher=$(pwd)/$launcher ;; esac
 fi
+# The system's words for a failure differ between Linux (strerror) and Windows (FormatMessageW and
+# the number): both become one word in angle brackets, so that one golden file serves both.
+normalise() {
+  tr -d '\r' | sed -e 's/No such file or directory/<not found>/g' \
+    -e 's/File not found (error 2)/<not found>/g' \
+    -e 's/Path not found (error 3)/<not found>/g' \
+    -e 's/Permission denied/<access denied>/g' \
+    -e 's/Access denied (error 5)/<access denied>/g' \
+    -e 's/File is read-only (error 6009)/<access denied>/g' \
+    -e 's/The specified file is read only (error 6009)/<access denied>/g'
+}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ai-golden.XXXXXX") || exit 2
 passed=0
 failed=0
+separator=$(printf '\037')
 windows=0
 case "$program" in *.exe) windows=1 ;; esac
 
 while IFS= read -r entry; do
   case "$entry" in '' | '#'*) continue ;; esac
-  # NAME [@native] [@unprivileged] [@readonly=FILE] [@dir=FILE] [@nospace] ARGUMENTS... [> FILE]
+  # NAME [@native] [@windows] [@unprivileged] [@readonly=FILE] [@dir=FILE] [@nospace] ARGUMENTS... [> FILE]
   set -f
   # shellcheck disable=SC2086 # the table's words
   set -- $entry
@@ -44,17 +56,24 @@ while IFS= read -r entry; do
   rm -rf "$work"
   cp -R "$here/files" "$work"
   args=""
+  shown=""
   dump=""
   nospace=""
   while [ $# -gt 0 ]; do
     case "$1" in
       @native) [ $windows = 1 ] && skip="native only" ;;
+      @windows) [ $windows = 0 ] && skip="Windows only" ;;
       @unprivileged) [ "$(id -u)" = 0 ] && skip="root may write read-only files" ;;
       @readonly=*) chmod a-w "$work/${1#@readonly=}" ;;
       @dir=*) mkdir -p "$work/${1#@dir=}" ;;
       @nospace) nospace=1 ;;
       '>') dump=$2; shift ;;
-      *) args="$args $1" ;;
+      *)
+        # "%20" in an argument stands for a space (the table's words are split at spaces).
+        word=$(printf '%s' "$1" | sed 's/%20/ /g')
+        case "$word" in *' '*) shown="$shown '$word'" ;; *) shown="$shown $word" ;; esac
+        args="$args${args:+$separator}$word"
+        ;;
     esac
     shift
   done
@@ -64,7 +83,7 @@ while IFS= read -r entry; do
   fi
   actual="$scratch/$name.actual"
   {
-    echo "\$ aiconfig$args"
+    echo "\$ aiconfig$shown"
     # shellcheck disable=SC2086 # launcher and arguments are words
     (
       cd "$work" || exit 2
@@ -74,12 +93,17 @@ while IFS= read -r entry; do
         trap '' XFSZ
         ulimit -f 1
       fi
-      $launcher "$program" $args >"$scratch/out" 2>"$scratch/err" </dev/null
+      # The arguments, whole even with spaces in them, then the launcher's words.
+      IFS=$separator
+      set -f
+      set -- $args
+      IFS=' '
+      $launcher "$program" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null
     )
     status=$?
-    tr -d '\r' <"$scratch/out"
+    normalise <"$scratch/out"
     echo "[stderr]"
-    tr -d '\r' <"$scratch/err"
+    normalise <"$scratch/err"
     echo "[exit $status]"
     if [ -n "$dump" ]; then
       echo "[$dump]"
