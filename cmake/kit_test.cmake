@@ -3,7 +3,8 @@
 # toolchain's emulator, scripts/winrun.sh, which stops it after LIMIT seconds and says so (status
 # 124); ctest itself gives up 30 s later, should the launcher be stuck. Scripts that start Windows
 # programs take the launcher as their WINE argument (KIT_WINRUN) and get the same limit from
-# KIT_WINRUN_TIMEOUT.
+# KIT_WINRUN_TIMEOUT. KIT_UPDATE_GOLDEN, which rewrites golden files, is for a runner started by
+# hand: no test gets it.
 set(KIT_WINRUN sh ${CMAKE_CURRENT_LIST_DIR}/../scripts/winrun.sh)
 
 function(kit_test)
@@ -14,7 +15,8 @@ function(kit_test)
   add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND})
   math(EXPR ctest_limit "${arg_LIMIT} + 30")
   set_tests_properties(${arg_NAME} PROPERTIES
-    TIMEOUT ${ctest_limit} ENVIRONMENT KIT_WINRUN_TIMEOUT=${arg_LIMIT})
+    TIMEOUT ${ctest_limit} ENVIRONMENT KIT_WINRUN_TIMEOUT=${arg_LIMIT}
+    ENVIRONMENT_MODIFICATION KIT_UPDATE_GOLDEN=unset:)
   if(arg_WORKING_DIRECTORY)
     set_tests_properties(${arg_NAME} PROPERTIES WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
   endif()

@@ -7,6 +7,7 @@
 # Every stage runs or says why it did not; every test has a time limit (see README.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+unset KIT_UPDATE_GOLDEN  # rewrites golden files: for a runner started by hand only
 bash scripts/setup.sh
 start=$(date +%s)
 stage() { echo; echo "=== $* (+$(( $(date +%s) - start ))s)"; }

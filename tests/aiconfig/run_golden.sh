@@ -1,11 +1,17 @@
 #!/bin/sh
 # Runs aiconfig over the case table cases.txt and compares each output with its golden file
 # golden/NAME.txt (standard output, standard error, the exit status and, for the cases that
-# write, the file afterwards), printing the difference of any case that fails.
-#   run_golden.sh AICONFIG [LAUNCHER] [-- NAME ...]
+# write, the file afterwards), printing the difference of any case that fails. Around every case
+# the whole case folder is taken stock of (each entry's kind, mode, size and checksum): a file
+# that changes, appears or vanishes without the case stating it fails the case, by name.
+#   run_golden.sh AICONFIG [LAUNCHER] [-- PICK ...]
 # AICONFIG is the program (aiconfig or aiconfig.exe); LAUNCHER the command that runs a Windows
-# program (words allowed; empty for a native one). NAMEs pick cases. KIT_UPDATE_GOLDEN=1 writes
-# the golden files instead of comparing (review them before committing).
+# program (words allowed; empty for a native one). A PICK is a case's NAME or a switch such as
+# @unprivileged (the cases that carry it); a PICK that selects no case is a failure, and so is a
+# run in which no case ran.
+# KIT_UPDATE_GOLDEN=1, by hand only, writes the golden files instead of comparing and exits 1
+# (goldens rewritten; review and commit); scripts/test.sh and ctest clear it.
+# Prints PASS, FAIL or SKIP (with its reason) per case and "N passed, N failed, N skipped".
 # POSIX sh, so that the emulated 32-bit machine runs the same cases with its own Wine.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,7 +23,7 @@ if [ $# -gt 0 ] && [ "$1" != "--" ]; then
   shift 1
 fi
 if [ "${1:-}" = "--" ]; then shift 1; fi
-picked=" $* "
+picks=" $* "
 case "$program" in /*) ;; *) program=$(pwd)/$program ;; esac
 # The cases run in their own folders: a launcher given as a relative file name is made absolute.
 if [ -n "$launcher" ] && [ -f "$launcher" ]; then
@@ -35,22 +41,68 @@ normalise() {
     -e 's/The specified file is read only (error 6009)/<access denied>/g'
 }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ai-golden.XXXXXX") || exit 2
+trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
+updating=0
+[ "${KIT_UPDATE_GOLDEN:-0}" = 1 ] && updating=1
 passed=0
 failed=0
 separator=$(printf '\037')
+skipped=0
+rewritten=0
+ran=0
+skipped_unprivileged=0
+used_picks=" "
 windows=0
 case "$program" in *.exe) windows=1 ;; esac
 
+# stock DIR: one line per entry below DIR, "PATH<TAB>MODE SUM SIZE" (a file's checksum and size,
+# a link's target); folders by their mode only, as their size follows what they hold.
+stock() {
+  (
+    cd "$1" || exit 2
+    find . -print | LC_ALL=C sort | while IFS= read -r entry; do
+      mode=$(ls -ldn -- "$entry" | cut -d' ' -f1)
+      if [ -L "$entry" ]; then
+        what=$(ls -ld -- "$entry" | sed 's/.* -> /-> /')
+      elif [ -f "$entry" ]; then
+        what=$(cksum <"$entry" 2>&1)
+      else
+        what=""
+      fi
+      printf '%s\t%s %s\n' "$entry" "$mode" "$what"
+    done
+  )
+}
+
+# picked NAME SWITCHES: whether the command line picks the case (every case when it names none);
+# notes which picks selected something.
+picked() {
+  [ "$picks" = "  " ] && return 0
+  hit=1
+  for word in "$1" $2; do
+    if [ "${picks#* "$word" }" != "$picks" ]; then
+      used_picks="$used_picks$word "
+      hit=0
+    fi
+  done
+  return $hit
+}
+
 while IFS= read -r entry; do
   case "$entry" in '' | '#'*) continue ;; esac
-  # NAME [@native] [@windows] [@unprivileged] [@readonly=FILE] [@dir=FILE] [@nospace] ARGUMENTS... [> FILE]
+  # NAME [@native] [@windows] [@unprivileged] [@readonly=FILE] [@dir=FILE] [@nospace]
+  #      [@changes=FILE]... ARGUMENTS... [> FILE]
   set -f
   # shellcheck disable=SC2086 # the table's words
   set -- $entry
   set +f
   name=$1
   shift
-  if [ "$picked" != "  " ] && [ "${picked#* "$name" }" = "$picked" ]; then continue; fi
+  switches=""
+  for word in "$@"; do
+    case "$word" in @*) switches="$switches ${word%%=*}" ;; esac
+  done
+  picked "$name" "$switches" || continue
   skip=""
   work="$scratch/$name"
   rm -rf "$work"
@@ -59,15 +111,26 @@ while IFS= read -r entry; do
   shown=""
   dump=""
   nospace=""
+  changes=" "
   while [ $# -gt 0 ]; do
     case "$1" in
       @native) [ $windows = 1 ] && skip="native only" ;;
       @windows) [ $windows = 0 ] && skip="Windows only" ;;
-      @unprivileged) [ "$(id -u)" = 0 ] && skip="root may write read-only files" ;;
+      @unprivileged)
+        if [ "$(id -u)" = 0 ]; then
+          skip="root may write read-only files"
+          skipped_unprivileged=$((skipped_unprivileged + 1))
+        fi
+        ;;
       @readonly=*) chmod a-w "$work/${1#@readonly=}" ;;
       @dir=*) mkdir -p "$work/${1#@dir=}" ;;
       @nospace) nospace=1 ;;
-      '>') dump=$2; shift ;;
+      @changes=*) changes="$changes./${1#@changes=} " ;;
+      @*)
+        echo "run_golden.sh: cases.txt: $name: unknown switch $1" >&2
+        skip="unknown switch $1"
+        ;;
+      '>') dump=$2; changes="$changes./$2 "; shift ;;
       *)
         # "%20" in an argument stands for a space (the table's words are split at spaces).
         word=$(printf '%s' "$1" | sed 's/%20/ /g')
@@ -77,10 +140,20 @@ while IFS= read -r entry; do
     esac
     shift
   done
-  if [ -n "$skip" ]; then
-    echo "SKIP $name ($skip)"
-    continue
-  fi
+  case "$skip" in
+    "unknown switch"*)
+      echo "FAIL $name ($skip)"
+      failed=$((failed + 1))
+      continue
+      ;;
+    ?*)
+      echo "SKIP $name ($skip)"
+      skipped=$((skipped + 1))
+      continue
+      ;;
+  esac
+  stock "$work" >"$scratch/before"
+  ran=$((ran + 1))
   actual="$scratch/$name.actual"
   {
     echo "\$ aiconfig$shown"
@@ -110,22 +183,68 @@ while IFS= read -r entry; do
       tr -d '\r' <"$work/$dump"
     fi
   } >"$actual"
+  stock "$work" >"$scratch/after"
+  # The entries whose line differs, each once, less those the case states.
+  unstated=$(sort "$scratch/before" "$scratch/after" | uniq -u | cut -f1 | uniq |
+    while IFS= read -r path; do
+      case "$changes" in *" $path "*) ;; *) echo "$path" ;; esac
+    done)
   golden="$here/golden/$name.txt"
-  if [ "${KIT_UPDATE_GOLDEN:-0}" = 1 ]; then
-    cp "$actual" "$golden"
-    echo "WROTE $name"
-    passed=$((passed + 1))
-  elif [ -f "$golden" ] && cmp -s "$golden" "$actual"; then
+  same=0
+  [ -f "$golden" ] && cmp -s "$golden" "$actual" && same=1
+  if [ -n "$unstated" ]; then
+    echo "FAIL $name"
+    echo "$unstated" | while IFS= read -r path; do
+      echo "    ${path#./}: changed, but the case does not state it (\"> FILE\" or @changes=FILE)"
+      for side in before after; do
+        awk -F '\t' -v path="$path" -v side="$side" '$1 == path { found = $2 }
+          END { printf "      %-7s %s\n", side ":", found == "" ? "(none)" : found }' "$scratch/$side"
+      done
+    done
+    [ $same = 1 ] || diff -u "$golden" "$actual" | sed 's/^/    /'
+    failed=$((failed + 1))
+  elif [ $same = 1 ]; then
     echo "PASS $name"
     passed=$((passed + 1))
+  elif [ $updating = 1 ]; then
+    cp "$actual" "$golden"
+    echo "WROTE $name"
+    rewritten=$((rewritten + 1))
   else
     echo "FAIL $name"
     diff -u "$golden" "$actual" | sed 's/^/    /'
     failed=$((failed + 1))
   fi
   chmod -R u+w "$work" 2>/dev/null
+  rm -rf "$work"
 done <"$here/cases.txt"
-chmod -R u+w "$scratch" 2>/dev/null
-rm -rf "$scratch"
-echo "$passed passed, $failed failed"
+
+for word in $picks; do
+  case "$used_picks" in
+    *" $word "*) ;;
+    *)
+      echo "FAIL $word (no case of cases.txt is named so or carries that switch)"
+      failed=$((failed + 1))
+      ;;
+  esac
+done
+if [ $ran = 0 ]; then
+  echo "FAIL no case ran"
+  failed=$((failed + 1))
+fi
+if [ $skipped_unprivileged -gt 0 ]; then
+  if [ $windows = 1 ]; then
+    elsewhere="in the emulated 32-bit machine, whose Wine runs as an ordinary user"
+  else
+    elsewhere="as an unprivileged user by run_unprivileged.sh (ctest aiconfig_golden_unprivileged)"
+  fi
+  echo "note: $skipped_unprivileged cases need an ordinary user and run $elsewhere"
+fi
+echo "$passed passed, $failed failed, $skipped skipped"
+if [ $updating = 1 ]; then
+  # Never green while rewriting: a variable that leaked into an automatic run shows.
+  echo "run_golden.sh: KIT_UPDATE_GOLDEN=1: $rewritten goldens rewritten; review and commit" \
+    "(git diff tests/aiconfig/golden)"
+  exit 1
+fi
 [ $failed = 0 ]

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Runs golden cases of aiconfig as an unprivileged user (root may write read-only files); run by
 # anyone else, this is run_golden.sh itself.
-#   run_unprivileged.sh AICONFIG NAME ...
+#   run_unprivileged.sh AICONFIG PICK ...   (a case's NAME or a switch, as run_golden.sh takes)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$1
