@@ -7,9 +7,9 @@
 #include <iostream>
 
 #include "check.h"
+#include "failure.h"
 #include "files.h"
 #include "levels.h"
-#include "failure.h"
 #include "settings_wording.h"
 #include "suggest.h"
 #include "text_diff.h"
@@ -96,8 +96,8 @@ std::string ParseAssignment(const std::string& text, bool force, Assignment& ass
   const char* caption = wording::kSettingCaptions[assignment.key];
   if (assignment.key >= kFirstFlagKey) {
     if (!ParseFlag(value, assignment.value)) {
-      return std::string(caption) + ": expected on/off, true/false, yes/no or 1/0, got \"" +
-             value + "\"";
+      return std::string(caption) + ": expected on/off, true/false, yes/no or 1/0, got \"" + value +
+             "\"";
     }
     return std::string();
   }
@@ -106,8 +106,8 @@ std::string ParseAssignment(const std::string& text, bool force, Assignment& ass
     const std::vector<std::string> labels = LabelsOf(assignment.key);
     const std::string nearest = NearestChoice(value, labels);
     if (!nearest.empty()) {
-      return std::string(caption) + ": unknown value \"" + value + "\" (did you mean \"" +
-             nearest + "\"?)";
+      return std::string(caption) + ": unknown value \"" + value + "\" (did you mean \"" + nearest +
+             "\"?)";
     }
     std::string words;
     for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -140,7 +140,8 @@ std::string ParseAssignment(const std::string& text, bool force, Assignment& ass
 // the editor's order. An empty result and the problem when a name is unknown.
 std::vector<int> ParseLevels(const std::string& text, std::string& problem) {
   std::vector<bool> picked(wording::kLevelCount, false);
-  std::vector<std::string> choices(wording::kLevelNames, wording::kLevelNames + wording::kLevelCount);
+  std::vector<std::string> choices(wording::kLevelNames,
+                                   wording::kLevelNames + wording::kLevelCount);
   choices.push_back("all");
   std::size_t start = 0;
   while (true) {
@@ -186,8 +187,8 @@ int LoadForChange(const std::string& file, EditorLevels& levels) {
                    wording::kLevelNames[outcome.stopped_at] +
                    ", so a save would lose the levels it did not read";
     failure.editor_message = kLoadSyntaxError;
-    failure.next = "nothing written; run \"aiconfig check " + file +
-                   "\" to see where the editor stops";
+    failure.next =
+        "nothing written; run \"aiconfig check " + file + "\" to see where the editor stops";
     return ReportFailure(failure);
   }
   return 0;
@@ -222,7 +223,8 @@ struct Values {
 Values ValuesOf(const EditorLevels& levels) {
   Values values;
   for (int i = 0; i < wording::kLevelCount; ++i) {
-    for (int key = 0; key < kSettingsKeyCount; ++key) values.of[i][key] = KeyValue(levels.at(i), key);
+    for (int key = 0; key < kSettingsKeyCount; ++key)
+      values.of[i][key] = KeyValue(levels.at(i), key);
   }
   return values;
 }
@@ -377,8 +379,7 @@ int RunSet(const std::string& path, const std::string& level,
   for (int i : picked) {
     for (const Assignment& a : parsed) SetKeyValue(levels.at(i), a.key, a.value);
   }
-  return Conclude(file, Changes(before, ValuesOf(levels)), bytes, have_bytes, levels, dry_run,
-                  out);
+  return Conclude(file, Changes(before, ValuesOf(levels)), bytes, have_bytes, levels, dry_run, out);
 }
 
 int RunReset(const std::string& path, bool dry_run, std::ostream& out) {
@@ -393,9 +394,9 @@ int RunReset(const std::string& path, bool dry_run, std::ostream& out) {
     before = ValuesOf(levels);
     const LoadOutcome outcome = levels.Load(defaults, nullptr);
     if (!outcome.opened) {
-      return ReportFailure(OpenFailure(
-          defaults, kLoadOpenError,
-          "nothing written; put the kit's Core/AIDefaultConfig.ai beside " + file));
+      return ReportFailure(
+          OpenFailure(defaults, kLoadOpenError,
+                      "nothing written; put the kit's Core/AIDefaultConfig.ai beside " + file));
     }
     if (!outcome.complete) {
       Failure failure;

@@ -1,9 +1,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
-#include <unistd.h>
 
 #include "ai_settings.h"
 #include "files.h"

@@ -90,8 +90,8 @@ std::string ErrorText(unsigned long error) {
   if (length > 0 && buffer != nullptr) words = text::Narrow(std::wstring(buffer, length));
   if (buffer != nullptr) LocalFree(buffer);
   // The system's sentence ends in a full stop and a line end; the number follows it here.
-  while (!words.empty() && (words.back() == '\r' || words.back() == '\n' ||
-                            words.back() == ' ' || words.back() == '.')) {
+  while (!words.empty() && (words.back() == '\r' || words.back() == '\n' || words.back() == ' ' ||
+                            words.back() == '.')) {
     words.pop_back();
   }
   if (words.empty()) words = "system error";

@@ -7,14 +7,16 @@ namespace {
 const char* const kPathWords = "a game folder (its Core/AIConfig.ai) or a settings file";
 
 const std::vector<CommandHelp> kCommands = {
-    {"show", "[--json] [PATH]",
+    {"show",
+     "[--json] [PATH]",
      "the five levels as the editor holds them after its start-up load of PATH",
      "  PATH       a game folder (its Core/AIConfig.ai) or a settings file (default: .)\n"
      "  --json     one JSON object\n",
      "  0  shown\n"
      "  2  the file cannot be opened\n",
      {"aiconfig show .", "aiconfig show --json Core/AIConfig.ai"}},
-    {"check", "[--json] PATH...",
+    {"check",
+     "[--json] PATH...",
      "compiler-style findings for everything the editor's reader does silently",
      "  PATH       game folders or settings files\n"
      "  --json     one JSON object\n",
@@ -22,7 +24,8 @@ const std::vector<CommandHelp> kCommands = {
      "  1  warnings or notes\n"
      "  2  an error: the editor does not read everything\n",
      {"aiconfig check .", "aiconfig check --json Core/AIConfig.ai Core/AIDefaultConfig.ai"}},
-    {"set", "[--force] [--dry-run] PATH LEVEL KEY=VALUE...",
+    {"set",
+     "[--force] [--dry-run] PATH LEVEL KEY=VALUE...",
      "change values and save as Apply does",
      "  PATH       a game folder or a settings file\n"
      "  LEVEL      Easy, Standard, Hard, Harder, Insane (any case), a list such as hard,insane,\n"
@@ -37,14 +40,17 @@ const std::vector<CommandHelp> kCommands = {
      "  2  refused or failed: nothing written\n",
      {"aiconfig set . hard,insane dancing=Godlike \"handicap=Opponents Major\"",
       "aiconfig set --dry-run . all attack-delay=\"12 minutes\" donations=on"}},
-    {"reset", "[--dry-run] PATH", "what Reset then Apply do in the window: the defaults, saved",
+    {"reset",
+     "[--dry-run] PATH",
+     "what Reset then Apply do in the window: the defaults, saved",
      "  PATH       a game folder or a settings file (the defaults are AIDefaultConfig.ai beside\n"
      "             it)\n"
      "  --dry-run  print the changes and the difference of the text; write nothing\n",
      "  0  saved, nothing to change, or a dry run\n"
      "  2  refused or failed: nothing written\n",
      {"aiconfig reset .", "aiconfig reset --dry-run Core/AIConfig.ai"}},
-    {"format", "[--check | --dry-run] PATH",
+    {"format",
+     "[--check | --dry-run] PATH",
      "rewrite the file in the editor's own text without changing what it reads",
      "  PATH       a game folder or a settings file\n"
      "  --check    only report whether the file differs\n"
@@ -53,21 +59,28 @@ const std::vector<CommandHelp> kCommands = {
      "  1  --check: the file differs\n"
      "  2  refused or failed: nothing written\n",
      {"aiconfig format .", "aiconfig format --check Core/AIConfig.ai"}},
-    {"diff", "[--json] A B", "what the editor reads from A and from B, level by level",
+    {"diff",
+     "[--json] A B",
+     "what the editor reads from A and from B, level by level",
      "  A, B       game folders or settings files\n"
      "  --json     one JSON object\n",
      "  0  the same values\n"
      "  1  they differ\n"
      "  2  a file cannot be opened\n",
      {"aiconfig diff Core/AIConfig.ai Core/AIDefaultConfig.ai", "aiconfig diff --json . backup"}},
-    {"doctor", "[--json] [GAME_DIR]", "check a game folder and say what is wrong and what to do",
+    {"doctor",
+     "[--json] [GAME_DIR]",
+     "check a game folder and say what is wrong and what to do",
      "  GAME_DIR   the game folder (default: the current folder)\n"
      "  --json     one JSON object\n",
      "  0  all is well\n"
      "  1  warnings\n"
      "  2  a fault, or not a game folder\n",
      {"aiconfig doctor", "aiconfig doctor --json ."}},
-    {"help", "[COMMAND]", "the commands, or one command's help", "  COMMAND    a command's name\n",
+    {"help",
+     "[COMMAND]",
+     "the commands, or one command's help",
+     "  COMMAND    a command's name\n",
      "  0  shown\n"
      "  2  no such command\n",
      {"aiconfig help", "aiconfig help set"}},

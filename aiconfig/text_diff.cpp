@@ -53,11 +53,13 @@ std::vector<Edit> Script(const std::vector<Line>& a, const std::vector<Line>& b)
   if (n > 0 && m > 0 && (n + 1) * (m + 1) <= kMaxTableCells) {
     // common[i][j]: the most common lines of the middles from a[i], b[j] on.
     std::vector<std::uint32_t> common((n + 1) * (m + 1), 0);
-    auto at = [&](std::size_t i, std::size_t j) -> std::uint32_t& { return common[i * (m + 1) + j]; };
+    auto at = [&](std::size_t i, std::size_t j) -> std::uint32_t& {
+      return common[i * (m + 1) + j];
+    };
     for (std::size_t i = n; i-- > 0;) {
       for (std::size_t j = m; j-- > 0;) {
         at(i, j) = Same(a[head + i], b[head + j]) ? at(i + 1, j + 1) + 1
-                                                 : std::max(at(i + 1, j), at(i, j + 1));
+                                                  : std::max(at(i + 1, j), at(i, j + 1));
       }
     }
     std::size_t i = 0, j = 0;

@@ -63,7 +63,7 @@ bool IsExistingFileReadOnly(const char* path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   // Windows refuses to replace a read-only file; Wine's rename would not, so ask ourselves.
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    SetLastError(ERROR_FILE_READ_ONLY);
+    SetLastError(ERROR_ACCESS_DENIED);  // what replacing it would answer
     return true;
   }
   // Opening for writing without truncating tells whether access rights or another program's

@@ -43,8 +43,7 @@ void Folded(const char* text, char* folded, std::size_t size) {
   folded[length] = '\0';
 }
 
-const SliderRange kRanges[4] = {kDancingRange, kAttackDelayRange, kTechSpeedRange,
-                                kHandicapRange};
+const SliderRange kRanges[4] = {kDancingRange, kAttackDelayRange, kTechSpeedRange, kHandicapRange};
 
 // The label of slider position p, or null; the value it stores in *value.
 const char* LabelOfPosition(int slider, int position, std::int32_t* value,

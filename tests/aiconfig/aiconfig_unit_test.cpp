@@ -17,8 +17,8 @@ TEST(Suggest, EditDistanceCountsSwapsAsOneAndIgnoresCase) {
     const char* a;
     const char* b;
     int distance;
-  } cases[] = {{"shwo", "show", 1},   {"SHOW", "show", 0}, {"hadr", "Hard", 1},
-               {"sett", "set", 1},    {"", "set", 3},      {"doctr", "doctor", 1},
+  } cases[] = {{"shwo", "show", 1},    {"SHOW", "show", 0}, {"hadr", "Hard", 1},
+               {"sett", "set", 1},     {"", "set", 3},      {"doctr", "doctor", 1},
                {"reset", "format", 5}, {"abc", "cab", 2}};
   for (const Case& c : cases) EXPECT_EQ(EditDistance(c.a, c.b), c.distance) << c.a << " " << c.b;
   EXPECT_GT(EditDistance(std::string(100, 's'), "show"), kSuggestDistance);

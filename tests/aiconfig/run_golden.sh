@@ -36,9 +36,7 @@ normalise() {
     -e 's/File not found (error 2)/<not found>/g' \
     -e 's/Path not found (error 3)/<not found>/g' \
     -e 's/Permission denied/<access denied>/g' \
-    -e 's/Access denied (error 5)/<access denied>/g' \
-    -e 's/File is read-only (error 6009)/<access denied>/g' \
-    -e 's/The specified file is read only (error 6009)/<access denied>/g'
+    -e 's/Access denied (error 5)/<access denied>/g'
 }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ai-golden.XXXXXX") || exit 2
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT

@@ -312,7 +312,7 @@ TEST_F(SettingsFileTest, SaveRefusesAReadOnlyFile) {
   EXPECT_FALSE(SaveSettingsFile(path_.c_str()));
   SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(LastSaveFailure().step, SaveStep::kFileReadOnly);
-  EXPECT_EQ(LastSaveFailure().system_error, static_cast<unsigned long>(ERROR_FILE_READ_ONLY));
+  EXPECT_EQ(LastSaveFailure().system_error, static_cast<unsigned long>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(Messages(), std::vector<std::string>{kSaveError});
   EXPECT_EQ(ReadBytes(path_), old_text);
   EXPECT_FALSE(TemporaryLeft());

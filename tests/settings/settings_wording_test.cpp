@@ -1,9 +1,9 @@
+#include "settings_wording.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
-
-#include "settings_wording.h"
 
 namespace {
 
@@ -19,16 +19,26 @@ struct LabelCase {
 TEST(SettingsWording, LabelsReadBackToTheirValues) {
   const std::string too_long(300, 'a');
   const LabelCase cases[] = {
-      {0, "Godlike", true, 2},          {0, "off", true, 0},
-      {0, "STANDARD", true, 1},         {1, "12 minutes", true, 12},
-      {1, "  0   Minutes ", true, 0},   {1, "20 minutes", true, 20},
-      {1, "7 minutes", false, 0},       {1, "22 minutes", false, 0},
-      {1, "12", false, 0},              {2, "very slow", true, -2},
-      {2, "Very Fast", true, 2},        {2, "average", true, 0},
-      {2, "veryslow", false, 0},        {3, "Opponents Major", true, 2},
-      {3, "allies minor", true, -1},    {3, "Off", true, 0},
-      {3, "Godlike", false, 0},         {0, "Very Slow", false, 0},
-      {0, "", false, 0},                {4, "Off", false, 0},
+      {0, "Godlike", true, 2},
+      {0, "off", true, 0},
+      {0, "STANDARD", true, 1},
+      {1, "12 minutes", true, 12},
+      {1, "  0   Minutes ", true, 0},
+      {1, "20 minutes", true, 20},
+      {1, "7 minutes", false, 0},
+      {1, "22 minutes", false, 0},
+      {1, "12", false, 0},
+      {2, "very slow", true, -2},
+      {2, "Very Fast", true, 2},
+      {2, "average", true, 0},
+      {2, "veryslow", false, 0},
+      {3, "Opponents Major", true, 2},
+      {3, "allies minor", true, -1},
+      {3, "Off", true, 0},
+      {3, "Godlike", false, 0},
+      {0, "Very Slow", false, 0},
+      {0, "", false, 0},
+      {4, "Off", false, 0},
       {2, too_long.c_str(), false, 0},
   };
   for (const LabelCase& c : cases) {

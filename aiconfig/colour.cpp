@@ -1,0 +1,70 @@
+#include "colour.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+bool g_colour = false;
+
+const char* Escape(Tone tone) {
+  switch (tone) {
+    case Tone::kError:
+      return "\033[1;31m";
+    case Tone::kWarning:
+      return "\033[1;33m";
+    case Tone::kNote:
+      return "\033[1;36m";
+    case Tone::kOk:
+      return "\033[1;32m";
+  }
+  return "";
+}
+}  // namespace
+
+bool ParseColourChoice(const std::string& text, ColourChoice& choice) {
+  if (text == "auto") {
+    choice = ColourChoice::kAuto;
+  } else if (text == "always") {
+    choice = ColourChoice::kAlways;
+  } else if (text == "never") {
+    choice = ColourChoice::kNever;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ChooseColour(ColourChoice choice) {
+  if (choice == ColourChoice::kAuto) {
+    const char* no_colour = std::getenv("NO_COLOR");
+    const char* term = std::getenv("TERM");
+    const bool dumb = !console::UsesAttributes() && term != nullptr && std::string(term) == "dumb";
+    g_colour = (no_colour == nullptr || *no_colour == '\0') && !dumb && console::IsTerminal();
+  } else {
+    g_colour = choice == ColourChoice::kAlways;
+  }
+}
+
+bool ColourOn() { return g_colour; }
+
+void WriteTinted(Tone tone, const std::string& text) {
+  if (!g_colour) {
+    std::cout << text;
+    return;
+  }
+  // What went before must be out first, in its own colour; the escape sequences go straight to
+  // the C stream, past any filter that the text itself passes through.
+  std::cout.flush();
+  if (console::UsesAttributes()) {
+    console::SetTone(tone);
+    std::cout << text << std::flush;
+    console::ResetTone();
+    return;
+  }
+  std::fputs(Escape(tone), stdout);
+  std::fflush(stdout);
+  std::cout << text << std::flush;
+  std::fputs("\033[0m", stdout);
+  std::fflush(stdout);
+}
