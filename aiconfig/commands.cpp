@@ -9,6 +9,7 @@
 #include "check.h"
 #include "files.h"
 #include "levels.h"
+#include "output.h"
 #include "settings_wording.h"
 
 namespace {
@@ -115,7 +116,7 @@ std::string ParseAssignment(const std::string& text, bool force, Assignment& ass
 int LoadForChange(const std::string& file, EditorLevels& levels) {
   MessageCapture captured;
   const LoadOutcome outcome = levels.Load(file, nullptr);
-  if (!outcome.opened) return Refuse("cannot open " + file + "; nothing written");
+  if (!outcome.opened) return Refuse(CannotOpen(file, outcome.state) + "; nothing written");
   if (!outcome.complete) {
     return Refuse("the editor stops reading " + file + " at " +
                   wording::kLevelNames[outcome.stopped_at] +
@@ -126,6 +127,15 @@ int LoadForChange(const std::string& file, EditorLevels& levels) {
 }
 
 int Save(const std::string& file, std::ostream& out) {
+  if (file == files::kStandardInputName) {
+    return Refuse("standard input cannot be saved; nothing written");
+  }
+  // A save replaces a file or makes one; a folder, a pipe or a device of that name stays.
+  const files::FileState state = files::Inspect(file);
+  if (state != files::FileState::kFile && state != files::FileState::kMissing &&
+      state != files::FileState::kDenied) {
+    return Refuse(files::Explain(file, state) + "; nothing written");
+  }
   ReportMessagesToStandardError();
   if (!files::SaveSettings(file)) return 2;
   out << file << ": saved" << std::endl;
@@ -173,11 +183,11 @@ int RunShow(const std::string& path, bool json, std::ostream& out) {
   EditorLevels levels;
   const LoadOutcome outcome = levels.Load(file, nullptr);
   if (!outcome.opened) {
-    return Refuse("cannot open " + file +
+    return Refuse(CannotOpen(file, outcome.state) +
                   ": the editor shows \"File error!\" and keeps its values");
   }
   if (json) {
-    out << ShowJson(file, outcome, levels).dump(2) << std::endl;
+    out << output::JsonText(ShowJson(file, outcome, levels)) << std::endl;
   } else {
     out << ShowText(file, outcome, levels);
   }
@@ -203,7 +213,7 @@ int RunCheck(const std::vector<std::string>& paths, bool json, std::ostream& out
     nlohmann::ordered_json result;
     result["status"] = status;
     result["findings"] = list;
-    out << result.dump(2) << std::endl;
+    out << output::JsonText(result) << std::endl;
   }
   out.flush();
   return status;
@@ -247,7 +257,7 @@ int RunReset(const std::string& path, std::ostream& out) {
     MessageCapture captured;
     levels.Load(file, nullptr);  // the start-up load; Reset then reads every level anew
     const LoadOutcome outcome = levels.Load(defaults, nullptr);
-    if (!outcome.opened) return Refuse("cannot open " + defaults + "; nothing written");
+    if (!outcome.opened) return Refuse(CannotOpen(defaults, outcome.state) + "; nothing written");
     if (!outcome.complete) {
       return Refuse("the editor stops reading " + defaults + " at " +
                     wording::kLevelNames[outcome.stopped_at] +
@@ -279,9 +289,9 @@ int RunFormat(const std::string& path, bool check_only, std::ostream& out) {
 int RunDiff(const std::string& a, const std::string& b, bool json, std::ostream& out) {
   const std::string file_a = SettingsFileOf(a), file_b = SettingsFileOf(b);
   const Snapshot first = Take(file_a);
-  if (!first.outcome.opened) return Refuse("cannot open " + file_a);
+  if (!first.outcome.opened) return Refuse(CannotOpen(file_a, first.outcome.state));
   const Snapshot second = Take(file_b);
-  if (!second.outcome.opened) return Refuse("cannot open " + file_b);
+  if (!second.outcome.opened) return Refuse(CannotOpen(file_b, second.outcome.state));
   nlohmann::ordered_json differences = nlohmann::ordered_json::array();
   for (int i = 0; i < wording::kLevelCount; ++i) {
     const bool read_a = IsRead(first.outcome, i), read_b = IsRead(second.outcome, i);
@@ -311,7 +321,7 @@ int RunDiff(const std::string& a, const std::string& b, bool json, std::ostream&
     result["b"] = file_b;
     result["same"] = differences.empty();
     result["differences"] = differences;
-    out << result.dump(2) << std::endl;
+    out << output::JsonText(result) << std::endl;
   } else {
     out << "--- " << file_a << "\n+++ " << file_b << "\n";
     for (const auto& d : differences) {

@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "files.h"
 #include "levels.h"
+#include "output.h"
 #include "pe_file.h"
 #ifdef _WIN32
 #include "text.h"
@@ -388,7 +389,7 @@ int RunDoctor(const std::string& game_dir, bool json, std::ostream& out) {
     result["folder"] = game_dir;
     result["verdict"] = VerdictName(worst);
     result["checks"] = list;
-    out << result.dump(2) << std::endl;
+    out << output::JsonText(result) << std::endl;
   }
   out.flush();
   return worst == Verdict::kFault ? 2 : worst == Verdict::kWarning ? 1 : 0;
