@@ -10,6 +10,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace files {
 
@@ -68,6 +69,15 @@ bool IsWritableFolder(const std::string& path);
 
 // True when an existing file may be replaced: the settings code's own test of a save.
 bool IsWritableFile(const std::string& path);
+// True when the file carries the read-only mark (natively: no one may write it), as opposed to
+// belonging to someone else.
+bool IsMarkedReadOnly(const std::string& path);
+
+// The names in a folder (without "." and ".."), at most limit of them; false when it cannot be
+// listed.
+bool ListFolder(const std::string& folder, std::size_t limit, std::vector<std::string>& names);
+// Seconds since the file was last written, or -1 when that cannot be told.
+long long SecondsSinceWritten(const std::string& path);
 
 // SaveSettingsFile on the file at path, however it is named. On Windows the settings code takes a
 // single-byte name, so the save runs in the file's folder with a name the system can map back.

@@ -1,9 +1,11 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <ext/stdio_filebuf.h>
 
 #include "ai_settings.h"
@@ -85,6 +87,31 @@ bool IsWritableFolder(const std::string& path) {
 }
 
 bool IsWritableFile(const std::string& path) { return !IsExistingFileReadOnly(path.c_str()); }
+
+bool IsMarkedReadOnly(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && (info.st_mode & 0222) == 0;
+}
+
+bool ListFolder(const std::string& folder, std::size_t limit, std::vector<std::string>& names) {
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return false;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (names.size() >= limit) break;
+    names.push_back(name);
+  }
+  closedir(listing);
+  return true;
+}
+
+long long SecondsSinceWritten(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return -1;
+  const time_t now = time(nullptr);
+  return now >= info.st_mtime ? static_cast<long long>(now - info.st_mtime) : 0;
+}
 
 bool SaveSettings(const std::string& path) { return SaveSettingsFile(path.c_str()); }
 

@@ -165,6 +165,37 @@ bool IsWritableFile(const std::string& path) {
   return true;
 }
 
+bool IsMarkedReadOnly(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(text::Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+bool ListFolder(const std::string& folder, std::size_t limit, std::vector<std::string>& names) {
+  WIN32_FIND_DATAW data;
+  const HANDLE search = FindFirstFileW(text::Widen(Join(folder, "*")).c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    const std::string name = text::Narrow(data.cFileName);
+    if (name == "." || name == "..") continue;
+    if (names.size() >= limit) break;
+    names.push_back(name);
+  } while (FindNextFileW(search, &data));
+  FindClose(search);
+  return true;
+}
+
+long long SecondsSinceWritten(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(text::Widen(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const auto ticks = [](const FILETIME& t) {
+    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  const unsigned long long written = ticks(data.ftLastWriteTime), current = ticks(now);
+  return current >= written ? static_cast<long long>((current - written) / 10000000ull) : 0;
+}
+
 namespace {
 
 // The name in the ANSI code page when every character maps back unchanged; else empty.
