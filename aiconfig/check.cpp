@@ -11,12 +11,15 @@
 #include "ai_settings.h"
 #include "files.h"
 #include "levels.h"
+#include "output.h"
 #include "settings_wording.h"
 
 namespace {
 
 constexpr char kHeaderPrefix[] = "AISettings_";
 
+// The file's own text, quoted; a long text is cut where a character starts, so the quote stays
+// whole UTF-8 when the file is.
 std::string Quoted(const std::string& text, std::size_t limit = 60) {
   std::string shown;
   const std::string::size_type start = text.find_first_not_of(" \t");
@@ -24,8 +27,7 @@ std::string Quoted(const std::string& text, std::size_t limit = 60) {
     if (c == '\r' || c == '\n') continue;
     shown += c == '\t' ? ' ' : c;
   }
-  if (shown.size() > limit) shown = shown.substr(0, limit) + "...";
-  return "\"" + shown + "\"";
+  return "\"" + output::Shortened(shown, limit) + "\"";
 }
 
 bool IsNameCharacter(char c) {
@@ -329,10 +331,14 @@ std::vector<Finding> CheckFile(const std::string& file) {
   // How the file was saved shows in its first bytes; the rest is the reader's business.
   std::string bytes;
   if (!files::ReadStart(file, 4096, bytes)) {
+    const files::FileState state = files::Inspect(file);
     Finding finding;
     finding.severity = Severity::kError;
-    finding.text =
-        "cannot open the file: the editor shows \"File error!\" and keeps the values it has";
+    finding.text = "cannot open the file";
+    if (state != files::FileState::kMissing && state != files::FileState::kFile) {
+      finding.text += std::string(" (it ") + files::Describe(state) + ")";
+    }
+    finding.text += ": the editor shows \"File error!\" and keeps the values it has";
     finding.code = "cannot-open";
     findings.push_back(finding);
     return findings;

@@ -10,6 +10,7 @@
 #include "failure.h"
 #include "files.h"
 #include "levels.h"
+#include "output.h"
 #include "settings_wording.h"
 #include "suggest.h"
 #include "text_diff.h"
@@ -177,7 +178,7 @@ int LoadForChange(const std::string& file, EditorLevels& levels) {
   const LoadOutcome outcome = levels.Load(file, nullptr);
   if (!outcome.opened) {
     return ReportFailure(OpenFailure(
-        file, kLoadOpenError,
+        file, outcome.state, kLoadOpenError,
         "nothing written; give a game folder (it holds Core/AIConfig.ai) or a settings file"));
   }
   if (!outcome.complete) {
@@ -279,6 +280,15 @@ int Conclude(const std::string& file, const std::string& changes, const std::str
     out << diff << file << ": dry run, nothing written" << std::endl;
     return 0;
   }
+  if (file == files::kStandardInputName) {
+    return Refuse("standard input cannot be saved; nothing written (--dry-run shows the changes)");
+  }
+  // A save replaces a file or makes one; a folder, a pipe or a device of that name stays.
+  const files::FileState state = files::Inspect(file);
+  if (state != files::FileState::kFile && state != files::FileState::kMissing &&
+      state != files::FileState::kDenied) {
+    return Refuse(files::Explain(file, state) + "; nothing written");
+  }
   {
     MessageCapture quiet;  // the reason is told below, with the editor's message in it
     SaveFailure failure;
@@ -319,12 +329,12 @@ int RunShow(const std::string& path, bool json, std::ostream& out) {
   EditorLevels levels;
   const LoadOutcome outcome = levels.Load(file, nullptr);
   if (!outcome.opened) {
-    return ReportFailure(OpenFailure(file, kLoadOpenError,
+    return ReportFailure(OpenFailure(file, outcome.state, kLoadOpenError,
                                      "the editor keeps the values it had; give a game folder (it "
                                      "holds Core/AIConfig.ai) or a settings file"));
   }
   if (json) {
-    out << ShowJson(file, outcome, levels).dump(2) << std::endl;
+    out << output::JsonText(ShowJson(file, outcome, levels)) << std::endl;
   } else {
     out << ShowText(file, outcome, levels);
   }
@@ -350,7 +360,7 @@ int RunCheck(const std::vector<std::string>& paths, bool json, std::ostream& out
     nlohmann::ordered_json result;
     result["status"] = status;
     result["findings"] = list;
-    out << result.dump(2) << std::endl;
+    out << output::JsonText(result) << std::endl;
   }
   out.flush();
   return status;
@@ -395,7 +405,7 @@ int RunReset(const std::string& path, bool dry_run, std::ostream& out) {
     const LoadOutcome outcome = levels.Load(defaults, nullptr);
     if (!outcome.opened) {
       return ReportFailure(
-          OpenFailure(defaults, kLoadOpenError,
+          OpenFailure(defaults, outcome.state, kLoadOpenError,
                       "nothing written; put the kit's Core/AIDefaultConfig.ai beside " + file));
     }
     if (!outcome.complete) {
@@ -422,7 +432,7 @@ int RunFormat(const std::string& path, bool check_only, bool dry_run, std::ostre
   if (const int refused = LoadForChange(file, levels)) return refused;
   std::string bytes;
   if (!files::ReadAll(file, bytes)) {
-    return ReportFailure(OpenFailure(file, nullptr, "nothing written"));
+    return ReportFailure(OpenFailure(file, files::Inspect(file), nullptr, "nothing written"));
   }
   const bool same = AsRead(bytes) == levels.Text();
   if (check_only) {
@@ -440,9 +450,13 @@ int RunFormat(const std::string& path, bool check_only, bool dry_run, std::ostre
 int RunDiff(const std::string& a, const std::string& b, bool json, std::ostream& out) {
   const std::string file_a = SettingsFileOf(a), file_b = SettingsFileOf(b);
   const Snapshot first = Take(file_a);
-  if (!first.outcome.opened) return ReportFailure(OpenFailure(file_a, kLoadOpenError, ""));
+  if (!first.outcome.opened) {
+    return ReportFailure(OpenFailure(file_a, first.outcome.state, kLoadOpenError, ""));
+  }
   const Snapshot second = Take(file_b);
-  if (!second.outcome.opened) return ReportFailure(OpenFailure(file_b, kLoadOpenError, ""));
+  if (!second.outcome.opened) {
+    return ReportFailure(OpenFailure(file_b, second.outcome.state, kLoadOpenError, ""));
+  }
   nlohmann::ordered_json differences = nlohmann::ordered_json::array();
   for (int i = 0; i < wording::kLevelCount; ++i) {
     const bool read_a = IsRead(first.outcome, i), read_b = IsRead(second.outcome, i);
@@ -472,7 +486,7 @@ int RunDiff(const std::string& a, const std::string& b, bool json, std::ostream&
     result["b"] = file_b;
     result["same"] = differences.empty();
     result["differences"] = differences;
-    out << result.dump(2) << std::endl;
+    out << output::JsonText(result) << std::endl;
   } else {
     out << "--- " << file_a << "\n+++ " << file_b << "\n";
     for (const auto& d : differences) {

@@ -26,12 +26,18 @@ int ReportFailure(const Failure& failure) {
   return 2;
 }
 
-Failure OpenFailure(const std::string& file, const char* editor_message, const std::string& next) {
+Failure OpenFailure(const std::string& file, files::FileState state, const char* editor_message,
+                    const std::string& next) {
   Failure failure;
   failure.file = file;
   failure.what = "cannot open";
-  failure.system_error = files::ReadError(file);
-  if (failure.system_error == 0) failure.reason = "the file cannot be read as a text";
+  if (state == files::FileState::kFolder || state == files::FileState::kNotAFile ||
+      state == files::FileState::kLoop) {
+    failure.reason = std::string("it ") + files::Describe(state);
+  } else {
+    failure.system_error = files::ReadError(files::Resolved(file));
+    if (failure.system_error == 0) failure.reason = "it cannot be read";
+  }
   failure.editor_message = editor_message;
   failure.next = next;
   return failure;

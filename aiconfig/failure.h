@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ai_settings.h"
+#include "files.h"
 
 struct Failure {
   std::string file;
@@ -22,8 +23,10 @@ struct Failure {
 // Prints the failure and returns the exit status 2.
 int ReportFailure(const Failure& failure);
 
-// The failure of reading a file that cannot be opened, with the system's reason.
-Failure OpenFailure(const std::string& file, const char* editor_message, const std::string& next);
+// The failure of reading a file that cannot be opened: what the name turned out to be (a folder,
+// a pipe), or the system's reason.
+Failure OpenFailure(const std::string& file, files::FileState state, const char* editor_message,
+                    const std::string& next);
 // The failure of a save, from the reason the settings code gave.
 Failure SaveFailureOf(const std::string& file, const SaveFailure& failure);
 

@@ -1,6 +1,10 @@
 #include <direct.h>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "ai_settings.h"
@@ -10,9 +14,121 @@
 
 namespace files {
 
-void OpenForReading(const std::string& path, bool binary, std::ifstream& in) {
+namespace {
+
+FileState FromError(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+      return FileState::kMissing;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return FileState::kLoop;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return FileState::kDenied;
+    default:
+      return FileState::kError;
+  }
+}
+
+// The file's kind once opened: only a disk file is a file (not a console, a pipe, a printer port).
+FileState OpenedState(const std::wstring& wide, std::uint64_t& size) {
+  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FromError(GetLastError());
+  FileState state = GetFileType(file) == FILE_TYPE_DISK ? FileState::kFile : FileState::kNotAFile;
+  LARGE_INTEGER bytes;
+  if (state == FileState::kFile && GetFileSizeEx(file, &bytes)) {
+    size = static_cast<std::uint64_t>(bytes.QuadPart);
+  }
+  CloseHandle(file);
+  return state;
+}
+
+std::vector<std::wstring>& TemporaryFiles() {
+  static std::vector<std::wstring> names;
+  return names;
+}
+
+void RemoveTemporaryFiles() {
+  for (const std::wstring& name : TemporaryFiles()) DeleteFileW(name.c_str());
+}
+
+}  // namespace
+
+FileState Inspect(const std::string& named) {
+  const std::string& path = Resolved(named);
   const std::wstring wide = text::Widen(path);
-  in.open(wide.c_str(), binary ? std::ios::in | std::ios::binary : std::ios::in);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FromError(GetLastError());
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileState::kFolder;
+  std::uint64_t size = 0;
+  return OpenedState(wide, size);
+}
+
+InputFile::InputFile() : std::istream(nullptr) { setstate(std::ios::failbit); }
+InputFile::~InputFile() = default;
+
+FileState InputFile::Open(const std::string& named, bool binary) {
+  const std::string& path = Resolved(named);
+  state_ = Inspect(path);
+  if (state_ != FileState::kFile) return state_;
+  const std::wstring wide = text::Widen(path);
+  if (OpenedState(wide, size_) != FileState::kFile) return state_ = FileState::kNotAFile;
+  std::unique_ptr<std::filebuf> buffer(new std::filebuf);
+  if (buffer->open(wide.c_str(), binary ? std::ios::in | std::ios::binary : std::ios::in) ==
+      nullptr) {
+    return state_ = FileState::kError;
+  }
+  buffer_.reset(buffer.release());
+  rdbuf(buffer_.get());
+  clear();
+  return state_;
+}
+
+bool IsStandardInput(const std::string& path) { return path == "-"; }
+
+std::string CopyStandardInput(std::string& problem) {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"aic", 0, name) == 0) {
+    problem = "cannot make a temporary file for standard input";
+    return std::string();
+  }
+  if (TemporaryFiles().empty()) std::atexit(RemoveTemporaryFiles);
+  TemporaryFiles().push_back(name);
+  FILE* out = _wfopen(name, L"wb");
+  if (out == nullptr) {
+    problem = "cannot make a temporary file for standard input";
+    return std::string();
+  }
+  _setmode(_fileno(stdin), _O_BINARY);
+  char block[1 << 16];
+  std::uint64_t total = 0;
+  bool written = true;
+  for (;;) {
+    const std::size_t got = std::fread(block, 1, sizeof(block), stdin);
+    if (got == 0) break;
+    total += got;
+    if (total > kStandardInputLimit) {
+      std::fclose(out);
+      problem = "standard input is longer than " + std::to_string(kStandardInputLimit >> 20) +
+                " MB, more than any settings file";
+      return std::string();
+    }
+    written = written && std::fwrite(block, 1, got, out) == got;
+  }
+  const bool read_failed = std::ferror(stdin) != 0;
+  if (std::fclose(out) != 0 || !written || read_failed) {
+    problem = read_failed ? "cannot read standard input"
+                          : "cannot copy standard input into a temporary file";
+    return std::string();
+  }
+  return text::Narrow(name);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -47,6 +163,37 @@ bool IsWritableFile(const std::string& path) {
   if (file == INVALID_HANDLE_VALUE) return false;
   CloseHandle(file);
   return true;
+}
+
+bool IsMarkedReadOnly(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(text::Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+bool ListFolder(const std::string& folder, std::size_t limit, std::vector<std::string>& names) {
+  WIN32_FIND_DATAW data;
+  const HANDLE search = FindFirstFileW(text::Widen(Join(folder, "*")).c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    const std::string name = text::Narrow(data.cFileName);
+    if (name == "." || name == "..") continue;
+    if (names.size() >= limit) break;
+    names.push_back(name);
+  } while (FindNextFileW(search, &data));
+  FindClose(search);
+  return true;
+}
+
+long long SecondsSinceWritten(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(text::Widen(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const auto ticks = [](const FILETIME& t) {
+    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  const unsigned long long written = ticks(data.ftLastWriteTime), current = ticks(now);
+  return current >= written ? static_cast<long long>((current - written) / 10000000ull) : 0;
 }
 
 namespace {

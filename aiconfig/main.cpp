@@ -2,13 +2,16 @@
 // the game folder they belong to, from a command line. It reads the files with the editor's own
 // settings code, so what it reports is what the editor does.
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "files.h"
 #include "help.h"
 #include "levels.h"
+#include "output.h"
 #include "suggest.h"
 
 #ifdef _WIN32
@@ -23,6 +26,22 @@
 
 namespace {
 
+// Exit status of a failure of aiconfig itself, not of the files it was given.
+constexpr int kInternalError = 3;
+
+// Standard input given as a PATH ("-", /dev/stdin) becomes a file of its own that the editor's
+// walk can rewind; the name shown for it is "<stdin>". False when it could not be copied.
+bool TakeStandardInput(std::string& path) {
+  if (!files::IsStandardInput(path)) return true;
+  std::string problem;
+  if (!files::SpoolStandardInput(problem)) {
+    std::cerr << "aiconfig: " << problem << std::endl;
+    return false;
+  }
+  path = files::kStandardInputName;
+  return true;
+}
+
 bool IsHelpFlag(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 
 int UnknownCommand(const std::string& word) {
@@ -31,7 +50,7 @@ int UnknownCommand(const std::string& word) {
   return 2;
 }
 
-int Run(int argc, const char* const* argv) {
+int Run(int argc, const char* const* argv, bool& json) {
   ReportMessagesToStandardError();
   if (argc < 2) {
     PrintHelp(std::cout);
@@ -74,7 +93,7 @@ int Run(int argc, const char* const* argv) {
   // The command's own arguments; its help is the table's, not the parser's.
   CLI::App app{command->summary, std::string("aiconfig ") + command->name};
   app.set_help_flag();
-  bool json = false, force = false, check_only = false, dry_run = false;
+  bool force = false, check_only = false, dry_run = false;
   std::string path = ".", level, other;
   std::vector<std::string> paths, assignments;
   const std::string name = command->name;
@@ -119,6 +138,11 @@ int Run(int argc, const char* const* argv) {
   }
 
   std::ostream& out = std::cout;
+  if (name != "doctor") {
+    bool taken = TakeStandardInput(path) && TakeStandardInput(other);
+    for (std::string& each : paths) taken = taken && TakeStandardInput(each);
+    if (!taken) return 2;
+  }
   if (name == "show") return RunShow(path, json, out);
   if (name == "check") return RunCheck(paths, json, out);
   if (name == "set") return RunSet(path, level, assignments, force, dry_run, out);
@@ -127,6 +151,35 @@ int Run(int argc, const char* const* argv) {
   if (name == "diff") return RunDiff(path, other, json, out);
   if (name == "doctor") return RunDoctor(path, json, out);
   return 2;
+}
+
+// Any failure that escapes a command (memory running out, a fault of aiconfig's own) ends the
+// program with one line and its own exit status, never with an abort; under --json the output is
+// still one JSON object.
+int RunGuarded(int argc, const char* const* argv) {
+  output::EscapeControlCharacters(std::cout);
+  output::EscapeControlCharacters(std::cerr);
+  bool json = false;
+  std::string what;
+  try {
+    return Run(argc, argv, json);
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+    what = "an unknown failure";
+  }
+  try {
+    std::cout.clear();
+    std::cerr.clear();
+    std::cerr << "aiconfig: internal error: " << what << std::endl;
+    if (json) {
+      nlohmann::ordered_json error;
+      error["error"] = "internal error: " + what;
+      std::cout << output::JsonText(error) << std::endl;
+    }
+  } catch (...) {
+  }
+  return kInternalError;
 }
 
 }  // namespace
@@ -140,8 +193,8 @@ int wmain(int argc, wchar_t** wargv) {
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
-  return Run(argc, argv.data());
+  return RunGuarded(argc, argv.data());
 }
 #else
-int main(int argc, char** argv) { return Run(argc, argv); }
+int main(int argc, char** argv) { return RunGuarded(argc, argv); }
 #endif
