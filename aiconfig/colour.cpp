@@ -48,9 +48,45 @@ void ChooseColour(ColourChoice choice) {
 
 bool ColourOn() { return g_colour; }
 
-void WriteTinted(Tone tone, const std::string& text) {
-  if (!g_colour) {
-    std::cout << text;
+bool ToneOf(const std::string& word, Tone& tone) {
+  if (word == "error" || word == "fault") {
+    tone = Tone::kError;
+  } else if (word == "warning") {
+    tone = Tone::kWarning;
+  } else if (word == "note") {
+    tone = Tone::kNote;
+  } else if (word == "ok") {
+    tone = Tone::kOk;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void WriteFindingLine(std::ostream& out, const std::string& line) {
+  std::size_t best = std::string::npos;
+  std::string word;
+  for (const char* severity : {"error", "warning", "note"}) {
+    const std::size_t at = line.find(std::string(": ") + severity + ": ");
+    if (at < best) {
+      best = at;
+      word = severity;
+    }
+  }
+  if (best == std::string::npos) {
+    out << line << "\n";
+    return;
+  }
+  Tone tone = Tone::kNote;
+  ToneOf(word, tone);
+  out << line.substr(0, best + 2);
+  WriteTinted(out, tone, word);
+  out << line.substr(best + 2 + word.size()) << "\n";
+}
+
+void WriteTinted(std::ostream& out, Tone tone, const std::string& text) {
+  if (!g_colour || &out != &std::cout) {
+    out << text;
     return;
   }
   // What went before must be out first, in its own colour; the escape sequences go straight to

@@ -5,6 +5,7 @@
 // sequences of later Windows do not exist on XP); everywhere else the ANSI escape sequences.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 enum class ColourChoice { kAuto, kAlways, kNever };
@@ -16,8 +17,13 @@ bool ParseColourChoice(const std::string& text, ColourChoice& choice);
 void ChooseColour(ColourChoice choice);
 bool ColourOn();
 
-// Writes text to standard output (std::cout), in the tone when colour is on.
-void WriteTinted(Tone tone, const std::string& text);
+// Writes text to out, in the tone when colour is on and out is standard output (std::cout).
+void WriteTinted(std::ostream& out, Tone tone, const std::string& text);
+// A finding's line, "FILE:LINE: warning: text [code]", with its first severity word tinted, and a
+// line feed.
+void WriteFindingLine(std::ostream& out, const std::string& line);
+// "error", "warning", "note", "fault" and "ok" have their tones; false for any other word.
+bool ToneOf(const std::string& word, Tone& tone);
 
 // The platform's part (colour_posix.cpp, colour_win32.cpp).
 namespace console {

@@ -7,6 +7,8 @@
 #include <iostream>
 
 #include "check.h"
+#include "colour.h"
+#include "document.h"
 #include "failure.h"
 #include "files.h"
 #include "levels.h"
@@ -22,10 +24,7 @@ std::string Lower(std::string text) {
   return text;
 }
 
-int Refuse(const std::string& message) {
-  std::cerr << "aiconfig: " << message << std::endl;
-  return 2;
-}
+int Refuse(const std::string& message) { return ReportRefusal(message); }
 
 // The plain names of the nine keys, in kSettingsKeys order.
 const char* const kPlainNames[kSettingsKeyCount] = {
@@ -351,13 +350,13 @@ int RunCheck(const std::vector<std::string>& paths, bool json, std::ostream& out
       if (json) {
         list.push_back(FindingJson(file, finding));
       } else {
-        out << FormatFinding(file, finding) << "\n";
+        WriteFindingLine(out, FormatFinding(file, finding));
       }
     }
     status = std::max(status, CheckStatus(findings));
   }
   if (json) {
-    nlohmann::ordered_json result;
+    nlohmann::ordered_json result = JsonDocument();
     result["status"] = status;
     result["findings"] = list;
     out << output::JsonText(result) << std::endl;
@@ -481,7 +480,7 @@ int RunDiff(const std::string& a, const std::string& b, bool json, std::ostream&
     }
   }
   if (json) {
-    nlohmann::ordered_json result;
+    nlohmann::ordered_json result = JsonDocument();
     result["a"] = file_a;
     result["b"] = file_b;
     result["same"] = differences.empty();

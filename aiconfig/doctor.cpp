@@ -8,7 +8,9 @@
 
 #include "any_case.h"
 #include "check.h"
+#include "colour.h"
 #include "commands.h"
+#include "document.h"
 #include "files.h"
 #include "levels.h"
 #include "output.h"
@@ -549,7 +551,21 @@ int RunDoctor(const std::string& game_dir, bool json, std::ostream& out) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   std::vector<DoctorResult> results;
   const files::FileState folder = files::Inspect(game_dir);
-  if (folder != files::FileState::kFolder) {
+  // The folder checked, as given and, where that differs, as the system finds it.
+  const std::string full = files::FullPath(game_dir);
+  if (!json) {
+    out << "folder: " << game_dir;
+    if (!full.empty() && full != game_dir) out << " (" << full << ")";
+    out << "\n";
+  }
+  if (folder == files::FileState::kFolder && !any_case::FindInFolder(game_dir, "Core").found() &&
+      !any_case::FindInFolder(game_dir, "VAVIra.dll").found()) {
+    // Every check would only repeat that the game's files are not here.
+    results.push_back(Result("game-folder", Verdict::kFault,
+                             game_dir +
+                                 " does not look like a game folder: it holds neither Core nor "
+                                 "VAVIra.dll; give the folder that holds the game's files"));
+  } else if (folder != files::FileState::kFolder) {
     // Every check would only repeat that nothing is there.
     results.push_back(
         Result("game-folder", Verdict::kFault,
@@ -578,15 +594,21 @@ int RunDoctor(const std::string& game_dir, bool json, std::ostream& out) {
                       {"details", result.details}});
       continue;
     }
-    char head[16];
-    std::snprintf(head, sizeof(head), "%-9s",
-                  (std::string(VerdictName(result.verdict)) + ":").c_str());
-    out << head << result.message << "\n";
-    for (const std::string& detail : result.details) out << "         " << detail << "\n";
+    const std::string verdict = VerdictName(result.verdict);
+    Tone tone = Tone::kOk;
+    ToneOf(verdict, tone);
+    WriteTinted(out, tone, verdict + ":");
+    out << std::string(8 - verdict.size(), ' ') << result.message << "\n";
+    for (const std::string& detail : result.details) {
+      out << "         ";
+      WriteFindingLine(out, detail);
+    }
   }
   if (json) {
-    nlohmann::ordered_json result;
+    nlohmann::ordered_json result = JsonDocument();
     result["folder"] = game_dir;
+    result["resolved"] =
+        full.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(full);
     result["verdict"] = VerdictName(worst);
     result["checks"] = list;
     out << output::JsonText(result) << std::endl;

@@ -2,7 +2,9 @@
 
 #include <iostream>
 
+#include "document.h"
 #include "files.h"
+#include "output.h"
 
 std::string OneLine(const char* message) {
   std::string line = message != nullptr ? message : "";
@@ -12,16 +14,69 @@ std::string OneLine(const char* message) {
   return line;
 }
 
+namespace {
+bool g_json_failures = false;
+
+std::string ReasonOf(const Failure& failure) {
+  if (failure.reason.empty() && failure.system_error != 0) {
+    return files::ErrorText(failure.system_error);
+  }
+  return failure.reason;
+}
+
+nlohmann::ordered_json TextOrNull(const std::string& text) {
+  return text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text);
+}
+}  // namespace
+
+void SetJsonFailures(bool json) { g_json_failures = json; }
+
+nlohmann::ordered_json FailureJson(const Failure& failure) {
+  nlohmann::ordered_json error;
+  error["file"] = TextOrNull(failure.file);
+  error["what"] = failure.what;
+  error["reason"] = TextOrNull(ReasonOf(failure));
+  error["system_error"] = failure.system_error != 0 ? nlohmann::ordered_json(failure.system_error)
+                                                    : nlohmann::ordered_json(nullptr);
+  error["editor_message"] = failure.editor_message != nullptr
+                                ? nlohmann::ordered_json(failure.editor_message)
+                                : nlohmann::ordered_json(nullptr);
+  error["next"] = TextOrNull(failure.next);
+  nlohmann::ordered_json document = JsonDocument();
+  document["error"] = error;
+  return document;
+}
+
+int ReportRefusal(const std::string& message) {
+  std::cerr << "aiconfig: " << message << std::endl;
+  if (g_json_failures) {
+    Failure failure;
+    failure.what = message;
+    std::cout << output::JsonText(FailureJson(failure)) << std::endl;
+  }
+  return 2;
+}
+
 int ReportFailure(const Failure& failure) {
-  std::string reason = failure.reason;
-  if (reason.empty() && failure.system_error != 0) reason = files::ErrorText(failure.system_error);
-  std::cerr << "aiconfig: " << failure.file << ": " << failure.what;
+  if (g_json_failures) std::cout << output::JsonText(FailureJson(failure)) << std::endl;
+  const std::string reason = ReasonOf(failure);
+  if (failure.file.empty()) {
+    std::cerr << "aiconfig: " << failure.what;
+  } else {
+    std::cerr << "aiconfig: " << failure.file << ": " << failure.what;
+  }
   if (!reason.empty()) std::cerr << ": " << reason;
   std::cerr << "\n";
   if (failure.editor_message != nullptr) {
     std::cerr << "  the editor shows: \"" << OneLine(failure.editor_message) << "\"\n";
   }
-  if (!failure.next.empty()) std::cerr << "  " << failure.next << "\n";
+  if (!failure.next.empty()) {
+    std::string next = failure.next;
+    for (std::size_t at = next.find('\n'); at != std::string::npos; at = next.find('\n', at + 3)) {
+      next.replace(at, 1, "\n  ");
+    }
+    std::cerr << "  " << next << "\n";
+  }
   std::cerr.flush();
   return 2;
 }

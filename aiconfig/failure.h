@@ -6,6 +6,7 @@
 // the next step what the player can do about it. Lines that have nothing to say are left out.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "ai_settings.h"
@@ -20,8 +21,18 @@ struct Failure {
   std::string next;
 };
 
-// Prints the failure and returns the exit status 2.
+// Prints the failure and returns the exit status 2. Under --json the same failure goes to
+// standard output too, as the command's one JSON document:
+//   {"format": 1, "error": {"file", "what", "reason", "system_error", "editor_message", "next"}}
+// (fields with nothing to say are null).
 int ReportFailure(const Failure& failure);
+// A refusal that concerns no file (a mistyped level, a missing argument): "aiconfig: MESSAGE",
+// and under --json {"format": 1, "error": {"file": null, "what": MESSAGE, ...}}. Returns 2.
+int ReportRefusal(const std::string& message);
+// Whether failures are JSON documents too; set once the command line is known.
+void SetJsonFailures(bool json);
+// The failure as its JSON document.
+nlohmann::ordered_json FailureJson(const Failure& failure);
 
 // The failure of reading a file that cannot be opened: what the name turned out to be (a folder,
 // a pipe), or the system's reason.

@@ -129,6 +129,14 @@ unsigned long ReadError(const std::string& path) {
 
 std::string ErrorText(unsigned long error) { return std::strerror(static_cast<int>(error)); }
 
+std::string FullPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::string();
+  const std::string full = resolved;
+  std::free(resolved);
+  return full;
+}
+
 bool IsStandardInput(const std::string& path) {
   if (path == "-") return true;
   struct stat named, input;

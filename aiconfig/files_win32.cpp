@@ -219,6 +219,16 @@ std::wstring BaseName(const std::wstring& path) {
 
 }  // namespace
 
+std::string FullPath(const std::string& path) {
+  const std::wstring wide = text::Widen(path);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0 || size > 32768) return std::string();
+  std::vector<wchar_t> full(size + 1);
+  const DWORD length = GetFullPathNameW(wide.c_str(), size + 1, full.data(), nullptr);
+  if (length == 0 || length > size) return std::string();
+  return text::Narrow(std::wstring(full.data(), length));
+}
+
 unsigned long ReadError(const std::string& path) {
   const HANDLE file =
       CreateFileW(text::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,

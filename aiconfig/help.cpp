@@ -16,10 +16,13 @@ const std::vector<CommandHelp> kCommands = {
      "  2  the file cannot be opened\n",
      {"aiconfig show .", "aiconfig show --json Core/AIConfig.ai"}},
     {"check",
-     "[--json] PATH...",
+     "[--json] [--color=WHEN] PATH...",
      "compiler-style findings for everything the editor's reader does silently",
      "  PATH       game folders or settings files\n"
-     "  --json     one JSON object\n",
+     "  --json     one JSON object\n"
+     "  --color=auto|always|never\n"
+     "             colour the words error, warning and note (auto: on a terminal, unless\n"
+     "             NO_COLOR is set)\n",
      "  0  nothing found\n"
      "  1  warnings or notes\n"
      "  2  an error: the editor does not read everything\n",
@@ -69,10 +72,13 @@ const std::vector<CommandHelp> kCommands = {
      "  2  a file cannot be opened\n",
      {"aiconfig diff Core/AIConfig.ai Core/AIDefaultConfig.ai", "aiconfig diff --json . backup"}},
     {"doctor",
-     "[--json] [GAME_DIR]",
+     "[--json] [--color=WHEN] [GAME_DIR]",
      "check a game folder and say what is wrong and what to do",
      "  GAME_DIR   the game folder (default: the current folder)\n"
-     "  --json     one JSON object\n",
+     "  --json     one JSON object\n"
+     "  --color=auto|always|never\n"
+     "             colour the words fault, warning and ok (auto: on a terminal, unless\n"
+     "             NO_COLOR is set)\n",
      "  0  all is well\n"
      "  1  warnings\n"
      "  2  a fault, or not a game folder\n",

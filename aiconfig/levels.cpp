@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "any_case.h"
+#include "document.h"
 #include "files.h"
 #include "settings_platform.h"
 
@@ -216,7 +217,7 @@ std::string ShowText(const std::string& file, const LoadOutcome& outcome,
 
 nlohmann::ordered_json ShowJson(const std::string& file, const LoadOutcome& outcome,
                                 const EditorLevels& levels) {
-  nlohmann::ordered_json json;
+  nlohmann::ordered_json json = JsonDocument();
   json["file"] = file;
   json["complete"] = outcome.complete;
   json["stopped_at"] = outcome.stopped_at < 0

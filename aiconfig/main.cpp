@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "colour.h"
 #include "commands.h"
+#include "document.h"
+#include "failure.h"
 #include "files.h"
 #include "help.h"
 #include "levels.h"
@@ -35,7 +38,7 @@ bool TakeStandardInput(std::string& path) {
   if (!files::IsStandardInput(path)) return true;
   std::string problem;
   if (!files::SpoolStandardInput(problem)) {
-    std::cerr << "aiconfig: " << problem << std::endl;
+    ReportRefusal(problem);
     return false;
   }
   path = files::kStandardInputName;
@@ -45,13 +48,19 @@ bool TakeStandardInput(std::string& path) {
 bool IsHelpFlag(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 
 int UnknownCommand(const std::string& word) {
-  std::cerr << "aiconfig: " << UnknownWord("command", word, CommandNames())
-            << "\n  run \"aiconfig help\" for the commands" << std::endl;
-  return 2;
+  Failure failure;
+  failure.what = UnknownWord("command", word, CommandNames());
+  failure.next = "run \"aiconfig help\" for the commands";
+  return ReportFailure(failure);
 }
 
 int Run(int argc, const char* const* argv, bool& json) {
   ReportMessagesToStandardError();
+  // Under --json even a mistyped command line answers with a JSON document.
+  for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+    if (std::string(argv[i]) == "--json") json = true;
+  }
+  SetJsonFailures(json);
   if (argc < 2) {
     PrintHelp(std::cout);
     return 2;
@@ -76,9 +85,10 @@ int Run(int argc, const char* const* argv, bool& json) {
     return 0;
   }
   if (!first.empty() && first[0] == '-') {
-    std::cerr << "aiconfig: unknown option \"" << first
-              << "\" before the command\n  run \"aiconfig help\" for the commands" << std::endl;
-    return 2;
+    Failure failure;
+    failure.what = "unknown option \"" + first + "\" before the command";
+    failure.next = "run \"aiconfig help\" for the commands";
+    return ReportFailure(failure);
   }
   const CommandHelp* command = FindCommand(first);
   if (command == nullptr) return UnknownCommand(first);
@@ -94,7 +104,7 @@ int Run(int argc, const char* const* argv, bool& json) {
   CLI::App app{command->summary, std::string("aiconfig ") + command->name};
   app.set_help_flag();
   bool force = false, check_only = false, dry_run = false;
-  std::string path = ".", level, other;
+  std::string path = ".", level, other, colour = "auto";
   std::vector<std::string> paths, assignments;
   const std::string name = command->name;
   if (name == "show") {
@@ -102,6 +112,7 @@ int Run(int argc, const char* const* argv, bool& json) {
     app.add_option("PATH", path);
   } else if (name == "check") {
     app.add_flag("--json", json);
+    app.add_option("--color", colour);
     app.add_option("PATH", paths)->required();
   } else if (name == "set") {
     app.add_flag("--force", force);
@@ -122,20 +133,32 @@ int Run(int argc, const char* const* argv, bool& json) {
     app.add_option("B", other)->required();
   } else if (name == "doctor") {
     app.add_flag("--json", json);
+    app.add_option("--color", colour);
     app.add_option("GAME_DIR", path);
   }
   try {
     app.parse(argc - 1, argv + 1);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "aiconfig: " << name << ": " << e.what() << "\n  " << UsageLine(*command)
-              << "\n  run \"aiconfig help " << name << "\" for more" << std::endl;
-    return 2;
+    Failure failure;
+    failure.what = name + ": " + e.what();
+    failure.next = UsageLine(*command) + "\nrun \"aiconfig help " + name + "\" for more";
+    return ReportFailure(failure);
   }
   if (check_only && dry_run) {
-    std::cerr << "aiconfig: format: --check and --dry-run do not go together\n  "
-              << UsageLine(*command) << std::endl;
-    return 2;
+    Failure failure;
+    failure.what = "format: --check and --dry-run do not go together";
+    failure.next = UsageLine(*command);
+    return ReportFailure(failure);
   }
+
+  ColourChoice colour_choice = ColourChoice::kAuto;
+  if (!ParseColourChoice(colour, colour_choice)) {
+    Failure failure;
+    failure.what = name + ": --color takes auto, always or never, not \"" + colour + "\"";
+    failure.next = UsageLine(*command);
+    return ReportFailure(failure);
+  }
+  if (!json && (name == "check" || name == "doctor")) ChooseColour(colour_choice);
 
   std::ostream& out = std::cout;
   if (name != "doctor") {
@@ -173,9 +196,10 @@ int RunGuarded(int argc, const char* const* argv) {
     std::cerr.clear();
     std::cerr << "aiconfig: internal error: " << what << std::endl;
     if (json) {
-      nlohmann::ordered_json error;
-      error["error"] = "internal error: " + what;
-      std::cout << output::JsonText(error) << std::endl;
+      Failure failure;
+      failure.what = "internal error";
+      failure.reason = what;
+      std::cout << output::JsonText(FailureJson(failure)) << std::endl;
     }
   } catch (...) {
   }

@@ -30,14 +30,42 @@ if [ -n "$launcher" ] && [ -f "$launcher" ]; then
   case "$launcher" in /*) ;; *) launcher=$(pwd)/$launcher ;; esac
 fi
 # The system's words for a failure differ between Linux (strerror) and Windows (FormatMessageW and
-# the number): both become one word in angle brackets, so that one golden file serves both.
+# the number): both become one word in angle brackets, so that one golden file serves both. The
+# case's own folder, printed where a command resolves a path, becomes "<case>", natively and
+# as Wine names it (Z: and backslashes, doubled inside JSON strings), with slashes in the rest of
+# that path; the escape character shows as "<ESC>".
 normalise() {
   tr -d '\r' | sed -e 's/No such file or directory/<not found>/g' \
     -e 's/File not found (error 2)/<not found>/g' \
     -e 's/Path not found (error 3)/<not found>/g' \
     -e 's/Permission denied/<access denied>/g' \
-    -e 's/Access denied (error 5)/<access denied>/g'
+    -e 's/Access denied (error 5)/<access denied>/g' \
+    -e "s/$escape/<ESC>/g" |
+    GOLDEN_WORK=$work GOLDEN_WINE_WORK=$(printf 'Z:%s' "$work" | tr / '\\') \
+    GOLDEN_JSON_WORK=$(printf 'Z:%s' "$work" | tr / '\\' | sed 's/\\/\\\\/g') awk '
+      function swap(line, from, separator,    out, at, rest, end, c, path) {
+        out = ""
+        while (from != "" && (at = index(line, from)) > 0) {
+          out = out substr(line, 1, at - 1) "<case>"
+          rest = substr(line, at + length(from))
+          for (end = 1; end <= length(rest); end++) {
+            c = substr(rest, end, 1)
+            if (c == " " || c == "\"" || c == ")") break
+          }
+          path = substr(rest, 1, end - 1)
+          gsub(separator, "/", path)
+          out = out path
+          line = substr(rest, end)
+        }
+        return out line
+      }
+      {
+        line = swap($0, ENVIRON["GOLDEN_JSON_WORK"], "\\\\\\\\")
+        line = swap(line, ENVIRON["GOLDEN_WINE_WORK"], "\\\\")
+        print swap(line, ENVIRON["GOLDEN_WORK"], "/")
+      }'
 }
+escape=$(printf '\033')
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ai-golden.XXXXXX") || exit 2
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 updating=0
@@ -88,8 +116,8 @@ picked() {
 
 while IFS= read -r entry; do
   case "$entry" in '' | '#'*) continue ;; esac
-  # NAME [@native] [@windows] [@unprivileged] [@readonly=FILE] [@dir=FILE] [@nospace]
-  #      [@changes=FILE]... ARGUMENTS... [> FILE]
+  # NAME [@native] [@windows] [@tty] [@env=NAME=VALUE]... [@unprivileged] [@readonly=FILE]
+  #      [@dir=FILE] [@nospace] [@changes=FILE]... ARGUMENTS... [> FILE]
   set -f
   # shellcheck disable=SC2086 # the table's words
   set -- $entry
@@ -107,6 +135,8 @@ while IFS= read -r entry; do
   cp -R "$here/files" "$work"
   args=""
   shown=""
+  tty=""
+  environment=""
   dump=""
   nospace=""
   changes=" "
@@ -114,6 +144,12 @@ while IFS= read -r entry; do
     case "$1" in
       @native) [ $windows = 1 ] && skip="native only" ;;
       @windows) [ $windows = 0 ] && skip="Windows only" ;;
+      @tty)
+        # On a pseudo-terminal (script): natively only, standard error mixed into the output.
+        tty=1
+        [ $windows = 1 ] && skip="a terminal natively only"
+        ;;
+      @env=*) environment="$environment${environment:+$separator}${1#@env=}" ;;
       @unprivileged)
         if [ "$(id -u)" = 0 ]; then
           skip="root may write read-only files"
@@ -167,9 +203,16 @@ while IFS= read -r entry; do
       # The arguments, whole even with spaces in them, then the launcher's words.
       IFS=$separator
       set -f
+      for setting in $environment; do export "${setting?}"; done
       set -- $args
       IFS=' '
-      $launcher "$program" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null
+      if [ -n "$tty" ]; then
+        command="'$program'"
+        for word in "$@"; do command="$command '$word'"; done
+        TERM=xterm script -qec "$command" /dev/null >"$scratch/out" 2>"$scratch/err" </dev/null
+      else
+        $launcher "$program" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null
+      fi
     )
     status=$?
     normalise <"$scratch/out"
