@@ -76,7 +76,9 @@ case $mode in
 esac
 
 echo "vm32: $(grep -c '^PASS ' "$share/guest.log" || true) passed," \
-  "$(grep -c '^FAIL ' "$share/guest.log" || true) failed, in $(elapsed); logs in $share"
+  "$(grep -c '^FAIL ' "$share/guest.log" || true) failed," \
+  "$(grep -c '^SKIP ' "$share/guest.log" || true) skipped, in $(elapsed); logs in $share"
+grep '^SKIP ' "$share/guest.log" || true
 if [ "$status" != 0 ]; then
   grep '^FAIL ' "$share/guest.log" || true
   echo "vm32: FAILED (status $status)"

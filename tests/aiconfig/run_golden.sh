@@ -81,23 +81,34 @@ used_picks=" "
 windows=0
 case "$program" in *.exe) windows=1 ;; esac
 
-# stock DIR: one line per entry below DIR, "PATH<TAB>MODE SUM SIZE" (a file's checksum and size,
-# a link's target); folders by their mode only, as their size follows what they hold.
+# stock DIR: the entries below DIR, sorted, as lines "PATH<TAB>MODE SIZE" (a link's target after
+# its size; a folder by its mode alone, as its size follows what it holds) and, for files,
+# "PATH<TAB>cksum SUM". Few processes, whatever the count of files: the emulated machine starts
+# each one slowly.
 stock() {
   (
     cd "$1" || exit 2
-    find . -print | LC_ALL=C sort | while IFS= read -r entry; do
-      mode=$(ls -ldn -- "$entry" | cut -d' ' -f1)
-      if [ -L "$entry" ]; then
-        what=$(ls -ld -- "$entry" | sed 's/.* -> /-> /')
-      elif [ -f "$entry" ]; then
-        what=$(cksum <"$entry" 2>&1)
-      else
-        what=""
-      fi
-      printf '%s\t%s %s\n' "$entry" "$mode" "$what"
-    done
-  )
+    LC_ALL=C
+    export LC_ALL
+    # shellcheck disable=SC2012 # POSIX find prints no modes; ls -n does, with a fixed layout
+    find . -exec ls -ldn {} + | awk '{
+      name = $9
+      for (i = 10; i <= NF; i++) name = name " " $i
+      kind = substr($1, 1, 1)
+      target = ""
+      if (kind == "l" && (at = index(name, " -> ")) > 0) {
+        target = substr(name, at)
+        name = substr(name, 1, at - 1)
+      }
+      if (kind == "d") print name "\t" $1
+      else print name "\t" $1 " " $5 target
+    }'
+    find . -type f -exec cksum {} + | awk '{
+      name = $3
+      for (i = 4; i <= NF; i++) name = name " " $i
+      print name "\tcksum " $1
+    }'
+  ) | LC_ALL=C sort
 }
 
 # picked NAME SWITCHES: whether the command line picks the case (every case when it names none);
@@ -226,7 +237,7 @@ while IFS= read -r entry; do
   } >"$actual"
   stock "$work" >"$scratch/after"
   # The entries whose line differs, each once, less those the case states.
-  unstated=$(sort "$scratch/before" "$scratch/after" | uniq -u | cut -f1 | uniq |
+  unstated=$(LC_ALL=C sort "$scratch/before" "$scratch/after" | uniq -u | cut -f1 | uniq |
     while IFS= read -r path; do
       case "$changes" in *" $path "*) ;; *) echo "$path" ;; esac
     done)
@@ -238,8 +249,8 @@ while IFS= read -r entry; do
     echo "$unstated" | while IFS= read -r path; do
       echo "    ${path#./}: changed, but the case does not state it (\"> FILE\" or @changes=FILE)"
       for side in before after; do
-        awk -F '\t' -v path="$path" -v side="$side" '$1 == path { found = $2 }
-          END { printf "      %-7s %s\n", side ":", found == "" ? "(none)" : found }' "$scratch/$side"
+        awk -F '\t' -v path="$path" -v side="$side" '$1 == path { found = found " " $2 }
+          END { printf "      %-7s%s\n", side ":", found == "" ? " (none)" : found }' "$scratch/$side"
       done
     done
     [ $same = 1 ] || diff -u "$golden" "$actual" | sed 's/^/    /'
@@ -274,12 +285,8 @@ if [ $ran = 0 ]; then
   failed=$((failed + 1))
 fi
 if [ $skipped_unprivileged -gt 0 ]; then
-  if [ $windows = 1 ]; then
-    elsewhere="in the emulated 32-bit machine, whose Wine runs as an ordinary user"
-  else
-    elsewhere="as an unprivileged user by run_unprivileged.sh (ctest aiconfig_golden_unprivileged)"
-  fi
-  echo "note: $skipped_unprivileged cases need an ordinary user and run $elsewhere"
+  echo "note: $skipped_unprivileged cases need an ordinary user: run_unprivileged.sh runs them as" \
+    "one (ctest aiconfig_golden_unprivileged)"
 fi
 echo "$passed passed, $failed failed, $skipped skipped"
 if [ $updating = 1 ]; then

@@ -1,20 +1,52 @@
 #!/bin/bash
-# Runs golden cases of aiconfig as an unprivileged user (root may write read-only files); run by
-# anyone else, this is run_golden.sh itself.
+# Runs golden cases of aiconfig as an unprivileged user (root may write read-only files, and so
+# may Wine run as root); run by anyone else, this is run_golden.sh itself.
 #   run_unprivileged.sh AICONFIG PICK ...   (a case's NAME or a switch, as run_golden.sh takes)
+# A Windows program (aiconfig.exe) runs through the launcher, in a Wine prefix of that user's own
+# kept per checkout (/tmp/ai-kit-nobody-HASH, as the window's unprivileged run keeps it).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
 program=$1
 shift
+windows=0
+case "$program" in *.exe) windows=1 ;; esac
 if [ "$(id -u)" != 0 ]; then
-  exec sh "$here/run_golden.sh" "$program" "" -- "$@"
+  launcher=""
+  [ $windows = 0 ] || launcher="sh $repo/scripts/winrun.sh"
+  exec sh "$here/run_golden.sh" "$program" "$launcher" -- "$@"
 fi
+
 user=nobody
-home=$(mktemp -d /tmp/ai-golden-user.XXXXXX)
-trap 'rm -rf "$home"' EXIT
-cp -R "$here" "$home/aiconfig"
-cp "$program" "$home/aiconfig/program"
+if [ $windows = 1 ]; then
+  checkout_key=$(printf '%s' "$repo" | sha256sum | cut -c1-12)
+  home=${KIT_UNPRIVILEGED_HOME:-/tmp/ai-kit-$user-$checkout_key}
+  [ ! -L "$home" ] || rm -f "$home"
+  mkdir -p "$home"
+  work=$home/aiconfig-golden
+  rm -rf "$work"
+  trap 'rm -rf "$work"' EXIT
+else
+  home=$(mktemp -d /tmp/ai-golden-user.XXXXXX)
+  trap 'rm -rf "$home"' EXIT
+  work=$home/aiconfig
+fi
+cp -R "$here" "$work"
+name=$(basename "$program")
+cp "$program" "$work/$name"
+cp "$repo/scripts/winrun.sh" "$work/winrun.sh"
 chown -R "$user" "$home"
 chmod 755 "$home"
+# shellcheck disable=SC2016 # expanded by the user's shell
 runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="$home" TMPDIR="$home" \
-  sh "$home/aiconfig/run_golden.sh" "$home/aiconfig/program" "" -- "$@"
+  WINEPREFIX="$home/wine64" KIT_WINRUN_TIMEOUT="${KIT_WINRUN_TIMEOUT:-300}" \
+  sh -c 'windows=$1 work=$2 name=$3
+    shift 3
+    if [ "$windows" = 1 ]; then
+      eval "$(sh "$work/winrun.sh" --start)" || exit 2
+      sh "$work/run_golden.sh" "$work/$name" "sh $work/winrun.sh" -- "$@"
+      status=$?
+      sh "$work/winrun.sh" --stop
+      exit $status
+    fi
+    exec sh "$work/run_golden.sh" "$work/$name" "" -- "$@"' run "$windows" "$work" "$name" "$@"

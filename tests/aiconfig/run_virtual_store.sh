@@ -5,7 +5,7 @@
 # folder, and LOCALAPPDATA is pointed at that folder from inside the Windows side (Wine replaces
 # the value of the Unix environment with its prefix's own).
 #   run_virtual_store.sh AICONFIG_EXE LAUNCHER
-# Prints PASS or FAIL per case and "N passed, N failed"; exits 1 on any failure.
+# Prints PASS or FAIL per case and "N passed, N failed, N skipped"; exits 1 on any failure.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 program=$1
@@ -58,5 +58,5 @@ rm -f "$copy"
 mkdir "$copy"
 expect folder-not-file "$ok_line" "$(doctor_line "$local_w")"
 
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, 0 skipped"
 [ "$failed" = 0 ]

@@ -13,6 +13,16 @@
 
 namespace {
 void IgnoreMessage(const char*) {}
+
+bool SameFlag(std::uint8_t a, std::uint8_t b) { return (a != 0) == (b != 0); }
+
+bool SameValues(const AISettings& a, const AISettings& b) {
+  return a.iDancing == b.iDancing && a.iAttackDelay == b.iAttackDelay &&
+         a.iTechSpeed == b.iTechSpeed && a.iHandicap == b.iHandicap &&
+         SameFlag(a.bAlternativeStrategies, b.bAlternativeStrategies) &&
+         SameFlag(a.bHarassing, b.bHarassing) && SameFlag(a.bMultiBuildings, b.bMultiBuildings) &&
+         SameFlag(a.bRelicUnits, b.bRelicUnits) && SameFlag(a.bDonations, b.bDonations);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -32,14 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AISettings* const again[] = {&e2, &s2, &h2, &hr2, &i2};
   for (int i = 0; i < 5; ++i) {
     // "Hard" reads the first section whose header holds its name; in registry order that is
-    // its own, so every value must come back.
-    if (again[i]->iDancing != levels[i]->iDancing ||
-        again[i]->iAttackDelay != levels[i]->iAttackDelay ||
-        again[i]->iTechSpeed != levels[i]->iTechSpeed ||
-        again[i]->iHandicap != levels[i]->iHandicap ||
-        again[i]->bDonations != (levels[i]->bDonations != 0)) {
-      std::abort();
-    }
+    // its own, so all nine values must come back (a flag as true or false).
+    if (!SameValues(*again[i], *levels[i])) std::abort();
   }
   SettingsRegistry::ClearForTesting();
 

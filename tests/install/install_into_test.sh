@@ -65,7 +65,13 @@ one_entry_in() { [ "$(ls -A -- "$1" | wc -l)" = 1 ]; }
 installs() { installs_from "$kit" "$1"; }
 installs_from() { bash "$install" --from "$1" "$2" >"$scratch/out" 2>&1; }
 undoes() { bash "$install" --undo "$@" >"$scratch/out" 2>&1; }
-refused() { ! "$@" && grep -q . "$scratch/out"; }
+refused() { # refused TEXT COMMAND...: the script's refusal, status 1, with a message holding TEXT
+  "${@:2}"
+  local status=$?
+  [ "$status" = 1 ] && grep -qF -- "install-into: $1" "$scratch/out" && return 0
+  echo "      exit status $status, printed: $(head -c 300 "$scratch/out")"
+  return 1
+}
 all_kit_files_in() {
   local f
   for f in aiconfig_editor.exe Ostrel_Dll.dll aiconfig.exe Core/AIDefaultConfig.ai; do
@@ -150,21 +156,22 @@ from_the_release_zip() {
 second_install_refused() {
   local g=$scratch/twice
   game_folder "$g"
-  installs "$g"
+  check "the first install to succeed" installs "$g"
+  check "every kit file in place after it" all_kit_files_in "$g"
   snapshot "$g" >"$scratch/installed"
-  check "a second install refused" refused installs "$g"
+  check "a second install refused" refused "$g already holds an install" installs "$g"
   check "the folder untouched by it" same_tree "$g" "$scratch/installed"
-  undoes "$g"
+  check "the undo to succeed" undoes "$g"
 }
 
 undo_keeps_changed_settings() {
   local g=$scratch/changed
   game_folder "$g"
   snapshot "$g" >"$scratch/before"
-  installs "$g"
+  check "the install to succeed" installs "$g"
   printf 'saved by the editor\r\n' >"$g/Core/AIConfig.ai"
   snapshot "$g" >"$scratch/edited"
-  check "the undo refused" refused undoes "$g"
+  check "the undo refused" refused "nothing undone; copy what you want to keep" undoes "$g"
   check "the message to name the file" grep -q 'Core/AIConfig.ai has changed' "$scratch/out"
   check "nothing undone" same_tree "$g" "$scratch/edited"
   check "the undo with --force to succeed" undoes --force "$g"
@@ -177,14 +184,17 @@ broken_sources_refused() {
   snapshot "$g" >"$scratch/before"
   mkdir -p "$scratch/partial/Core"
   cp "$kit/aiconfig_editor.exe" "$kit/Ostrel_Dll.dll" "$scratch/partial/"
-  check "a source without aiconfig.exe refused" refused installs_from "$scratch/partial" "$g"
-  check "the message to name the missing file" grep -q 'lacks aiconfig.exe' "$scratch/out"
+  check "a source without aiconfig.exe refused, naming it" \
+    refused "$scratch/partial lacks aiconfig.exe; nothing was installed" \
+    installs_from "$scratch/partial" "$g"
   check "the folder untouched" same_tree "$g" "$scratch/before"
-  check "an undo with nothing installed refused" refused undoes "$g"
-  check "a missing game folder refused" refused installs "$scratch/no such folder"
+  check "an undo with nothing installed refused" refused "nothing to undo: $g has no" undoes "$g"
+  check "a missing game folder refused" refused "no such folder: $scratch/no such folder" \
+    installs "$scratch/no such folder"
   printf 'x' >"$g/Core"
   snapshot "$g" >"$scratch/before"
-  check "a file named Core refused" refused installs "$g"
+  check "a file named Core refused" refused "$g/Core is not a folder; nothing was installed" \
+    installs "$g"
   check "the folder untouched" same_tree "$g" "$scratch/before"
 }
 
@@ -192,5 +202,5 @@ for c in fresh_folder players_settings_kept older_editor_replaced odd_folder_nam
   from_the_release_zip second_install_refused undo_keeps_changed_settings broken_sources_refused; do
   run_case "$c"
 done
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, 0 skipped"
 [ "$failed" = 0 ]

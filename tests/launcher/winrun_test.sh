@@ -31,5 +31,5 @@ case $output in *"still here"*) kept=0 ;; *) kept=1 ;; esac
 [ $status = 7 ] && [ $kept = 0 ]
 check keeps_the_status_and_output_of_a_program_that_ends $? "status $status, printed: $output"
 
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, 0 skipped"
 [ $failed = 0 ]

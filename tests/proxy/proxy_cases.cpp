@@ -1,7 +1,7 @@
 // The proxy's cases: each lays out a game folder of its own below the current directory (a host,
 // the proxy and a stand-in game module), runs the host there once, and checks its report and
 // the log on disk byte for byte. The programs are taken from the folder of this program. Ends
-// with one timing run of the host and a line "N passed, N failed".
+// with one timing run of the host and a line "N passed, N failed, N skipped" (nothing is skipped).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -507,6 +507,10 @@ int main() {
     printf("timing run failed (%lu): %s\n", exit_code, output.c_str());
   }
 
-  printf("%d passed, %d failed\n", passed, failed);
+  if (passed + failed == 0) {
+    printf("FAIL no case ran\n");
+    ++failed;
+  }
+  printf("%d passed, %d failed, 0 skipped\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }

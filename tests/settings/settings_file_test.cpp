@@ -11,6 +11,7 @@
 #else
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -367,17 +368,76 @@ TEST_F(SettingsFileTest, SaveThatFailsWhileWritingLeavesTheOldFile) {
   EXPECT_FALSE(TemporaryLeft());
 }
 
+// A save to a file marked read-only in a folder that may be written (where a rename could replace
+// it): refused with the message, the file and its folder as they were. Empty when so, else what
+// went wrong.
+std::string SaveToAFileItMayNotWrite(const std::string& path, const std::string& old_text) {
+  std::string before;
+  if (!test_files::ReadBytes(path, &before) || before != old_text) {
+    return "the file cannot be read before the save";
+  }
+  const bool saved = SaveSettingsFile(path.c_str());
+  std::string bytes;
+  test_files::ReadBytes(path, &bytes);
+  if (saved) return "the save reported success";
+  if (bytes != old_text) return "the file changed";
+  // The reason reaches a caller that asks, beside the editor's unchanged message.
+  if (LastSaveFailure().step != SaveStep::kFileReadOnly ||
+      LastSaveFailure().system_error != static_cast<unsigned long>(EACCES)) {
+    return "not refused as a file that may not be written (EACCES)";
+  }
+  for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
+    if (entry.path() != fs::path(path)) return "left " + entry.path().string();
+  }
+  return std::string();
+}
+
 TEST_F(SettingsFileTest, SaveRefusesAFileItMayNotWrite) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file; the Windows run covers this";
   MakeLevels();
   const std::string old_text = OnDisk(Section("Easy", 1));
-  WriteBytes(path_, old_text);
-  fs::permissions(path_, fs::perms::owner_read);
-  EXPECT_FALSE(SaveSettingsFile(path_.c_str()));
-  EXPECT_EQ(LastSaveFailure().step, SaveStep::kFileReadOnly);
-  EXPECT_EQ(LastSaveFailure().system_error, static_cast<unsigned long>(EACCES));
-  EXPECT_EQ(Messages(), std::vector<std::string>{kSaveError});
-  EXPECT_EQ(ReadBytes(path_), old_text);
+  if (geteuid() != 0) {
+    WriteBytes(path_, old_text);
+    fs::permissions(path_, fs::perms::owner_read);
+    EXPECT_EQ(SaveToAFileItMayNotWrite(path_, old_text), "");
+    EXPECT_EQ(Messages(), std::vector<std::string>{kSaveError});
+    return;
+  }
+  // Root may write any file: the save runs in a child process as "nobody", on root's read-only
+  // file in a folder of /tmp that everybody may write (the checkout may be out of its reach).
+  char made[] = "/tmp/ai-read-only.XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const std::string folder = made, path = folder + "/AIConfig.ai";
+  WriteBytes(path, old_text);
+  fs::permissions(folder, fs::perms::all);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_ends[0]);
+    const uid_t nobody = 65534;
+    std::string problem = setgid(nobody) == 0 && setuid(nobody) == 0 && geteuid() == nobody
+                              ? SaveToAFileItMayNotWrite(path, old_text)
+                              : "cannot become nobody";
+    if (problem.empty() && Messages() != std::vector<std::string>{kSaveError}) {
+      problem = "not the one message \"File error!\\nCan't save AI settings.\"";
+    }
+    if (write(pipe_ends[1], problem.data(), problem.size()) < 0) problem.clear();
+    _exit(problem.empty() ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  std::string problem;
+  char buffer[256];
+  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+    problem.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(pipe_ends[0]);
+  int status = -1;
+  waitpid(child, &status, 0);
+  fs::remove_all(folder);
+  EXPECT_EQ(problem, "");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 #endif
 

@@ -28,7 +28,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const int kSavesEach = 300;
-const int kValueA = 1, kValueB = 2;
+// The two editors' values, and that of the file before the race, which neither saves.
+const int kValueA = 1, kValueB = 2, kValueBefore = 3;
+// Windows refuses a read for a moment while a rename holds the name (a sharing violation); more
+// than this share of the reads refused would mean a save that keeps the game from its settings.
+const double kMostRefused = 0.05;
 // The emulated 32-bit machine needs about two and a half minutes for the race.
 const auto kTimeLimit = std::chrono::minutes(8);
 
@@ -139,13 +143,13 @@ TEST_F(SaveRaceTest, TwoEditorsSavingAndAReaderOnlyEverSeeCompleteTexts) {
   const fs::path settings = folder / "Core" / "AIConfig.ai";
   const std::string text_a = RaceText(kValueA), text_b = RaceText(kValueB);
   ASSERT_NE(text_a, text_b);
-  ASSERT_TRUE(std::ofstream(settings, std::ios::binary) << text_a);
+  ASSERT_TRUE(std::ofstream(settings, std::ios::binary) << RaceText(kValueBefore));
 
   const auto started = std::chrono::steady_clock::now();
   const auto deadline = started + kTimeLimit;
   const fs::path stop = folder / "stop";
   Process reader({"read", settings.string(), stop.string(), (folder / "reader").string(),
-                  std::to_string(kValueA), std::to_string(kValueB)});
+                  std::to_string(kValueA), std::to_string(kValueB), std::to_string(kValueBefore)});
   Process saver_a({"save", settings.string(), std::to_string(kValueA), std::to_string(kSavesEach),
                    (folder / "saver_a").string()});
   Process saver_b({"save", settings.string(), std::to_string(kValueB), std::to_string(kSavesEach),
@@ -169,14 +173,23 @@ TEST_F(SaveRaceTest, TwoEditorsSavingAndAReaderOnlyEverSeeCompleteTexts) {
     EXPECT_EQ(Count(*result, "failures"), 0) << "a save that did not land: " << *result;
     EXPECT_EQ(Count(*result, "messages"), 0) << *result;
   }
-  EXPECT_GT(Count(result_reader, "reads"), 0) << result_reader;
+  const long reads = Count(result_reader, "reads"), refused = Count(result_reader, "refused");
   EXPECT_EQ(Count(result_reader, "other"), 0) << "a read found a text neither editor wrote";
   EXPECT_EQ(Count(result_reader, "missing"), 0) << "a read found no file";
-#ifndef _WIN32
-  EXPECT_EQ(Count(result_reader, "refused"), 0) << "a read could not open the file";
+  EXPECT_EQ(Count(result_reader, "failed"), 0) << "a read could not open the file";
+  // Every read is one of the three complete texts or, on Windows, a moment's sharing violation;
+  // both editors' texts were read while the race ran (the last read alone sees only one).
+  EXPECT_EQ(reads, Count(result_reader, "a") + Count(result_reader, "b") +
+                       Count(result_reader, "c") + refused)
+      << result_reader;
+  EXPECT_GE(Count(result_reader, "a"), 1) << "the first editor's text was never read";
+  EXPECT_GE(Count(result_reader, "b"), 1) << "the second editor's text was never read";
+#ifdef _WIN32
+  EXPECT_LE(refused, static_cast<long>(reads * kMostRefused))
+      << "more than " << kMostRefused * 100 << "% of the reads were refused";
+#else
+  EXPECT_EQ(refused, 0) << "natively no read is refused";
 #endif
-  // Under Wine a read can be refused while a rename holds the name for a moment (a sharing
-  // violation, counted and shown above); the file itself is never missing or incomplete.
   const std::string last = ReadBytes(settings);
   EXPECT_TRUE(last == text_a || last == text_b) << "the file ends as neither text";
 

@@ -36,7 +36,8 @@ static void Report(int ok, const char* name, const char* detail) {
 
 // The closing line of the run; the exit status is the number of failed cases.
 static int Finish(void) {
-  printf("%d passed, %d failed\n", passes, failures);
+  if (passes + failures == 0) Report(0, "no case ran", "nothing was checked");
+  printf("%d passed, %d failed, 0 skipped\n", passes, failures);
   fflush(stdout);
   return failures;
 }

@@ -7,18 +7,20 @@
 #           the installed game folder.
 # Each program runs through the launcher with a limit of KIT_SUITE_LIMIT seconds (default 900);
 # one that runs past it is stopped and fails with the last lines it printed, and the next runs.
-# Prints one "PASS suite: case" or "FAIL suite: case" line per case (GoogleTest's cases taken
-# from its own lines), the time of each program and "N passed, N failed"; exits 1 on a failure.
+# Prints one "PASS suite: case", "FAIL suite: case" or "SKIP suite: case (reason)" line per case
+# (GoogleTest's cases taken from its own lines), the time of each program and "N passed, N failed,
+# N skipped"; exits 1 on a failure.
 set -u
 wine=$1 bin=$2
 shift 2
 limit=${KIT_SUITE_LIMIT:-900}
-passed=0 failed=0
+passed=0 failed=0 skipped=0
 
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 pass() { echo "PASS $1"; passed=$((passed + 1)); }
 fail() { echo "FAIL $1"; failed=$((failed + 1)); }
+skip() { echo "SKIP $1"; skipped=$((skipped + 1)); }
 
 # Relays the case lines of a suite's output ($2) with the suite's name ($1) in front.
 relay() {
@@ -26,6 +28,7 @@ relay() {
     case $line in
       "PASS "*) pass "$1: ${line#PASS }" ;;
       "FAIL "*) fail "$1: ${line#FAIL }" ;;
+      "SKIP "*) skip "$1: ${line#SKIP }" ;;
     esac
   done <"$2"
 }
@@ -66,10 +69,20 @@ cases() {  # cases NAME CASES
   fi
 }
 
-# GoogleTest programs: one case per test, from its "[ OK ]" and "[ FAILED ]" lines.
+# GoogleTest programs: one case per test, from its "[ OK ]", "[ FAILED ]" and "[ SKIPPED ]"
+# lines; a skip with the reason printed on the line after the test's "Skipped".
 gtest_cases() {  # gtest_cases NAME
-  sed -n -e 's/^\[       OK \] \([^ ]*\) (\(.*\))$/PASS \1 (\2)/p' \
-    -e 's/^\[  FAILED  \] \([^ ,]*\).* (\([0-9]* ms\))$/FAIL \1 (\2)/p' "$log" >"$log.cases"
+  awk '
+    /^\[       OK \] [^ ]* \(.*\)$/ { print "PASS " $4 " " $5 " " $6 }
+    /^\[  FAILED  \] [^ ,]*.* \([0-9]* ms\)$/ {
+      name = $4
+      sub(/,$/, "", name)
+      print "FAIL " name " " $(NF - 1) " " $NF
+    }
+    /^\[  SKIPPED \] [^ ]* \(.*\)$/ { print "SKIP " $4 " (" reason ")"; reason = "" }
+    after_skipped { reason = $0; after_skipped = 0 }
+    /: Skipped$/ { after_skipped = 1 }
+  ' "$log" >"$log.cases"
   cases "$1" "$log.cases"
 }
 
@@ -77,7 +90,12 @@ gtest_cases() {  # gtest_cases NAME
 for suite in "$@"; do
   case $suite in
     settings)
-      run settings "$bin/settings" $wine --timeout "$limit" settings_tests.exe
+      # Its scratch files on a disk: /tmp may be a tmpfs, whose files keep no user extended
+      # attributes (Linux before 6.6), and Wine keeps a file's hidden attribute in one.
+      work=$bin/settings
+      if disk=$(mktemp -d /var/tmp/settings.XXXXXX 2>/dev/null); then work=$disk; fi
+      run settings "$work" $wine --timeout "$limit" "$bin/settings/settings_tests.exe"
+      [ "$work" = "$bin/settings" ] || rm -rf "$work"
       gtest_cases settings ;;
     conventions)
       run conventions "$bin/conventions" $wine --timeout "$limit" conventions_host.exe
@@ -105,5 +123,5 @@ for suite in "$@"; do
   esac
 done
 
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ $failed -eq 0 ]

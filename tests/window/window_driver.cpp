@@ -9,7 +9,8 @@
 // labels and boxes show what `aiconfig show --json` says the editor holds after its load.
 //
 // Runs the cases whose names contain one of the NAME_PARTs (all of them without one) and prints
-// one line per case and "N passed, N failed" at the end; the exit status is 0 when all passed.
+// one line per case and "N passed, N failed, N skipped" at the end (nothing is skipped); the exit
+// status is 0 when all passed and at least one ran.
 #include <windows.h>
 // after windows.h, which it needs
 #include <commctrl.h>
@@ -360,9 +361,16 @@ class Editor {
     Sync();
   }
 
+  // Expects no "Error" box: once the editor has handled everything sent so far, none comes up
+  // within a second (a box can take that long to show under emulation).
   void ExpectNoErrorBox() {
-    Sleep(100);
-    if (HWND box = ErrorBox()) {
+    Sync();
+    HWND box = nullptr;
+    for (int i = 0; i < 50 && box == nullptr; ++i) {
+      box = ErrorBox();
+      if (box == nullptr) Sleep(20);
+    }
+    if (box != nullptr) {
       char text[256] = "";
       GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
       failure_.Add("unexpected error box \"%s\"", Printable(text).c_str());
@@ -955,7 +963,11 @@ int CompareShow(int argc, char** argv) {
       std::printf("PASS %s\n", file.c_str());
     }
   }
-  std::printf("%d passed, %d failed\n", passed, failed);
+  if (passed + failed == 0) {
+    std::printf("FAIL no case ran\n");
+    ++failed;
+  }
+  std::printf("%d passed, %d failed, 0 skipped\n", passed, failed);
   return failed == 0 && passed > 0 ? 0 : 1;
 }
 
@@ -984,6 +996,15 @@ int main(int argc, char** argv) {
 
   int passed = 0;
   int failed = 0;
+  // A name part that picks no case is a mistake of the caller (a renamed case), not a pass.
+  for (int i = 3; i < argc; ++i) {
+    bool picks = false;
+    for (const Case& c : kCases) picks = picks || std::strstr(c.name, argv[i]) != nullptr;
+    if (!picks) {
+      ++failed;
+      std::printf("FAIL %s (no case is named so)\n", argv[i]);
+    }
+  }
   for (const Case& c : kCases) {
     if (!Selected(c, argc, argv)) continue;
     const DWORD started = GetTickCount();
@@ -1016,6 +1037,10 @@ int main(int argc, char** argv) {
       std::printf("PASS %s (%lu ms)\n", c.name, took);
     }
   }
-  std::printf("%d passed, %d failed\n", passed, failed);
+  if (passed + failed == 0) {
+    std::printf("FAIL no case ran\n");
+    ++failed;
+  }
+  std::printf("%d passed, %d failed, 0 skipped\n", passed, failed);
   return failed == 0 && passed > 0 ? 0 : 1;
 }
