@@ -78,8 +78,9 @@ DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, co
                                              : "Move it out of the way and copy") +
                                  " the file from the kit's Core folder."));
   }
-  const std::vector<Finding> findings = CheckFile(file);
-  const int status = CheckStatus(findings);
+  const CheckReport report = CheckFile(file, kMaxDetails);
+  const std::vector<Finding>& findings = report.findings;
+  const int status = report.status();
   DoctorResult result;
   result.name = name;
   if (status == 0) {
@@ -90,6 +91,7 @@ DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, co
                      ": run \"aiconfig check " + file + "\"" +
                      (status == 2 ? ", or \"aiconfig reset\" to write the defaults" : "");
     for (const Finding& finding : findings) result.details.push_back(FormatFinding(file, finding));
+    if (report.cut()) result.details.push_back(file + ": " + LeftOutLine(report));
   }
   return result;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "commands.h"
 #include "files.h"
 #include "levels.h"
@@ -62,6 +63,11 @@ int Run(int argc, const char* const* argv, bool& json) {
       "check", "compiler-style findings for everything the editor's reader does silently");
   check->add_flag("--json", json, "one JSON object");
   check->add_option("PATH", paths, "game folders or settings files")->required();
+  std::size_t max_findings = kDefaultMaxFindings;
+  check
+      ->add_option("--max-findings", max_findings,
+                   "at most N findings a file, the first in line order (0: all)")
+      ->default_val(kDefaultMaxFindings);
 
   CLI::App* set = app.add_subcommand("set", "change values and save as Apply does");
   set->add_flag("--force", force, "store any 32-bit value, not only what the window offers");
@@ -126,7 +132,7 @@ int Run(int argc, const char* const* argv, bool& json) {
     if (!taken) return 2;
   }
   if (*show) return RunShow(path, json, out);
-  if (*check) return RunCheck(paths, json, out);
+  if (*check) return RunCheck(paths, max_findings, json, out);
   if (*set) return RunSet(path, level, assignments, force, out);
   if (*reset) return RunReset(path, out);
   if (*format) return RunFormat(path, check_only, out);
