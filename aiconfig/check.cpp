@@ -365,6 +365,49 @@ void CheckEncoding(const std::string& bytes, FindingCollector& findings) {
   findings.Add(finding);
 }
 
+// Headers of a level met again after that level's first section: the editor's search for a level
+// stops at the first line holding its header, so a later section of the same level is never
+// read. Only the first 255 characters of a line count, as only those reach the editor.
+void CheckRepeatedHeaders(std::istream& in, FindingCollector& findings) {
+  int first_line[wording::kLevelCount] = {};
+  std::streambuf* bytes = in.rdbuf();
+  if (bytes == nullptr) return;
+  std::string line;
+  int number = 0;
+  for (bool more = true; more;) {
+    line.clear();
+    int c;
+    while ((c = bytes->sbumpc()) != std::char_traits<char>::eof() && c != '\n') {
+      if (line.size() < 255) line += static_cast<char>(c);
+    }
+    more = c != std::char_traits<char>::eof();
+    if (!more && line.empty()) break;
+    ++number;
+    for (std::string::size_type at = line.find(kHeaderPrefix); at != std::string::npos;
+         at = line.find(kHeaderPrefix, at + 1)) {
+      const std::string::size_type start = at + std::strlen(kHeaderPrefix);
+      std::string::size_type end = start;
+      while (end < line.size() && IsNameCharacter(line[end])) ++end;
+      const std::string name = line.substr(start, end - start);
+      for (int level = 0; level < wording::kLevelCount; ++level) {
+        if (name != wording::kLevelNames[level]) continue;
+        if (first_line[level] == 0) {
+          first_line[level] = number;
+        } else if (first_line[level] != number) {
+          Finding finding;
+          finding.line = number;
+          finding.severity = Severity::kWarning;
+          finding.code = "section-repeated";
+          finding.text = "a second section of " + name + " (the first is on line " +
+                         std::to_string(first_line[level]) +
+                         "): the editor reads the first and never this one";
+          findings.Add(finding);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 CheckReport CheckFile(const std::string& file, std::size_t max_findings) {
@@ -389,6 +432,8 @@ CheckReport CheckFile(const std::string& file, std::size_t max_findings) {
   EditorLevels levels;
   CheckObserver observer(findings);
   levels.Load(file, &observer);
+  files::InputFile again;
+  if (again.Open(file, true) == files::FileState::kFile) CheckRepeatedHeaders(again, findings);
   return findings.Finish();
 }
 
@@ -400,6 +445,8 @@ CheckReport CheckText(const std::string& bytes, std::size_t max_findings) {
   CheckObserver observer(findings);
   std::istringstream in(bytes);
   LoadSettingsStream(in, &observer);
+  std::istringstream again(bytes);
+  CheckRepeatedHeaders(again, findings);
   return findings.Finish();
 }
 
