@@ -147,7 +147,8 @@ DoctorResult CoreWritable(const std::string& game_dir) {
                       "error!\". Give your user the right to write it (it may belong to another "
                       "user, as after a save run as administrator or root).");
   }
-  return Result("core-writable", Verdict::kOk, "Core can be written: a save would succeed");
+  return Result("core-writable", Verdict::kOk,
+                BelowGameFolder(game_dir, core) + " can be written: a save would succeed");
 }
 
 // Windows' per-user copy of the settings file, made when a program without administrator rights

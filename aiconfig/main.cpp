@@ -17,6 +17,8 @@
 #include <windows.h>
 
 #include "text.h"
+#else
+#include <csignal>
 #endif
 
 #ifndef AICONFIG_VERSION
@@ -184,5 +186,10 @@ int wmain(int argc, wchar_t** wargv) {
   return RunGuarded(argc, argv.data());
 }
 #else
-int main(int argc, char** argv) { return RunGuarded(argc, argv); }
+int main(int argc, char** argv) {
+  // A write past a file-size limit is a failed write with its message, not the end of the
+  // process with a half-written save beside the settings file.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return RunGuarded(argc, argv);
+}
 #endif

@@ -31,7 +31,8 @@ case "$program" in *.exe) windows=1 ;; esac
 
 while IFS= read -r entry; do
   case "$entry" in '' | '#'*) continue ;; esac
-  # NAME [@native] [@unprivileged] [@readonly=FILE] [@dir=FILE] [@nospace] ARGUMENTS... [> FILE]
+  # NAME [@native] [@unprivileged] [@readonly=FILE] [@dir=FILE] [@fifo=FILE] [@link=FILE=TARGET]
+  #      [@stdin=FILE] [@nospace] ARGUMENTS... [> FILE]
   set -f
   # shellcheck disable=SC2086 # the table's words
   set -- $entry
@@ -46,12 +47,22 @@ while IFS= read -r entry; do
   args=""
   dump=""
   nospace=""
+  stdin=/dev/null
   while [ $# -gt 0 ]; do
     case "$1" in
       @native) [ $windows = 1 ] && skip="native only" ;;
       @unprivileged) [ "$(id -u)" = 0 ] && skip="root may write read-only files" ;;
       @readonly=*) chmod a-w "$work/${1#@readonly=}" ;;
-      @dir=*) mkdir -p "$work/${1#@dir=}" ;;
+      @dir=*) rm -f "$work/${1#@dir=}" && mkdir -p "$work/${1#@dir=}" ;;
+      @fifo=*)
+        [ $windows = 1 ] && skip="pipes in the folder are native only"
+        rm -f "$work/${1#@fifo=}" && mkfifo "$work/${1#@fifo=}"
+        ;;
+      @link=*)
+        link=${1#@link=}
+        rm -f "$work/${link%%=*}" && ln -s "${link#*=}" "$work/${link%%=*}"
+        ;;
+      @stdin=*) stdin=$work/${1#@stdin=} ;;
       @nospace) nospace=1 ;;
       '>') dump=$2; shift ;;
       *) args="$args $1" ;;
@@ -71,10 +82,10 @@ while IFS= read -r entry; do
       # No file may grow past 512 bytes: a settings text fails as on a full disk, while the short
       # messages still reach their files.
       if [ -n "$nospace" ]; then
-        trap '' XFSZ
         ulimit -f 1
       fi
-      $launcher "$program" $args >"$scratch/out" 2>"$scratch/err" </dev/null
+      # Standard input through a pipe, which cannot seek, as "cat FILE | aiconfig" gives it.
+      cat "$stdin" | $launcher "$program" $args >"$scratch/out" 2>"$scratch/err"
     )
     status=$?
     tr -d '\r' <"$scratch/out"
