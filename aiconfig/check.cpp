@@ -50,13 +50,65 @@ bool OnlyCommaAfter(const char* text) {
   return *text == '\0';
 }
 
+// Keeps the first findings in line order within a bound, and counts every one.
+class FindingCollector {
+ public:
+  explicit FindingCollector(std::size_t limit) : limit_(limit) {}
+
+  void Add(const Finding& finding) {
+    (finding.severity == Severity::kError     ? report_.errors
+     : finding.severity == Severity::kWarning ? report_.warnings
+                                              : report_.notes) += 1;
+    Entry entry{finding, order_++};
+    if (limit_ == 0 || kept_.size() < limit_) {
+      kept_.push_back(entry);
+      std::push_heap(kept_.begin(), kept_.end(), Later);
+      return;
+    }
+    // The kept finding furthest down the file gives way to one above it.
+    if (Later(entry, kept_.front())) {
+      std::pop_heap(kept_.begin(), kept_.end(), Later);
+      report_.left_out[kept_.back().finding.code] += 1;
+      kept_.back() = entry;
+      std::push_heap(kept_.begin(), kept_.end(), Later);
+    } else {
+      report_.left_out[finding.code] += 1;
+    }
+  }
+
+  CheckReport Finish() {
+    std::sort(kept_.begin(), kept_.end(), Later);
+    for (Entry& entry : kept_) report_.findings.push_back(std::move(entry.finding));
+    kept_.clear();
+    return report_;
+  }
+
+ private:
+  struct Entry {
+    Finding finding;
+    std::uint64_t order;
+  };
+  // Heap order: true when a comes before b in the file (the heap's top is the last one).
+  static bool Later(const Entry& a, const Entry& b) {
+    return a.finding.line != b.finding.line ? a.finding.line < b.finding.line : a.order < b.order;
+  }
+
+  std::size_t limit_;
+  std::vector<Entry> kept_;
+  std::uint64_t order_ = 0;
+  CheckReport report_;
+};
+
 // Watches one load walk and turns the reader's silent decisions into findings.
 class CheckObserver : public ReadObserver {
  public:
-  std::vector<Finding> findings;
+  explicit CheckObserver(FindingCollector& findings) : findings_(findings) {}
 
   void Rewound(std::size_t) override {
     lines_before_rewind_ = line_;
+    // Each record's search reads the file again from its start: what a line says of itself
+    // alone was said when an earlier search read it.
+    lines_read_before_ = std::max(lines_read_before_, line_);
     line_ = 0;
   }
 
@@ -71,7 +123,7 @@ class CheckObserver : public ReadObserver {
   void LineRead(const char*, bool cut) override {
     ++line_;
     ++lines_in_search_;
-    if (cut && long_lines_.insert(line_).second) {
+    if (cut && line_ > lines_read_before_) {
       Add(Severity::kWarning, line_,
           "line longer than 255 characters: the editor reads its first 255 characters and skips "
           "the rest",
@@ -142,7 +194,7 @@ class CheckObserver : public ReadObserver {
       }
       return;
     }
-    if (std::strchr(line, '=') != nullptr) {
+    if (std::strchr(line, '=') != nullptr && line_ > lines_read_before_) {
       Add(Severity::kWarning, line_,
           "no known key on this line " + Quoted(line) +
               ": the editor ignores it (keys are case-sensitive, such as iDancing)",
@@ -191,7 +243,7 @@ class CheckObserver : public ReadObserver {
     finding.severity = severity;
     finding.text = text;
     finding.code = code;
-    findings.push_back(finding);
+    findings_.Add(finding);
   }
 
   void CheckFlag(const std::string& setting, const char* value, std::int32_t stored) {
@@ -282,11 +334,12 @@ class CheckObserver : public ReadObserver {
   int stop_line_ = 1;
   bool ran_on_ = false;
   int key_lines_[kSettingsKeyCount] = {};
-  std::set<int> long_lines_;
+  int lines_read_before_ = 0;
+  FindingCollector& findings_;
 };
 
 // What the first bytes say about how the file was saved.
-void CheckEncoding(const std::string& bytes, std::vector<Finding>& findings) {
+void CheckEncoding(const std::string& bytes, FindingCollector& findings) {
   Finding finding;
   finding.line = 1;
   finding.code = "encoding";
@@ -309,25 +362,56 @@ void CheckEncoding(const std::string& bytes, std::vector<Finding>& findings) {
   } else {
     return;
   }
-  findings.push_back(finding);
+  findings.Add(finding);
 }
 
-std::vector<Finding> Ordered(std::vector<Finding> findings) {
-  std::stable_sort(findings.begin(), findings.end(),
-                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
-  // A line met again by a later record's search gives the same finding again: keep the first.
-  std::vector<Finding> unique;
-  std::set<std::tuple<int, std::string, std::string>> seen;
-  for (const Finding& f : findings) {
-    if (seen.insert(std::make_tuple(f.line, f.code, f.text)).second) unique.push_back(f);
+// Headers of a level met again after that level's first section: the editor's search for a level
+// stops at the first line holding its header, so a later section of the same level is never
+// read. Only the first 255 characters of a line count, as only those reach the editor.
+void CheckRepeatedHeaders(std::istream& in, FindingCollector& findings) {
+  int first_line[wording::kLevelCount] = {};
+  std::streambuf* bytes = in.rdbuf();
+  if (bytes == nullptr) return;
+  std::string line;
+  int number = 0;
+  for (bool more = true; more;) {
+    line.clear();
+    int c;
+    while ((c = bytes->sbumpc()) != std::char_traits<char>::eof() && c != '\n') {
+      if (line.size() < 255) line += static_cast<char>(c);
+    }
+    more = c != std::char_traits<char>::eof();
+    if (!more && line.empty()) break;
+    ++number;
+    for (std::string::size_type at = line.find(kHeaderPrefix); at != std::string::npos;
+         at = line.find(kHeaderPrefix, at + 1)) {
+      const std::string::size_type start = at + std::strlen(kHeaderPrefix);
+      std::string::size_type end = start;
+      while (end < line.size() && IsNameCharacter(line[end])) ++end;
+      const std::string name = line.substr(start, end - start);
+      for (int level = 0; level < wording::kLevelCount; ++level) {
+        if (name != wording::kLevelNames[level]) continue;
+        if (first_line[level] == 0) {
+          first_line[level] = number;
+        } else if (first_line[level] != number) {
+          Finding finding;
+          finding.line = number;
+          finding.severity = Severity::kWarning;
+          finding.code = "section-repeated";
+          finding.text = "a second section of " + name + " (the first is on line " +
+                         std::to_string(first_line[level]) +
+                         "): the editor reads the first and never this one";
+          findings.Add(finding);
+        }
+      }
+    }
   }
-  return unique;
 }
 
 }  // namespace
 
-std::vector<Finding> CheckFile(const std::string& file) {
-  std::vector<Finding> findings;
+CheckReport CheckFile(const std::string& file, std::size_t max_findings) {
+  FindingCollector findings(max_findings);
   // How the file was saved shows in its first bytes; the rest is the reader's business.
   std::string bytes;
   if (!files::ReadStart(file, 4096, bytes)) {
@@ -340,28 +424,30 @@ std::vector<Finding> CheckFile(const std::string& file) {
     }
     finding.text += ": the editor shows \"File error!\" and keeps the values it has";
     finding.code = "cannot-open";
-    findings.push_back(finding);
-    return findings;
+    findings.Add(finding);
+    return findings.Finish();
   }
   CheckEncoding(bytes, findings);
   MessageCapture quiet;
   EditorLevels levels;
-  CheckObserver observer;
+  CheckObserver observer(findings);
   levels.Load(file, &observer);
-  findings.insert(findings.end(), observer.findings.begin(), observer.findings.end());
-  return Ordered(findings);
+  files::InputFile again;
+  if (again.Open(file, true) == files::FileState::kFile) CheckRepeatedHeaders(again, findings);
+  return findings.Finish();
 }
 
-std::vector<Finding> CheckText(const std::string& bytes) {
-  std::vector<Finding> findings;
+CheckReport CheckText(const std::string& bytes, std::size_t max_findings) {
+  FindingCollector findings(max_findings);
   CheckEncoding(bytes, findings);
   MessageCapture quiet;
   EditorLevels levels;
-  CheckObserver observer;
+  CheckObserver observer(findings);
   std::istringstream in(bytes);
   LoadSettingsStream(in, &observer);
-  findings.insert(findings.end(), observer.findings.begin(), observer.findings.end());
-  return Ordered(findings);
+  std::istringstream again(bytes);
+  CheckRepeatedHeaders(again, findings);
+  return findings.Finish();
 }
 
 const char* SeverityName(Severity severity) {
@@ -393,10 +479,20 @@ nlohmann::ordered_json FindingJson(const std::string& file, const Finding& findi
   return json;
 }
 
-int CheckStatus(const std::vector<Finding>& findings) {
-  int status = 0;
-  for (const Finding& f : findings) {
-    status = std::max(status, f.severity == Severity::kError ? 2 : 1);
+std::string LeftOutLine(const CheckReport& report) {
+  int total = 0;
+  std::string codes;
+  for (const auto& entry : report.left_out) {
+    total += entry.second;
+    codes += (codes.empty() ? "" : ", ") + std::to_string(entry.second) + " " + entry.first;
   }
-  return status;
+  return "and " + std::to_string(total) + " more: " + codes;
+}
+
+std::string CountLine(int errors, int warnings, int notes, int files) {
+  const auto counted = [](int n, const char* one, const char* more) {
+    return std::to_string(n) + " " + (n == 1 ? one : more);
+  };
+  return counted(errors, "error", "errors") + ", " + counted(warnings, "warning", "warnings") +
+         ", " + counted(notes, "note", "notes") + " in " + counted(files, "file", "files");
 }

@@ -80,8 +80,9 @@ DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, co
                                              : "Move it out of the way and copy") +
                                  " the file from the kit's Core folder."));
   }
-  const std::vector<Finding> findings = CheckFile(file);
-  const int status = CheckStatus(findings);
+  const CheckReport report = CheckFile(file, kMaxDetails);
+  const std::vector<Finding>& findings = report.findings;
+  const int status = report.status();
   DoctorResult result;
   result.name = name;
   if (status == 0) {
@@ -92,6 +93,7 @@ DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, co
                      ": run \"aiconfig check " + file + "\"" +
                      (status == 2 ? ", or \"aiconfig reset\" to write the defaults" : "");
     for (const Finding& finding : findings) result.details.push_back(FormatFinding(file, finding));
+    if (report.cut()) result.details.push_back(file + ": " + LeftOutLine(report));
   }
   return result;
 }
@@ -147,7 +149,8 @@ DoctorResult CoreWritable(const std::string& game_dir) {
                       "error!\". Give your user the right to write it (it may belong to another "
                       "user, as after a save run as administrator or root).");
   }
-  return Result("core-writable", Verdict::kOk, "Core can be written: a save would succeed");
+  return Result("core-writable", Verdict::kOk,
+                BelowGameFolder(game_dir, core) + " can be written: a save would succeed");
 }
 
 // Windows' per-user copy of the settings file, made when a program without administrator rights

@@ -16,10 +16,12 @@ const std::vector<CommandHelp> kCommands = {
      "  2  the file cannot be opened\n",
      {"aiconfig show .", "aiconfig show --json Core/AIConfig.ai"}},
     {"check",
-     "[--json] [--color=WHEN] PATH...",
+     "[--json] [--color=WHEN] [--max-findings=N] PATH...",
      "compiler-style findings for everything the editor's reader does silently",
      "  PATH       game folders or settings files\n"
      "  --json     one JSON object\n"
+     "  --max-findings=N\n"
+     "             at most N findings a file, the first in line order (0: all; default 100)\n"
      "  --color=auto|always|never\n"
      "             colour the words error, warning and note (auto: on a terminal, unless\n"
      "             NO_COLOR is set)\n",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "colour.h"
 #include "commands.h"
 #include "document.h"
@@ -21,6 +22,8 @@
 #include <windows.h>
 
 #include "text.h"
+#else
+#include <csignal>
 #endif
 
 #ifndef AICONFIG_VERSION
@@ -106,6 +109,7 @@ int Run(int argc, const char* const* argv, bool& json) {
   bool force = false, check_only = false, dry_run = false;
   std::string path = ".", level, other, colour = "auto";
   std::vector<std::string> paths, assignments;
+  std::size_t max_findings = kDefaultMaxFindings;
   const std::string name = command->name;
   if (name == "show") {
     app.add_flag("--json", json);
@@ -113,6 +117,7 @@ int Run(int argc, const char* const* argv, bool& json) {
   } else if (name == "check") {
     app.add_flag("--json", json);
     app.add_option("--color", colour);
+    app.add_option("--max-findings", max_findings);
     app.add_option("PATH", paths)->required();
   } else if (name == "set") {
     app.add_flag("--force", force);
@@ -167,7 +172,7 @@ int Run(int argc, const char* const* argv, bool& json) {
     if (!taken) return 2;
   }
   if (name == "show") return RunShow(path, json, out);
-  if (name == "check") return RunCheck(paths, json, out);
+  if (name == "check") return RunCheck(paths, max_findings, json, out);
   if (name == "set") return RunSet(path, level, assignments, force, dry_run, out);
   if (name == "reset") return RunReset(path, dry_run, out);
   if (name == "format") return RunFormat(path, check_only, dry_run, out);
@@ -220,5 +225,10 @@ int wmain(int argc, wchar_t** wargv) {
   return RunGuarded(argc, argv.data());
 }
 #else
-int main(int argc, char** argv) { return RunGuarded(argc, argv); }
+int main(int argc, char** argv) {
+  // A write past a file-size limit is a failed write with its message, not the end of the
+  // process with a half-written save beside the settings file.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return RunGuarded(argc, argv);
+}
 #endif

@@ -128,7 +128,8 @@ picked() {
 while IFS= read -r entry; do
   case "$entry" in '' | '#'*) continue ;; esac
   # NAME [@native] [@windows] [@tty] [@env=NAME=VALUE]... [@unprivileged] [@readonly=FILE]
-  #      [@dir=FILE] [@nospace] [@changes=FILE]... ARGUMENTS... [> FILE]
+  #      [@dir=FILE] [@fifo=FILE] [@link=FILE=TARGET] [@stdin=FILE] [@nospace] [@changes=FILE]...
+  #      ARGUMENTS... [> FILE]
   set -f
   # shellcheck disable=SC2086 # the table's words
   set -- $entry
@@ -151,6 +152,7 @@ while IFS= read -r entry; do
   dump=""
   nospace=""
   changes=" "
+  stdin=/dev/null
   while [ $# -gt 0 ]; do
     case "$1" in
       @native) [ $windows = 1 ] && skip="native only" ;;
@@ -168,7 +170,16 @@ while IFS= read -r entry; do
         fi
         ;;
       @readonly=*) chmod a-w "$work/${1#@readonly=}" ;;
-      @dir=*) mkdir -p "$work/${1#@dir=}" ;;
+      @dir=*) rm -f "$work/${1#@dir=}" && mkdir -p "$work/${1#@dir=}" ;;
+      @fifo=*)
+        [ $windows = 1 ] && skip="pipes in the folder are native only"
+        rm -f "$work/${1#@fifo=}" && mkfifo "$work/${1#@fifo=}"
+        ;;
+      @link=*)
+        link=${1#@link=}
+        rm -f "$work/${link%%=*}" && ln -s "${link#*=}" "$work/${link%%=*}"
+        ;;
+      @stdin=*) stdin=$work/${1#@stdin=} ;;
       @nospace) nospace=1 ;;
       @changes=*) changes="$changes./${1#@changes=} " ;;
       @*)
@@ -208,7 +219,6 @@ while IFS= read -r entry; do
       # No file may grow past 512 bytes: a settings text fails as on a full disk, while the short
       # messages still reach their files.
       if [ -n "$nospace" ]; then
-        trap '' XFSZ
         ulimit -f 1
       fi
       # The arguments, whole even with spaces in them, then the launcher's words.
@@ -222,7 +232,8 @@ while IFS= read -r entry; do
         for word in "$@"; do command="$command '$word'"; done
         TERM=xterm script -qec "$command" /dev/null >"$scratch/out" 2>"$scratch/err" </dev/null
       else
-        $launcher "$program" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null
+        # Standard input through a pipe, which cannot seek, as "cat FILE | aiconfig" gives it.
+        cat "$stdin" | $launcher "$program" "$@" >"$scratch/out" 2>"$scratch/err"
       fi
     )
     status=$?
