@@ -107,8 +107,8 @@ std::string CopyStandardInput(std::string& problem);
 // The name to open for a path: the copy's for kStandardInputName once it is made, else path.
 const std::string& Resolved(const std::string& path);
 
-// The absolute path of path, links resolved where the system does so; empty when it cannot be
-// told.
+// The absolute path of path, links resolved where the system does so (natively, for a path that
+// exists); empty when it cannot be told.
 std::string FullPath(const std::string& path);
 
 // path joined with a relative name by the platform's separator ('/' works on both).

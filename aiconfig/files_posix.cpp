@@ -131,9 +131,17 @@ std::string ErrorText(unsigned long error) { return std::strerror(static_cast<in
 
 std::string FullPath(const std::string& path) {
   char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return std::string();
-  const std::string full = resolved;
-  std::free(resolved);
+  if (resolved != nullptr) {
+    const std::string full = resolved;
+    std::free(resolved);
+    return full;
+  }
+  // Nothing there (yet): where it was looked for, as Windows' GetFullPathNameW tells it.
+  if (!path.empty() && path[0] == '/') return path;
+  char* folder = getcwd(nullptr, 0);
+  if (folder == nullptr) return std::string();
+  const std::string full = Join(folder, path);
+  std::free(folder);
   return full;
 }
 
