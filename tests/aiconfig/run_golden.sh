@@ -41,8 +41,8 @@ normalise() {
     -e 's/Permission denied/<access denied>/g' \
     -e 's/Access denied (error 5)/<access denied>/g' \
     -e "s/$escape/<ESC>/g" |
-    GOLDEN_WORK=$work GOLDEN_WINE_WORK=$(printf 'Z:%s' "$work" | tr / '\\') \
-    GOLDEN_JSON_WORK=$(printf 'Z:%s' "$work" | tr / '\\' | sed 's/\\/\\\\/g') awk '
+    GOLDEN_WORK=$work GOLDEN_WINE_WORK=$(printf 'Z:%s' "$work" | tr / '\134') \
+    GOLDEN_JSON_WORK=$(printf 'Z:%s' "$work" | tr / '\134' | sed 's/\\/\\\\/g') awk '
       function swap(line, from, separator,    out, at, rest, end, c, path) {
         out = ""
         while (from != "" && (at = index(line, from)) > 0) {
@@ -233,6 +233,7 @@ while IFS= read -r entry; do
         TERM=xterm script -qec "$command" /dev/null >"$scratch/out" 2>"$scratch/err" </dev/null
       else
         # Standard input through a pipe, which cannot seek, as "cat FILE | aiconfig" gives it.
+        # shellcheck disable=SC2002 # the pipe is the point
         cat "$stdin" | $launcher "$program" "$@" >"$scratch/out" 2>"$scratch/err"
       fi
     )
