@@ -14,9 +14,11 @@ function(kit_test)
   endif()
   add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND})
   math(EXPR ctest_limit "${arg_LIMIT} + 30")
+  # A GoogleTest program whose filter picks nothing exits 0 all the same: a run of no test fails.
   set_tests_properties(${arg_NAME} PROPERTIES
     TIMEOUT ${ctest_limit} ENVIRONMENT KIT_WINRUN_TIMEOUT=${arg_LIMIT}
-    ENVIRONMENT_MODIFICATION KIT_UPDATE_GOLDEN=unset:)
+    ENVIRONMENT_MODIFICATION KIT_UPDATE_GOLDEN=unset:
+    FAIL_REGULAR_EXPRESSION "Running 0 tests from")
   if(arg_WORKING_DIRECTORY)
     set_tests_properties(${arg_NAME} PROPERTIES WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
   endif()

@@ -252,7 +252,7 @@ int CheckReaderItself() {
       {easy + "\tbHarassing = TRUE\n}\n" + rest, 0, 5, 0, -1},
       {easy + "\tiDancing = 3 }\n}\n" + rest, 0, 0, 3, -1},
       {"AISettings_Easy = { iDancing = 3 }\n}\n" + rest, 0, 0, 0, -1},
-      {easy + "\tiDan\0cing = 3\n}\n"s + rest, 0, 0, 0, -1},
+      {easy + "\tiDancing\0 = 3\n}\n"s + rest, 0, 0, 0, -1},
       {easy + "\tiDancing = 9\r\n}\r\n" + rest, 0, 0, 9, -1},
       {easy + std::string(240, 'x') + "iDancing = 5\n}\n" + rest, 0, 0, 5, -1},
       {easy + std::string(250, 'x') + "iDancing = 5\n}\n" + rest, 0, 0, 0, -1},
@@ -262,7 +262,7 @@ int CheckReaderItself() {
            rest,
        2, 0, 8, -1},
       {easy + "}\n" + rest.substr(0, rest.size() - 1), 0, 0, 0, -1},  // no line end at the end
-      {rest + easy + "}", 1, 0, 0, 1},  // the end met by Easy: Standard finds nothing more
+      {rest + easy + "}", 1, 0, 0, 1},           // the end met by Easy: Standard finds nothing more
       {easy + "\tiDancing = 4,\n", 0, 0, 4, 0},  // never closed
       {"", 0, 0, 0, 0},
   };

@@ -265,7 +265,7 @@ while IFS= read -r entry; do
           END { printf "      %-7s%s\n", side ":", found == "" ? " (none)" : found }' "$scratch/$side"
       done
     done
-    [ $same = 1 ] || diff -u "$golden" "$actual" | sed 's/^/    /'
+    [ $same = 1 ] || [ ! -f "$golden" ] || diff -u "$golden" "$actual" | sed 's/^/    /'
     failed=$((failed + 1))
   elif [ $same = 1 ]; then
     echo "PASS $name"
@@ -274,6 +274,10 @@ while IFS= read -r entry; do
     cp "$actual" "$golden"
     echo "WROTE $name"
     rewritten=$((rewritten + 1))
+  elif [ ! -f "$golden" ]; then
+    echo "FAIL $name (no golden/$name.txt: KIT_UPDATE_GOLDEN=1, by hand, writes it for review)"
+    sed 's/^/    /' "$actual"
+    failed=$((failed + 1))
   else
     echo "FAIL $name"
     diff -u "$golden" "$actual" | sed 's/^/    /'
@@ -283,6 +287,7 @@ while IFS= read -r entry; do
   rm -rf "$work"
 done <"$here/cases.txt"
 
+set -f
 for word in $picks; do
   case "$used_picks" in
     *" $word "*) ;;
@@ -292,6 +297,7 @@ for word in $picks; do
       ;;
   esac
 done
+set +f
 if [ $ran = 0 ]; then
   echo "FAIL no case ran"
   failed=$((failed + 1))
