@@ -74,7 +74,8 @@ else
   echo "SKIP pe-libgnat (no MinGW libgnat DLL installed)"
 fi
 
-# 50 MB of lines with unknown keys: millions of findings.
+# 50 MB of lines that each set Easy's iDancing again (the key is found inside the longer
+# word): millions of findings.
 python3 - "$scratch/unknown.ai" <<'PY'
 import sys
 line = b"iDancingg = 1\r\n"
@@ -83,7 +84,7 @@ with open(sys.argv[1], "wb") as f:
     f.write(line * (50 * 1024 * 1024 // len(line)))
     f.write(b"}\r\n")
 PY
-run check-50mb "warnings, 4 notes in 1 file" check "$scratch/unknown.ai"
+run check-50mb "1 error, 3495252 warnings, 3 notes in 1 file" check "$scratch/unknown.ai"
 run check-50mb-json '"cut": true' check --json "$scratch/unknown.ai"
 run show-50mb "load: stopped at Standard" show "$scratch/unknown.ai"
 # A log of 50 MB: doctor reads its end.
