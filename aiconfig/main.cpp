@@ -2,6 +2,7 @@
 // the game folder they belong to, from a command line. It reads the files with the editor's own
 // settings code, so what it reports is what the editor does.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -146,6 +147,20 @@ int Run(int argc, const char* const* argv, bool& json) {
   } catch (const CLI::ParseError& e) {
     Failure failure;
     failure.what = name + ": " + e.what();
+    // A mistyped option gets the nearest of the command's own.
+    std::vector<std::string> options;
+    for (const CLI::Option* option : app.get_options()) {
+      for (const std::string& long_name : option->get_lnames()) options.push_back("--" + long_name);
+    }
+    for (int i = 2; i < argc && std::string(argv[i]) != "--"; ++i) {
+      const std::string word = std::string(argv[i]).substr(0, std::string(argv[i]).find('='));
+      if (word.size() < 2 || word[0] != '-' ||
+          std::find(options.begin(), options.end(), word) != options.end()) {
+        continue;
+      }
+      failure.what = name + ": " + UnknownWord("option", word, options);
+      break;
+    }
     failure.next = UsageLine(*command) + "\nrun \"aiconfig help " + name + "\" for more";
     return ReportFailure(failure);
   }
