@@ -143,15 +143,16 @@ int Save(const std::string& file, std::ostream& out) {
   return 0;
 }
 
-// A file's text as the editor's reading sees it: CR LF read as one line feed.
-std::string AsRead(const std::string& bytes) {
-  std::string text;
-  text.reserve(bytes.size());
+// True when a file's bytes, as the editor's reading sees them (CR LF read as one line feed),
+// are the text. Compared in place: the file is held once.
+bool ReadsAs(const std::string& bytes, const std::string& text) {
+  std::size_t t = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text += bytes[i];
+    if (t == text.size() || bytes[i] != text[t]) return false;
+    ++t;
   }
-  return text;
+  return t == text.size();
 }
 
 struct Snapshot {
@@ -292,7 +293,7 @@ int RunFormat(const std::string& path, bool check_only, std::ostream& out) {
   if (const int refused = LoadForChange(file, levels)) return refused;
   std::string bytes;
   if (!files::ReadAll(file, bytes)) return Refuse("cannot read " + file);
-  const bool same = AsRead(bytes) == levels.Text();
+  const bool same = ReadsAs(bytes, levels.Text());
   if (check_only) {
     out << file << (same ? ": in the editor's text" : ": differs from the editor's text")
         << std::endl;

@@ -25,6 +25,9 @@ run() {
   )
   local status=$? problem=""
   if [ $status -gt 3 ]; then problem="exit $status"; fi
+  if [ -n "${want_status:-}" ] && [ "$status" != "$want_status" ]; then
+    problem="exit $status, not $want_status"
+  fi
   if [ -z "$problem" ] && [ -n "$expect" ] && ! grep -q -- "$expect" "$out" "$scratch/$name.err"; then
     problem="no \"$expect\" in the output"
   fi
@@ -87,6 +90,9 @@ PY
 run check-50mb "1 error, 3495252 warnings, 3 notes in 1 file" check "$scratch/unknown.ai"
 run check-50mb-json '"cut": true' check --json "$scratch/unknown.ai"
 run show-50mb "load: stopped at Standard" show "$scratch/unknown.ai"
+run format-50mb "" format --check "$scratch/unknown.ai"
+# format holds the file once: with less memory than that, aiconfig fails as itself, exit 3.
+memory_kb=40960 want_status=3 run format-out-of-memory "aiconfig: internal error: " format --check "$scratch/unknown.ai"
 # A log of 50 MB: doctor reads its end.
 game=$(game_with log "$scratch/pe/alias.dll")
 python3 - "$game/VAVIra_Ostrel_log.txt" <<'PY'
