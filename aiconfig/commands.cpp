@@ -206,7 +206,19 @@ std::string OnDisk(const std::string& text) {
   return bytes;
 }
 
-// A file's text as the editor's reading sees it: CR LF read as one line feed.
+// True when a file's bytes, as the editor's reading sees them (CR LF read as one line feed),
+// are the text. Compared in place: the file is held once.
+bool ReadsAs(const std::string& bytes, const std::string& text) {
+  std::size_t t = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    if (t == text.size() || bytes[i] != text[t]) return false;
+    ++t;
+  }
+  return t == text.size();
+}
+
+// A file's text as the editor's reading sees it, for a preview: CR LF read as one line feed.
 std::string AsRead(const std::string& bytes) {
   std::string text;
   text.reserve(bytes.size());
@@ -452,7 +464,7 @@ int RunFormat(const std::string& path, bool check_only, bool dry_run, std::ostre
   if (!files::ReadAll(file, bytes)) {
     return ReportFailure(OpenFailure(file, files::Inspect(file), nullptr, "nothing written"));
   }
-  const bool same = AsRead(bytes) == levels.Text();
+  const bool same = ReadsAs(bytes, levels.Text());
   if (check_only) {
     out << file << (same ? ": in the editor's text" : ": differs from the editor's text")
         << std::endl;

@@ -51,6 +51,9 @@ bool ReadAll(const std::string& path, std::string& bytes) {
   InputFile in;
   if (in.Open(path, true) != FileState::kFile) return false;
   bytes.clear();
+  if (in.size() <= static_cast<std::uint64_t>(bytes.max_size())) {
+    bytes.reserve(static_cast<std::size_t>(in.size()));  // held once, not grown by doubling
+  }
   // The size may change while reading: read in blocks up to the end, whatever it is then.
   std::vector<char> block(1 << 16);
   while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {

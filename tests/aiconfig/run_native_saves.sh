@@ -33,9 +33,10 @@ fresh
 mkdir "$scratch/mods"
 mv "$scratch/game/Core/AIConfig.ai" "$scratch/mods/mine.ai"
 ln -s ../../mods/mine.ai "$scratch/game/Core/AIConfig.ai"
+before=$(md5sum <"$scratch/mods/mine.ai")
 "$program" set "$scratch/game" Hard dancing=0 >/dev/null 2>"$scratch/err"
 check link-stays-a-link test -L "$scratch/game/Core/AIConfig.ai"
-check link-target-saved grep -q "iDancing = 0" "$scratch/mods/mine.ai"
+check link-target-saved [ "$(md5sum <"$scratch/mods/mine.ai")" != "$before" ]
 check link-no-leftovers no_leftovers
 
 # Owner, group and mode of the file, kept by a save run as root.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes crafted 32-bit DLLs into a folder, each made to break a careless PE reader:
   alias.dll          GetDllInterface under two names (as a .def alias gives it), GetDllVersion
-  names-2g.dll       an export directory that claims 2^31 names (8.7 KB)
+  names-2g.dll       an export directory that claims 2^31 functions and 2^31 names (13 KB)
   sections-200.dll   200 sections, the export table in the last
   sections-65535.dll 65,535 sections (2.6 MB)
   sparse-2g.dll      a good DLL followed by a hole up to 2 GB (sparse: takes no disk)
@@ -15,10 +15,11 @@ SECTION_ALIGN = 0x1000
 FILE_ALIGN = 0x200
 
 
-def export_table(rva, names, functions=None, claimed_names=None):
+def export_table(rva, names, functions=None, claimed_names=None, claimed_functions=None):
     """An export directory at rva naming functions[index] for each (name, index)."""
     functions = functions or [0x1000]
     count_names = len(names) if claimed_names is None else claimed_names
+    count_functions = len(functions) if claimed_functions is None else claimed_functions
     body = bytearray()
     dir_size = 40
     addr_table = rva + dir_size
@@ -31,7 +32,7 @@ def export_table(rva, names, functions=None, claimed_names=None):
     for name, _ in names:
         name_rvas.append(strings + len(string_blob))
         string_blob += name.encode() + b"\0"
-    body += struct.pack("<IIHHIIIIIII", 0, 0, 0, 0, strings, 1, len(functions), count_names,
+    body += struct.pack("<IIHHIIIIIII", 0, 0, 0, 0, strings, 1, count_functions, count_names,
                         addr_table, name_ptrs, ordinals)
     for f in functions:
         body += struct.pack("<I", f)
@@ -44,13 +45,13 @@ def export_table(rva, names, functions=None, claimed_names=None):
 
 
 def dll(section_count=1, export_section=0, names=None, claimed_names=None, lfanew=0x40,
-        functions=None):
+        functions=None, claimed_functions=None):
     names = names if names is not None else [("GetDllInterface", 0), ("GetDllVersion", 1)]
     functions = functions or [0x1000, 0x1010]
     headers_size = 0x40 + 4 + 20 + 0xE0 + 40 * section_count
     headers_raw = (headers_size + FILE_ALIGN - 1) // FILE_ALIGN * FILE_ALIGN
     export_rva = SECTION_ALIGN * (1 + export_section)
-    exports = export_table(export_rva, names, functions, claimed_names)
+    exports = export_table(export_rva, names, functions, claimed_names, claimed_functions)
     raw_size = (len(exports) + FILE_ALIGN - 1) // FILE_ALIGN * FILE_ALIGN
     out = bytearray(b"MZ" + b"\0" * 0x3A + struct.pack("<I", lfanew))
     out += b"PE\0\0"
@@ -83,7 +84,7 @@ def main():
 
     write("alias.dll", dll(names=[("GetDllInterface", 0), ("GetDllInterface@0", 0),
                                   ("GetDllVersion", 1)]))
-    write("names-2g.dll", dll(claimed_names=0x80000000,
+    write("names-2g.dll", dll(claimed_names=0x80000000, claimed_functions=0x80000000,
                               names=[("GetDllInterface", 0), ("GetDllVersion", 1)] * 200,
                               functions=[0x1000] * 1000))
     write("sections-200.dll", dll(section_count=200, export_section=199))

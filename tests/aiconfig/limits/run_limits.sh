@@ -12,6 +12,9 @@ passed=0
 failed=0
 memory_kb=1048576  # 1 GB of address space
 seconds=60
+# doctor reads a DLL's headers and export table only: milliseconds. Ten seconds is generous, and
+# far less than a reader that walks every name for every ordinal takes on these files.
+doctor_seconds=10
 
 # run NAME EXPECT COMMAND...: EXPECT is a grep pattern the output must hold ("" for none); the
 # output of --json must parse.
@@ -21,10 +24,13 @@ run() {
   local out=$scratch/$name.out
   (
     ulimit -v $memory_kb
-    timeout $seconds "$program" "$@" >"$out" 2>"$scratch/$name.err" </dev/null
+    timeout "${limit:-$seconds}" "$program" "$@" >"$out" 2>"$scratch/$name.err" </dev/null
   )
   local status=$? problem=""
   if [ $status -gt 3 ]; then problem="exit $status"; fi
+  if [ -n "${want_status:-}" ] && [ "$status" != "$want_status" ]; then
+    problem="exit $status, not $want_status"
+  fi
   if [ -z "$problem" ] && [ -n "$expect" ] && ! grep -q -- "$expect" "$out" "$scratch/$name.err"; then
     problem="no \"$expect\" in the output"
   fi
@@ -58,18 +64,18 @@ game_with() {
 }
 
 python3 "$here/make_pe_cases.py" "$scratch/pe" || exit 2
-run pe-alias "exporting GetDllInterface" doctor "$(game_with alias "$scratch/pe/alias.dll")"
-run pe-names-2g "" doctor "$(game_with names "$scratch/pe/names-2g.dll")"
-run pe-sections-200 "200 sections" doctor "$(game_with s200 "$scratch/pe/sections-200.dll")"
-run pe-sections-65535 "65535 sections" doctor --json \
+limit=$doctor_seconds run pe-alias "exporting GetDllInterface" doctor "$(game_with alias "$scratch/pe/alias.dll")"
+limit=$doctor_seconds run pe-names-2g "" doctor "$(game_with names "$scratch/pe/names-2g.dll")"
+limit=$doctor_seconds run pe-sections-200 "200 sections" doctor "$(game_with s200 "$scratch/pe/sections-200.dll")"
+limit=$doctor_seconds run pe-sections-65535 "65535 sections" doctor --json \
   "$(game_with s65535 "$scratch/pe/sections-65535.dll")"
-run pe-sparse-2g "exporting GetDllInterface" doctor "$(game_with sparse "$scratch/pe/sparse-2g.dll")"
-run pe-lfanew-wrap "not a Windows program file" doctor \
+limit=$doctor_seconds run pe-sparse-2g "exporting GetDllInterface" doctor "$(game_with sparse "$scratch/pe/sparse-2g.dll")"
+limit=$doctor_seconds run pe-lfanew-wrap "not a Windows program file" doctor \
   "$(game_with wrap "$scratch/pe/lfanew-wrap.dll")"
 # A real library of 13,644 exports from the MinGW runtime the build machines install.
 gnat=$(ls /usr/lib/gcc/i686-w64-mingw32/*/adalib/libgnat-*.dll 2>/dev/null | head -n 1)
 if [ -n "$gnat" ]; then
-  run pe-libgnat "does not export" doctor --json "$(game_with gnat "$gnat")"
+  limit=$doctor_seconds run pe-libgnat "does not export" doctor --json "$(game_with gnat "$gnat")"
 else
   echo "SKIP pe-libgnat (no MinGW libgnat DLL installed)"
 fi
@@ -87,6 +93,14 @@ PY
 run check-50mb "1 error, 3495252 warnings, 3 notes in 1 file" check "$scratch/unknown.ai"
 run check-50mb-json '"cut": true' check --json "$scratch/unknown.ai"
 run show-50mb "load: stopped at Standard" show "$scratch/unknown.ai"
+# The kit's sections after 50 MB of remarks: a file every level reads from, which format holds once.
+{
+  python3 -c 'import sys; sys.stdout.write("; a remark\r\n" * (50 * 1024 * 1024 // 12))'
+  cat "$here/../files/game/Core/AIConfig.ai"
+} >"$scratch/remarks.ai"
+want_status=1 run format-50mb "differs from the editor's text" format --check "$scratch/remarks.ai"
+# With less memory than the file, aiconfig fails as itself: one line and exit 3.
+memory_kb=40960 want_status=3 run format-out-of-memory "aiconfig: internal error: " format --check "$scratch/remarks.ai"
 # A log of 50 MB: doctor reads its end.
 game=$(game_with log "$scratch/pe/alias.dll")
 python3 - "$game/VAVIra_Ostrel_log.txt" <<'PY'
