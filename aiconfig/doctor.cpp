@@ -6,10 +6,14 @@
 #include <iostream>
 #include <sstream>
 
+#include "any_case.h"
 #include "check.h"
+#include "colour.h"
 #include "commands.h"
+#include "document.h"
 #include "files.h"
 #include "levels.h"
+#include "output.h"
 #include "pe_file.h"
 #ifdef _WIN32
 #include "text.h"
@@ -21,6 +25,9 @@ namespace {
 constexpr std::uint16_t kMachineI386 = 0x014C;
 constexpr std::uint16_t kFileIsDll = 0x2000;
 
+// A file an interrupted save left that is older than this is no running save's.
+constexpr long long kStaleSaveSeconds = 10 * 60;
+
 DoctorResult Result(const char* name, Verdict verdict, const std::string& message) {
   DoctorResult result;
   result.name = name;
@@ -29,27 +36,64 @@ DoctorResult Result(const char* name, Verdict verdict, const std::string& messag
   return result;
 }
 
+// The part of a path below the game folder: the name a player sees in the folder.
+std::string BelowGameFolder(const std::string& game_dir, const std::string& path) {
+  const std::string prefix = files::Join(game_dir, "");
+  return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+}
+
+// What to do about a name that is there but cannot be read as a file.
+std::string Unreadable(const std::string& name, files::FileState state, const char* remedy) {
+  std::string advice;
+  switch (state) {
+    case files::FileState::kDenied:
+      advice = "Allow your user to read it.";
+      break;
+    case files::FileState::kLoop:
+      advice = std::string("Replace the link with the file itself: ") + remedy;
+      break;
+    default:
+      advice = std::string("Move it out of the way: ") + remedy;
+      break;
+  }
+  return name + " " + files::Describe(state) + ". " + advice;
+}
+
 DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, const char* relative,
                                const char* role) {
-  const std::string file = files::Join(game_dir, relative);
-  if (!files::Exists(file)) {
+  const std::string file = any_case::FindPath(game_dir, relative).path;
+  const std::string shown = BelowGameFolder(game_dir, file);
+  const files::FileState state = files::Inspect(file);
+  if (state == files::FileState::kMissing) {
     return Result(name, Verdict::kFault,
                   std::string(relative) + " is missing: the editor shows \"File error!\" " + role +
                       ". Copy the file from the kit's Core folder.");
   }
-  const std::vector<Finding> findings = CheckFile(file);
-  const int status = CheckStatus(findings);
+  if (state != files::FileState::kFile) {
+    return Result(name, Verdict::kFault,
+                  shown + " " + files::Describe(state) + ": the editor shows \"File error!\" " +
+                      role + ". " +
+                      (state == files::FileState::kDenied
+                           ? std::string("Allow your user to read it.")
+                           : std::string(state == files::FileState::kLoop
+                                             ? "Replace the link with"
+                                             : "Move it out of the way and copy") +
+                                 " the file from the kit's Core folder."));
+  }
+  const CheckReport report = CheckFile(file, kMaxDetails);
+  const std::vector<Finding>& findings = report.findings;
+  const int status = report.status();
   DoctorResult result;
   result.name = name;
   if (status == 0) {
-    result.message = std::string(relative) + " reads without errors";
+    result.message = shown + " reads without errors";
   } else {
     result.verdict = status == 2 ? Verdict::kFault : Verdict::kWarning;
-    result.message = std::string(relative) +
-                     (status == 2 ? " does not read completely" : " reads, with remarks") +
+    result.message = shown + (status == 2 ? " does not read completely" : " reads, with remarks") +
                      ": run \"aiconfig check " + file + "\"" +
                      (status == 2 ? ", or \"aiconfig reset\" to write the defaults" : "");
     for (const Finding& finding : findings) result.details.push_back(FormatFinding(file, finding));
+    if (report.cut()) result.details.push_back(file + ": " + LeftOutLine(report));
   }
   return result;
 }
@@ -65,7 +109,14 @@ DoctorResult DefaultsFile(const std::string& game_dir) {
 }
 
 DoctorResult CoreWritable(const std::string& game_dir) {
-  const std::string core = files::Join(game_dir, "Core");
+  const std::string core = any_case::FindPath(game_dir, "Core").path;
+  const files::FileState core_state = files::Inspect(core);
+  if (core_state != files::FileState::kMissing && core_state != files::FileState::kFolder) {
+    return Result("core-writable", Verdict::kFault,
+                  BelowGameFolder(game_dir, core) +
+                      " is not a folder: Apply and OK cannot save (\"File error!\"). Move it "
+                      "out of the way and copy the kit's Core folder into the game folder.");
+  }
   if (!files::IsDirectory(core)) {
     return Result("core-writable", Verdict::kFault,
                   "the Core folder is missing: Apply and OK cannot save (\"File error!\"). Copy "
@@ -77,13 +128,29 @@ DoctorResult CoreWritable(const std::string& game_dir) {
                   "Allow your user to write the folder, or move the game out of a protected "
                   "folder.");
   }
-  const std::string file = files::Join(core, "AIConfig.ai");
-  if (files::Exists(file) && !files::IsWritableFile(file)) {
+  const std::string file = any_case::FindPath(core, "AIConfig.ai").path;
+  const std::string shown = BelowGameFolder(game_dir, file);
+  const files::FileState state = files::Inspect(file);
+  if (state == files::FileState::kFolder || state == files::FileState::kNotAFile) {
     return Result("core-writable", Verdict::kFault,
-                  "Core/AIConfig.ai is read-only: Apply and OK fail with \"File error!\". Clear "
-                  "its read-only mark.");
+                  shown + " " + files::Describe(state) +
+                      ": Apply and OK fail with \"File error!\". Move it out of the way.");
   }
-  return Result("core-writable", Verdict::kOk, "Core can be written: a save would succeed");
+  if (files::Exists(file) && !files::IsWritableFile(file)) {
+    if (files::IsMarkedReadOnly(file)) {
+      return Result("core-writable", Verdict::kFault,
+                    shown +
+                        " is read-only: Apply and OK fail with \"File error!\". Clear its "
+                        "read-only mark.");
+    }
+    return Result("core-writable", Verdict::kFault,
+                  shown +
+                      " may not be written by your user: Apply and OK fail with \"File "
+                      "error!\". Give your user the right to write it (it may belong to another "
+                      "user, as after a save run as administrator or root).");
+  }
+  return Result("core-writable", Verdict::kOk,
+                BelowGameFolder(game_dir, core) + " can be written: a save would succeed");
 }
 
 // Windows' per-user copy of the settings file, made when a program without administrator rights
@@ -110,14 +177,20 @@ DoctorResult VirtualStoreCopy(const std::string& game_dir) {
 }
 
 // Verdict on one module the game uses: present, a 32-bit Windows library with both functions.
-DoctorResult ModuleCheck(const char* name, const std::string& game_dir, const char* file_name,
+DoctorResult ModuleCheck(const char* name, const std::string& game_dir, const char* wanted_name,
                          bool want_ordinals, const char* if_missing) {
+  const any_case::Found found = any_case::FindInFolder(game_dir, wanted_name);
+  const std::string file_name = found.found() ? found.name : wanted_name;
   const std::string file = files::Join(game_dir, file_name);
-  std::string bytes;
-  if (!files::ReadAll(file, bytes)) {
-    return Result(name, Verdict::kFault, std::string(file_name) + " is missing: " + if_missing);
+  files::InputFile in;
+  const files::FileState state = in.Open(file, true);
+  if (state == files::FileState::kMissing) {
+    return Result(name, Verdict::kFault, file_name + " is missing: " + if_missing);
   }
-  const PeFile pe(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  if (state != files::FileState::kFile) {
+    return Result(name, Verdict::kFault, Unreadable(file_name, state, if_missing));
+  }
+  const PeFile pe(in, in.size());
   if (!pe.valid()) {
     return Result(name, Verdict::kFault,
                   std::string(file_name) + " is not a Windows program file: " + if_missing);
@@ -132,15 +205,22 @@ DoctorResult ModuleCheck(const char* name, const std::string& game_dir, const ch
     return Result(name, Verdict::kFault,
                   std::string(file_name) + " is a program, not a library: " + if_missing);
   }
+  if (pe.declared_section_count() > PeFile::kMaxSections) {
+    return Result(name, Verdict::kFault,
+                  file_name + " has " + std::to_string(pe.declared_section_count()) +
+                      " sections, more than the " + std::to_string(PeFile::kMaxSections) +
+                      " that Windows XP loads: " + if_missing);
+  }
   const std::vector<PeFile::Export> exports = pe.Exports();
   std::string missing;
   const std::pair<const char*, std::uint32_t> wanted[] = {{"GetDllInterface", 1},
                                                           {"GetDllVersion", 2}};
   for (const auto& w : wanted) {
-    const bool found = std::any_of(exports.begin(), exports.end(), [&](const PeFile::Export& e) {
-      return e.name == w.first && (!want_ordinals || e.ordinal == w.second);
+    const bool exported = std::any_of(exports.begin(), exports.end(), [&](const PeFile::Export& e) {
+      return std::find(e.names.begin(), e.names.end(), w.first) != e.names.end() &&
+             (!want_ordinals || e.ordinal == w.second);
     });
-    if (!found) {
+    if (!exported) {
       if (!missing.empty()) missing += " and ";
       missing += w.first;
       if (want_ordinals) missing += " @" + std::to_string(w.second);
@@ -170,21 +250,28 @@ DoctorResult GameModule(const std::string& game_dir) {
 }
 
 DoctorResult Editor(const std::string& game_dir) {
-  const std::string file = files::Join(game_dir, "aiconfig_editor.exe");
-  std::string bytes;
-  if (!files::ReadAll(file, bytes)) {
+  const any_case::Found found = any_case::FindInFolder(game_dir, "aiconfig_editor.exe");
+  const std::string file_name = found.found() ? found.name : "aiconfig_editor.exe";
+  files::InputFile in;
+  const files::FileState state = in.Open(files::Join(game_dir, file_name), true);
+  if (state == files::FileState::kMissing) {
     return Result("editor", Verdict::kWarning,
                   "aiconfig_editor.exe is not in the game folder: copy it there to edit the "
                   "settings in a window.");
   }
-  const PeFile pe(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  if (state != files::FileState::kFile) {
+    return Result("editor", Verdict::kFault,
+                  Unreadable(file_name, state, "copy the one of the kit's 32-bit build."));
+  }
+  const PeFile pe(in, in.size());
   if (!pe.valid() || pe.machine() != kMachineI386 || pe.is_pe32_plus() ||
       (pe.characteristics() & kFileIsDll) != 0) {
     return Result("editor", Verdict::kFault,
-                  "aiconfig_editor.exe is not a 32-bit Windows program: copy the one of the "
-                  "kit's 32-bit build.");
+                  file_name +
+                      " is not a 32-bit Windows program: copy the one of the kit's 32-bit "
+                      "build.");
   }
-  return Result("editor", Verdict::kOk, "aiconfig_editor.exe is a 32-bit Windows program");
+  return Result("editor", Verdict::kOk, file_name + " is a 32-bit Windows program");
 }
 
 std::string Named(unsigned long code) {
@@ -193,15 +280,38 @@ std::string Named(unsigned long code) {
 }
 
 DoctorResult ProxyLog(const std::string& game_dir) {
-  const std::string file = files::Join(game_dir, "VAVIra_Ostrel_log.txt");
-  std::string bytes;
-  if (!files::ReadAll(file, bytes)) {
+  const any_case::Found found = any_case::FindInFolder(game_dir, "VAVIra_Ostrel_log.txt");
+  const std::string file_name = found.found() ? found.name : "VAVIra_Ostrel_log.txt";
+  const std::string file = files::Join(game_dir, file_name);
+  const files::FileState state = files::Inspect(file);
+  if (state == files::FileState::kMissing) {
     return Result("proxy-log", Verdict::kOk,
                   "no VAVIra_Ostrel_log.txt: the game has not started with the proxy from this "
                   "folder yet");
   }
+  std::string bytes;
+  bool cut = false;
+  if (state != files::FileState::kFile || !files::ReadEnd(file, kLogTail, bytes, cut)) {
+    return Result("proxy-log", Verdict::kWarning,
+                  file_name + " " + files::Describe(state) +
+                      ": the proxy cannot write its log there. Move it out of the way.");
+  }
+  return ExplainLog(file_name, bytes, cut);
+}
+
+}  // namespace
+
+DoctorResult ExplainLog(const std::string& file_name, const std::string& tail, bool cut) {
   DoctorResult result;
   result.name = "proxy-log";
+  std::string bytes = tail;
+  if (cut) {
+    // The first line read is most likely the end of a longer one.
+    const std::string::size_type line_end = bytes.find('\n');
+    bytes.erase(0, line_end == std::string::npos ? bytes.size() : line_end + 1);
+    result.details.push_back("(only the last " + std::to_string(kLogTail / 1024) +
+                             " KB of the log are read)");
+  }
   std::istringstream in(bytes);
   std::string line;
   std::string summary = "the last start of the game with the proxy went well";
@@ -218,7 +328,14 @@ DoctorResult ProxyLog(const std::string& game_dir) {
       result.verdict = verdict;
       summary = words;
     }
-    result.details.push_back(std::to_string(number) + " " + line + ": " + words);
+    if (number <= static_cast<int>(kMaxDetails)) {
+      result.details.push_back(std::to_string(number) + " " + output::Shortened(line, 200) + ": " +
+                               words);
+    }
+  }
+  if (number > static_cast<int>(kMaxDetails)) {
+    result.details.push_back("... and " + std::to_string(number - kMaxDetails) +
+                             " more lines, not shown");
   }
   if (!closed) {
     result.verdict = std::max(result.verdict, Verdict::kWarning);
@@ -228,9 +345,11 @@ DoctorResult ProxyLog(const std::string& game_dir) {
           "loading";
     }
   }
-  result.message = "VAVIra_Ostrel_log.txt: " + summary;
+  result.message = file_name + ": " + summary;
   return result;
 }
+
+namespace {
 
 // The number in the last "(...)" of a log line, the thread's last-error code.
 unsigned long LastNumber(const std::string& line) {
@@ -343,10 +462,76 @@ std::string ExplainLogLine(const std::string& line, Verdict& verdict) {
   return "a line the proxy does not write: the log is not the proxy's own";
 }
 
+namespace {
+
+// Names the game finds in any letter case: where two differ only in letter case, one is unused.
+DoctorResult LetterCase(const std::string& game_dir) {
+  const char* const names[] = {"Core/AIConfig.ai",    "Core/AIDefaultConfig.ai",
+                               "Ostrel_Dll.dll",      "VAVIra.dll",
+                               "aiconfig_editor.exe", "VAVIra_Ostrel_log.txt"};
+  std::vector<std::string> unused, used;
+  for (const char* name : names) {
+    const any_case::FoundPath found = any_case::FindPath(game_dir, name);
+    for (const std::string& path : found.shadowed) {
+      if (std::find(unused.begin(), unused.end(), path) != unused.end()) continue;
+      // The entry used instead lies in the same folder, on the path that was found.
+      const std::string folder = files::FolderOf(path);
+      const std::string::size_type end = found.path.find('/', folder.size() + 1);
+      unused.push_back(path);
+      used.push_back(found.path.substr(0, end));
+    }
+  }
+  if (unused.empty()) return DoctorResult();
+  DoctorResult result = Result(
+      "letter-case", Verdict::kWarning,
+      "names that differ only in letter case: the game uses one of each and never the other. "
+      "Move what you need into the one used and remove the other.");
+  for (std::size_t i = 0; i < unused.size(); ++i) {
+    result.details.push_back(BelowGameFolder(game_dir, unused[i]) + " is not used; " +
+                             BelowGameFolder(game_dir, used[i]) + " is");
+  }
+  return result;
+}
+
+// Files an interrupted save leaves beside the settings file: "AIConfig.ai.<process>-<n>.saving".
+DoctorResult SaveLeftovers(const std::string& game_dir) {
+  const std::string core = any_case::FindPath(game_dir, "Core").path;
+  std::vector<std::string> names;
+  if (!files::ListFolder(core, 4096, names)) return DoctorResult();
+  DoctorResult result = Result("save-leftovers", Verdict::kWarning, "");
+  int old = 0, recent = 0;
+  for (const std::string& name : names) {
+    const std::string suffix = ".saving";
+    if (name.size() <= suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    const std::string path = files::Join(core, name);
+    const long long age = files::SecondsSinceWritten(path);
+    const bool stale = age > kStaleSaveSeconds;
+    (stale ? old : recent) += 1;
+    if (result.details.size() < kMaxDetails) {
+      result.details.push_back(BelowGameFolder(game_dir, path) +
+                               (stale ? ": older than ten minutes, safe to delete"
+                                      : ": written in the last ten minutes; a save may be "
+                                        "running"));
+    }
+  }
+  if (old + recent == 0) return DoctorResult();
+  result.message = std::to_string(old + recent) +
+                   (old + recent == 1 ? " file left by a save that did not finish"
+                                      : " files left by saves that did not finish") +
+                   ": the settings file itself is whole (a save replaces it in one step)." +
+                   (old > 0 ? " Delete those older than ten minutes." : "");
+  return result;
+}
+
+}  // namespace
+
 const std::vector<DoctorCheck>& DoctorChecks() {
-  static const std::vector<DoctorCheck> checks = {SettingsFile,     DefaultsFile, CoreWritable,
-                                                  VirtualStoreCopy, Proxy,        GameModule,
-                                                  Editor,           ProxyLog};
+  static const std::vector<DoctorCheck> checks = {
+      SettingsFile, DefaultsFile, CoreWritable, SaveLeftovers, VirtualStoreCopy,
+      Proxy,        GameModule,   Editor,       ProxyLog,      LetterCase};
   return checks;
 }
 
@@ -367,8 +552,43 @@ const char* VerdictName(Verdict verdict) {
 int RunDoctor(const std::string& game_dir, bool json, std::ostream& out) {
   Verdict worst = Verdict::kOk;
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (DoctorCheck check : DoctorChecks()) {
-    const DoctorResult result = check(game_dir);
+  std::vector<DoctorResult> results;
+  const files::FileState folder = files::Inspect(game_dir);
+  // The folder checked, as given and, where that differs, as the system finds it.
+  const std::string full = files::FullPath(game_dir);
+  if (!json) {
+    out << "folder: " << game_dir;
+    if (!full.empty() && full != game_dir) out << " (" << full << ")";
+    out << "\n";
+  }
+  if (folder == files::FileState::kFolder && !any_case::FindInFolder(game_dir, "Core").found() &&
+      !any_case::FindInFolder(game_dir, "VAVIra.dll").found()) {
+    // Every check would only repeat that the game's files are not here.
+    results.push_back(Result("game-folder", Verdict::kFault,
+                             game_dir +
+                                 " does not look like a game folder: it holds neither Core nor "
+                                 "VAVIra.dll; give the folder that holds the game's files"));
+  } else if (folder != files::FileState::kFolder) {
+    // Every check would only repeat that nothing is there.
+    results.push_back(
+        Result("game-folder", Verdict::kFault,
+               game_dir + " " +
+                   (folder == files::FileState::kFile ? std::string("is a file, not a folder")
+                                                      : std::string(files::Describe(folder))) +
+                   ": give the game folder, the one that holds Core and "
+                   "VAVIra.dll"));
+  } else {
+    for (DoctorCheck check : DoctorChecks()) {
+      DoctorResult result = check(game_dir);
+      if (!result.name.empty()) results.push_back(std::move(result));
+    }
+  }
+  for (DoctorResult& result : results) {
+    if (result.details.size() > kMaxDetails) {
+      const std::size_t more = result.details.size() - kMaxDetails;
+      result.details.resize(kMaxDetails);
+      result.details.push_back("... and " + std::to_string(more) + " more, not shown");
+    }
     worst = std::max(worst, result.verdict);
     if (json) {
       list.push_back({{"name", result.name},
@@ -377,18 +597,24 @@ int RunDoctor(const std::string& game_dir, bool json, std::ostream& out) {
                       {"details", result.details}});
       continue;
     }
-    char head[16];
-    std::snprintf(head, sizeof(head), "%-9s",
-                  (std::string(VerdictName(result.verdict)) + ":").c_str());
-    out << head << result.message << "\n";
-    for (const std::string& detail : result.details) out << "         " << detail << "\n";
+    const std::string verdict = VerdictName(result.verdict);
+    Tone tone = Tone::kOk;
+    ToneOf(verdict, tone);
+    WriteTinted(out, tone, verdict + ":");
+    out << std::string(8 - verdict.size(), ' ') << result.message << "\n";
+    for (const std::string& detail : result.details) {
+      out << "         ";
+      WriteFindingLine(out, detail);
+    }
   }
   if (json) {
-    nlohmann::ordered_json result;
+    nlohmann::ordered_json result = JsonDocument();
     result["folder"] = game_dir;
+    result["resolved"] =
+        full.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(full);
     result["verdict"] = VerdictName(worst);
     result["checks"] = list;
-    out << result.dump(2) << std::endl;
+    out << output::JsonText(result) << std::endl;
   }
   out.flush();
   return worst == Verdict::kFault ? 2 : worst == Verdict::kWarning ? 1 : 0;

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "any_case.h"
+#include "document.h"
 #include "files.h"
 #include "settings_platform.h"
 
@@ -70,11 +72,21 @@ const std::vector<std::string>& MessageCapture::messages() const { return Captur
 void ReportMessagesToStandardError() { SetErrorReporter(PrintToStandardError); }
 
 std::string SettingsFileOf(const std::string& path) {
-  return files::IsDirectory(path) ? files::Join(path, "Core/AIConfig.ai") : path;
+  if (!files::IsDirectory(path)) return path;
+  return any_case::FindPath(path, "Core/AIConfig.ai").path;
+}
+
+std::string CannotOpen(const std::string& file, files::FileState state) {
+  if (state == files::FileState::kMissing || state == files::FileState::kFile) {
+    return "cannot open " + file;
+  }
+  return "cannot open " + file + " (it " + files::Describe(state) + ")";
 }
 
 std::string DefaultsFileBeside(const std::string& settings_file) {
-  return files::Join(files::FolderOf(settings_file), "AIDefaultConfig.ai");
+  const std::string folder = files::FolderOf(settings_file);
+  const any_case::Found found = any_case::FindInFolder(folder, "AIDefaultConfig.ai");
+  return files::Join(folder, found.found() ? found.name : "AIDefaultConfig.ai");
 }
 
 std::int32_t KeyValue(const AISettings& record, int key) {
@@ -101,8 +113,8 @@ EditorLevels::~EditorLevels() { SettingsRegistry::ClearForTesting(); }
 
 LoadOutcome EditorLevels::Load(const std::string& file, ReadObserver* observer) {
   LoadOutcome outcome;
-  std::ifstream in;
-  files::OpenForReading(file, false, in);
+  files::InputFile in;
+  outcome.state = in.Open(file, false);
   StopWatch watch(observer);
   outcome.opened = LoadSettingsFrom(in, &watch);
   outcome.stopped_at = watch.stopped_at;
@@ -205,7 +217,7 @@ std::string ShowText(const std::string& file, const LoadOutcome& outcome,
 
 nlohmann::ordered_json ShowJson(const std::string& file, const LoadOutcome& outcome,
                                 const EditorLevels& levels) {
-  nlohmann::ordered_json json;
+  nlohmann::ordered_json json = JsonDocument();
   json["file"] = file;
   json["complete"] = outcome.complete;
   json["stopped_at"] = outcome.stopped_at < 0

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai_settings.h"
+#include "files.h"
 #include "settings_wording.h"
 
 // Messages that the settings code reports while a command runs. Commands that print the
@@ -27,13 +28,20 @@ class MessageCapture {
 // Routes the settings code's messages to standard error, each on its own lines.
 void ReportMessagesToStandardError();
 
-// The settings file that PATH names: a game folder's "Core/AIConfig.ai", or the file itself.
+// The settings file that PATH names: a game folder's "Core/AIConfig.ai" (in any letter case, as
+// the game finds it), or the file itself.
 std::string SettingsFileOf(const std::string& path);
-// The defaults file beside a settings file: "AIDefaultConfig.ai" in the same folder.
+// The defaults file beside a settings file: "AIDefaultConfig.ai" in the same folder, in any letter
+// case.
 std::string DefaultsFileBeside(const std::string& settings_file);
+
+// "cannot open FILE", with what the name turned out to be when it exists: "(it is a folder, not a
+// file)". The same words from every command.
+std::string CannotOpen(const std::string& file, files::FileState state);
 
 // How a load went.
 struct LoadOutcome {
+  files::FileState state = files::FileState::kMissing;  // what the name turned out to be
   bool opened = false;
   bool complete = false;  // every record's section was read and closed
   int stopped_at = -1;    // the registry position where the walk stopped, or -1

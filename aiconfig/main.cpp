@@ -2,17 +2,29 @@
 // the game folder they belong to, from a command line. It reads the files with the editor's own
 // settings code, so what it reports is what the editor does.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "check.h"
+#include "colour.h"
 #include "commands.h"
+#include "document.h"
+#include "failure.h"
+#include "files.h"
+#include "help.h"
 #include "levels.h"
+#include "output.h"
+#include "suggest.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
 #include "text.h"
+#else
+#include <csignal>
 #endif
 
 #ifndef AICONFIG_VERSION
@@ -21,94 +33,197 @@
 
 namespace {
 
-int Run(int argc, const char* const* argv) {
+// Exit status of a failure of aiconfig itself, not of the files it was given.
+constexpr int kInternalError = 3;
+
+// Standard input given as a PATH ("-", /dev/stdin) becomes a file of its own that the editor's
+// walk can rewind; the name shown for it is "<stdin>". False when it could not be copied.
+bool TakeStandardInput(std::string& path) {
+  if (!files::IsStandardInput(path)) return true;
+  std::string problem;
+  if (!files::SpoolStandardInput(problem)) {
+    ReportRefusal(problem);
+    return false;
+  }
+  path = files::kStandardInputName;
+  return true;
+}
+
+bool IsHelpFlag(const std::string& argument) { return argument == "--help" || argument == "-h"; }
+
+int UnknownCommand(const std::string& word) {
+  Failure failure;
+  failure.what = UnknownWord("command", word, CommandNames());
+  failure.next = "run \"aiconfig help\" for the commands";
+  return ReportFailure(failure);
+}
+
+int Run(int argc, const char* const* argv, bool& json) {
   ReportMessagesToStandardError();
-  CLI::App app{
-      "aiconfig: show, check, change and explain the AI Control settings files and the "
-      "game folder"};
-  app.set_version_flag("--version", "aiconfig " AICONFIG_VERSION);
-  app.require_subcommand(1);
-  app.fallthrough(false);
-
-  bool json = false, force = false, check_only = false;
-  std::string path = ".", level, other;
-  std::vector<std::string> paths, assignments;
-
-  CLI::App* show = app.add_subcommand(
-      "show", "the five levels as the editor holds them after its start-up load of PATH");
-  show->add_flag("--json", json, "one JSON object");
-  show->add_option("PATH", path, "a game folder (its Core/AIConfig.ai) or a settings file");
-
-  CLI::App* check = app.add_subcommand(
-      "check", "compiler-style findings for everything the editor's reader does silently");
-  check->add_flag("--json", json, "one JSON object");
-  check->add_option("PATH", paths, "game folders or settings files")->required();
-
-  CLI::App* set = app.add_subcommand("set", "change values and save as Apply does");
-  set->add_flag("--force", force, "store any 32-bit value, not only what the window offers");
-  set->add_option("PATH", path, "a game folder or a settings file")->required();
-  set->add_option("LEVEL", level, "Easy, Standard, Hard, Harder, Insane (any case) or all")
-      ->required();
-  set->add_option("KEY=VALUE", assignments,
-                  "dancing, attack-delay, tech-speed, handicap, alternative-strategies, "
-                  "harassing, multi-buildings, relic-units, donations, or the file's own keys")
-      ->required();
-
-  CLI::App* reset = app.add_subcommand("reset", "what Reset then Apply do in the window");
-  reset->add_option("PATH", path, "a game folder or a settings file")->required();
-
-  CLI::App* format = app.add_subcommand("format", "rewrite the file in the editor's own text");
-  format->add_flag("--check", check_only, "only report whether the file differs");
-  format->add_option("PATH", path, "a game folder or a settings file")->required();
-
-  CLI::App* diff = app.add_subcommand("diff", "what the editor reads from A and from B");
-  diff->add_flag("--json", json, "one JSON object");
-  diff->add_option("A", path, "a game folder or a settings file")->required();
-  diff->add_option("B", other, "a game folder or a settings file")->required();
-
-  CLI::App* doctor =
-      app.add_subcommand("doctor", "check a game folder and say what is wrong and what to do");
-  doctor->add_flag("--json", json, "one JSON object");
-  doctor->add_option("GAME_DIR", path, "the game folder (default: the current folder)");
-
-  CLI::App* help = app.add_subcommand("help", "help on a command");
-  std::string topic;
-  help->add_option("COMMAND", topic, "the command");
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
+  // Under --json even a mistyped command line answers with a JSON document.
+  for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+    if (std::string(argv[i]) == "--json") json = true;
+  }
+  SetJsonFailures(json);
+  if (argc < 2) {
+    PrintHelp(std::cout);
     return 2;
   }
-
-  std::ostream& out = std::cout;
-  if (*help) {
-    if (topic.empty()) {
-      out << app.help();
+  const std::string first = argv[1];
+  if (IsHelpFlag(first)) {
+    PrintHelp(std::cout);
+    return 0;
+  }
+  if (first == "--version") {
+    std::cout << "aiconfig " AICONFIG_VERSION << std::endl;
+    return 0;
+  }
+  if (first == "help") {
+    if (argc == 2) {
+      PrintHelp(std::cout);
       return 0;
     }
-    for (CLI::App* command : app.get_subcommands({})) {
-      if (command->get_name() == topic) {
-        out << command->help();
-        return 0;
-      }
-    }
-    std::cerr << "aiconfig: no command \"" << topic << "\"" << std::endl;
-    return 2;
+    const CommandHelp* topic = FindCommand(argv[2]);
+    if (topic == nullptr) return UnknownCommand(argv[2]);
+    PrintCommandHelp(*topic, std::cout);
+    return 0;
   }
-  if (*show) return RunShow(path, json, out);
-  if (*check) return RunCheck(paths, json, out);
-  if (*set) return RunSet(path, level, assignments, force, out);
-  if (*reset) return RunReset(path, out);
-  if (*format) return RunFormat(path, check_only, out);
-  if (*diff) return RunDiff(path, other, json, out);
-  if (*doctor) return RunDoctor(path, json, out);
+  if (!first.empty() && first[0] == '-') {
+    Failure failure;
+    failure.what = "unknown option \"" + first + "\" before the command";
+    failure.next = "run \"aiconfig help\" for the commands";
+    return ReportFailure(failure);
+  }
+  const CommandHelp* command = FindCommand(first);
+  if (command == nullptr) return UnknownCommand(first);
+  for (int i = 2; i < argc; ++i) {
+    if (std::string(argv[i]) == "--") break;
+    if (IsHelpFlag(argv[i])) {
+      PrintCommandHelp(*command, std::cout);
+      return 0;
+    }
+  }
+
+  // The command's own arguments; its help is the table's, not the parser's.
+  CLI::App app{command->summary, std::string("aiconfig ") + command->name};
+  app.set_help_flag();
+  bool force = false, check_only = false, dry_run = false;
+  std::string path = ".", level, other, colour = "auto";
+  std::vector<std::string> paths, assignments;
+  std::size_t max_findings = kDefaultMaxFindings;
+  const std::string name = command->name;
+  if (name == "show") {
+    app.add_flag("--json", json);
+    app.add_option("PATH", path);
+  } else if (name == "check") {
+    app.add_flag("--json", json);
+    app.add_option("--color", colour);
+    app.add_option("--max-findings", max_findings);
+    app.add_option("PATH", paths)->required();
+  } else if (name == "set") {
+    app.add_flag("--force", force);
+    app.add_flag("--dry-run", dry_run);
+    app.add_option("PATH", path)->required();
+    app.add_option("LEVEL", level)->required();
+    app.add_option("KEY=VALUE", assignments)->required();
+  } else if (name == "reset") {
+    app.add_flag("--dry-run", dry_run);
+    app.add_option("PATH", path)->required();
+  } else if (name == "format") {
+    app.add_flag("--check", check_only);
+    app.add_flag("--dry-run", dry_run);
+    app.add_option("PATH", path)->required();
+  } else if (name == "diff") {
+    app.add_flag("--json", json);
+    app.add_option("A", path)->required();
+    app.add_option("B", other)->required();
+  } else if (name == "doctor") {
+    app.add_flag("--json", json);
+    app.add_option("--color", colour);
+    app.add_option("GAME_DIR", path);
+  }
+  try {
+    app.parse(argc - 1, argv + 1);
+  } catch (const CLI::ParseError& e) {
+    Failure failure;
+    failure.what = name + ": " + e.what();
+    // A mistyped option gets the nearest of the command's own.
+    std::vector<std::string> options;
+    for (const CLI::Option* option : app.get_options()) {
+      for (const std::string& long_name : option->get_lnames()) options.push_back("--" + long_name);
+    }
+    for (int i = 2; i < argc && std::string(argv[i]) != "--"; ++i) {
+      const std::string word = std::string(argv[i]).substr(0, std::string(argv[i]).find('='));
+      if (word.size() < 2 || word[0] != '-' ||
+          std::find(options.begin(), options.end(), word) != options.end()) {
+        continue;
+      }
+      failure.what = name + ": " + UnknownWord("option", word, options);
+      break;
+    }
+    failure.next = UsageLine(*command) + "\nrun \"aiconfig help " + name + "\" for more";
+    return ReportFailure(failure);
+  }
+  if (check_only && dry_run) {
+    Failure failure;
+    failure.what = "format: --check and --dry-run do not go together";
+    failure.next = UsageLine(*command);
+    return ReportFailure(failure);
+  }
+
+  ColourChoice colour_choice = ColourChoice::kAuto;
+  if (!ParseColourChoice(colour, colour_choice)) {
+    Failure failure;
+    failure.what = name + ": --color takes auto, always or never, not \"" + colour + "\"";
+    failure.next = UsageLine(*command);
+    return ReportFailure(failure);
+  }
+  if (!json && (name == "check" || name == "doctor")) ChooseColour(colour_choice);
+
+  std::ostream& out = std::cout;
+  if (name != "doctor") {
+    bool taken = TakeStandardInput(path) && TakeStandardInput(other);
+    for (std::string& each : paths) taken = taken && TakeStandardInput(each);
+    if (!taken) return 2;
+  }
+  if (name == "show") return RunShow(path, json, out);
+  if (name == "check") return RunCheck(paths, max_findings, json, out);
+  if (name == "set") return RunSet(path, level, assignments, force, dry_run, out);
+  if (name == "reset") return RunReset(path, dry_run, out);
+  if (name == "format") return RunFormat(path, check_only, dry_run, out);
+  if (name == "diff") return RunDiff(path, other, json, out);
+  if (name == "doctor") return RunDoctor(path, json, out);
   return 2;
+}
+
+// Any failure that escapes a command (memory running out, a fault of aiconfig's own) ends the
+// program with one line and its own exit status, never with an abort; under --json the output is
+// still one JSON object.
+int RunGuarded(int argc, const char* const* argv) {
+  output::EscapeControlCharacters(std::cout);
+  output::EscapeControlCharacters(std::cerr);
+  bool json = false;
+  std::string what;
+  try {
+    return Run(argc, argv, json);
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+    what = "an unknown failure";
+  }
+  try {
+    std::cout.clear();
+    std::cerr.clear();
+    std::cerr << "aiconfig: internal error: " << what << std::endl;
+    if (json) {
+      Failure failure;
+      failure.what = "internal error";
+      failure.reason = what;
+      std::cout << output::JsonText(FailureJson(failure)) << std::endl;
+    }
+  } catch (...) {
+  }
+  return kInternalError;
 }
 
 }  // namespace
@@ -122,8 +237,13 @@ int wmain(int argc, wchar_t** wargv) {
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
-  return Run(argc, argv.data());
+  return RunGuarded(argc, argv.data());
 }
 #else
-int main(int argc, char** argv) { return Run(argc, argv); }
+int main(int argc, char** argv) {
+  // A write past a file-size limit is a failed write with its message, not the end of the
+  // process with a half-written save beside the settings file.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return RunGuarded(argc, argv);
+}
 #endif

@@ -7,6 +7,8 @@ packages=(
   cmake make g++ clang clang-format libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 xvfb xauth x11-apps netpbm nlohmann-json3-dev libcli11-dev
+  # An independent PE reader, the oracle of the kit's own (tests/pe/pe_oracle_test.sh).
+  python3-pefile
 )
 # The release archives (scripts/release.sh, scripts/install-into.sh).
 packages+=(zip unzip)

@@ -19,17 +19,30 @@ stage "native tests"
 ctest --preset native
 
 stage "fuzzing smoke run"
-mkdir -p build/fuzz/corpus
+# Each fuzzer starts from its seeds, copied into build/ so that the tree stays clean.
+mkdir -p build/fuzz/corpus build/fuzz/pe-corpus build/fuzz/log-corpus
 cp editor/resources/*.ai build/fuzz/corpus/
-log=build/fuzz/smoke.log
-if build/fuzz/tests/fuzz/settings_fuzzer -max_total_time=20 -print_final_stats=1 \
-  build/fuzz/corpus >"$log" 2>&1; then
-  tail -n 3 "$log"
-else
-  cat "$log"
-  echo "fuzzing smoke run FAILED; its whole output is above and in $log"
-  exit 1
-fi
+python3 tests/aiconfig/limits/make_pe_cases.py build/fuzz/pe-seeds
+find build/fuzz/pe-seeds -name '*.dll' -size -64k -exec cp {} build/fuzz/pe-corpus/ \;
+cp build/win32/proxy/Ostrel_Dll.dll build/fuzz/pe-corpus/ 2>/dev/null || true
+cp tests/aiconfig/files/broken/VAVIra_Ostrel_log.txt build/fuzz/log-corpus/broken.txt
+cp tests/aiconfig/files/oddlog/VAVIra_Ostrel_log.txt build/fuzz/log-corpus/oddlog.txt
+for run in "settings_fuzzer corpus 20" "pe_fuzzer pe-corpus 15" "log_fuzzer log-corpus 10"; do
+  set -- $run
+  log=build/fuzz/smoke-$1.log
+  if build/fuzz/tests/fuzz/$1 -max_total_time=$3 -print_final_stats=1 build/fuzz/$2 >"$log" 2>&1; then
+    echo "$1: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs"
+  else
+    cat "$log"
+    echo "fuzzing smoke run of $1 FAILED; its whole output is above and in $log"
+    exit 1
+  fi
+done
+
+stage "release aiconfig on files made to exhaust it"
+cmake --preset linux-release >/dev/null
+cmake --build build/linux-release --target aiconfig
+bash tests/aiconfig/limits/run_limits.sh build/linux-release/aiconfig/aiconfig
 
 stage "win64 tests under Wine"
 trap 'sh scripts/winrun.sh --stop' EXIT

@@ -108,6 +108,25 @@ class ReadObserver {
   virtual void LoadStopped(std::size_t /*position*/) {}
 };
 
+// Why the last SaveSettingsFile that returned false left the file as it was: the step that failed
+// and the system's error number at that step (errno, or GetLastError on Windows; 0 when the
+// system gave none). The editor shows only kSaveError; the console companion names the reason.
+// A save that succeeds sets the step to kNone.
+enum class SaveStep {
+  kNone,
+  kFolderNotEntered,  // start-up could not enter the program's folder
+  kFileReadOnly,      // the file is marked read-only, or this process may not write it
+  kTemporaryFile,     // no file for the new text could be made beside it
+  kWrite,             // writing the new text failed (a full disk, a size limit)
+  kFlush,             // the new text did not reach the disk
+  kReplace,           // the new file could not take the old one's place
+};
+struct SaveFailure {
+  SaveStep step = SaveStep::kNone;
+  unsigned long system_error = 0;
+};
+SaveFailure LastSaveFailure();
+
 // The messages that LoadSettingsFile and SaveSettingsFile show, in an "Error" box.
 extern const char* const kLoadOpenError;
 extern const char* const kLoadSyntaxError;

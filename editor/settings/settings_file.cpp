@@ -12,6 +12,18 @@ const char* const kSaveError = "File error!\nCan't save AI settings.";
 
 namespace {
 bool g_settings_folder_entered = true;
+SaveFailure g_last_save;
+
+// Notes why a save failed (before the clean-up can change the system's error number), closes and
+// removes its file of new text when it made one, and shows the editor's message.
+bool SaveFailed(SaveStep step, const std::string& temporary, std::ofstream* open = nullptr) {
+  g_last_save.step = step;
+  g_last_save.system_error = step == SaveStep::kFolderNotEntered ? 0 : LastSystemError();
+  if (open != nullptr) open->close();  // Windows removes no file that is still open
+  if (!temporary.empty()) RemoveFileQuietly(temporary.c_str());
+  ReportError(kSaveError);
+  return false;
+}
 
 #ifndef _WIN32
 // Settings files end their lines with CR LF on every system, as the editor writes them on
@@ -39,6 +51,8 @@ class CrLfBuffer : public std::streambuf {
 }  // namespace
 
 void SetSettingsFolderEntered(bool entered) { g_settings_folder_entered = entered; }
+
+SaveFailure LastSaveFailure() { return g_last_save; }
 
 void LoadSettingsStream(std::istream& in) { LoadSettingsStream(in, nullptr); }
 
@@ -84,38 +98,29 @@ bool SaveSettingsFile(const char* path) {
   // then takes the target's place, in one step: a full disk, a write error, a power cut or
   // another editor saving at the same time never leaves the player a file that is cut short,
   // mixed or empty.
-  if (!g_settings_folder_entered || IsExistingFileReadOnly(path)) {
-    ReportError(kSaveError);
-    return false;
-  }
+  g_last_save = SaveFailure();
+  if (!g_settings_folder_entered) return SaveFailed(SaveStep::kFolderNotEntered, std::string());
+  if (IsExistingFileReadOnly(path)) return SaveFailed(SaveStep::kFileReadOnly, std::string());
   const std::string temporary = CreateTemporaryBeside(path);
-  if (temporary.empty()) {
-    ReportError(kSaveError);
-    return false;
-  }
+  if (temporary.empty()) return SaveFailed(SaveStep::kTemporaryFile, std::string());
   std::ofstream out(temporary.c_str());  // text mode: each line feed reaches the disk as CR LF
-  if (out.fail() || out.bad()) {
-    RemoveFileQuietly(temporary.c_str());
-    ReportError(kSaveError);
-    return false;
-  }
+  if (out.fail() || out.bad()) return SaveFailed(SaveStep::kTemporaryFile, temporary);
 #ifdef _WIN32
   std::ostream& text = out;
 #else
   CrLfBuffer cr_lf(out.rdbuf());
   std::ostream text(&cr_lf);
 #endif
+  ClearSystemError();  // a failed write leaves its own number; none is stale from before
   for (std::size_t i = 0; i < SettingsRegistry::Count(); ++i) {
     SettingsRegistry::At(i)->WriteSection(text);
   }
   text.flush();
   const bool written = !text.fail() && !text.bad() && !out.fail() && !out.bad();
+  if (!written) return SaveFailed(SaveStep::kWrite, temporary, &out);
   out.close();
-  if (!written || out.fail() || !FlushFileToDisk(temporary.c_str()) ||
-      !ReplaceFileWith(temporary.c_str(), path)) {
-    RemoveFileQuietly(temporary.c_str());
-    ReportError(kSaveError);
-    return false;
-  }
+  if (out.fail()) return SaveFailed(SaveStep::kWrite, temporary);
+  if (!FlushFileToDisk(temporary.c_str())) return SaveFailed(SaveStep::kFlush, temporary);
+  if (!ReplaceFileWith(temporary.c_str(), path)) return SaveFailed(SaveStep::kReplace, temporary);
   return true;
 }

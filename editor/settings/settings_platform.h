@@ -11,7 +11,7 @@ void ReportError(const char* text);
 ErrorReporter SetErrorReporter(ErrorReporter reporter);
 
 // True when a file exists at path and must not be replaced: it is marked read-only or this
-// process may not write it.
+// process may not write it. LastSystemError then tells why.
 bool IsExistingFileReadOnly(const char* path);
 
 // Makes a new, empty file of this save's own in target's folder, so that it can later take
@@ -30,11 +30,18 @@ bool FlushFileToDisk(const char* path);
 // Puts source in target's place in one step (a rename), so that target names a complete file at
 // every moment: the old one or the new one. An existing target hands its attributes on to the
 // new file first (on Windows the hidden, system, archive and not-indexed attributes and its
-// access list; natively its permission bits). While another program has target open or is
+// access list; natively its owner, group and permission bits, as far as the process may set
+// them). Natively a target that is a symbolic link stays one: the file it leads to is replaced,
+// and CreateTemporaryBeside makes its file beside that one. While another program has target open or is
 // replacing it too, the rename is tried again for about two seconds. On success source is gone
 // and the folder's entry is on disk; on failure target holds its old file and source is still
 // there for the caller to remove.
 bool ReplaceFileWith(const char* source, const char* target);
+
+// The system's error number of the last failed call (errno, or GetLastError on Windows), and
+// clearing it before a step whose failure may not set it.
+unsigned long LastSystemError();
+void ClearSystemError();
 
 // Removes a file; a missing file is no error.
 void RemoveFileQuietly(const char* path);

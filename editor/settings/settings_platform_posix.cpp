@@ -21,6 +21,21 @@ std::string FolderOf(const char* path) {
   if (slash == 0) return "/";
   return name.substr(0, slash);
 }
+
+// The file a save really replaces: a settings file that is a symbolic link (to a mod's file, say)
+// stays a link, and the file it leads to gets the new text, in that file's own folder. A link to
+// nowhere leads to the name a new file takes; too many links in a row are left as they are.
+std::string ThroughLinks(const char* target) {
+  std::string path = target;
+  for (int hops = 0; hops < 40; ++hops) {
+    char buffer[4096];
+    const ssize_t length = readlink(path.c_str(), buffer, sizeof(buffer) - 1);
+    if (length <= 0) return path;
+    const std::string link(buffer, static_cast<std::size_t>(length));
+    path = link[0] == '/' ? link : FolderOf(path.c_str()) + "/" + link;
+  }
+  return target;
+}
 }  // namespace
 
 void ReportError(const char* text) { g_reporter(text); }
@@ -35,9 +50,10 @@ bool IsExistingFileReadOnly(const char* path) {
   return access(path, F_OK) == 0 && access(path, W_OK) != 0;
 }
 
-std::string CreateTemporaryBeside(const char* target) {
+std::string CreateTemporaryBeside(const char* link) {
+  const std::string target = ThroughLinks(link);
   for (int tries = 0; tries < kTemporaryNameTries; ++tries) {
-    const std::string name = std::string(target) + "." + std::to_string(getpid()) + "-" +
+    const std::string name = target + "." + std::to_string(getpid()) + "-" +
                              std::to_string(g_temporary_count++) + ".saving";
     const int file = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (file >= 0) {
@@ -56,10 +72,24 @@ bool FlushFileToDisk(const char* path) {
   return close(file) == 0 && flushed;
 }
 
-bool ReplaceFileWith(const char* source, const char* target) {
-  // The player's permission bits go with the new file; the rename itself is atomic.
+bool ReplaceFileWith(const char* source, const char* link) {
+  const std::string replaced = ThroughLinks(link);
+  const char* target = replaced.c_str();
+  // The old file's owner, group and permission bits go with the new file, as far as this process
+  // may set them: a save run as root leaves the player's file the player's. The rename itself is
+  // atomic.
   struct stat old_file;
-  if (stat(target, &old_file) == 0) chmod(source, old_file.st_mode & 07777);
+  if (stat(target, &old_file) == 0) {
+    struct stat new_file;
+    if (stat(source, &new_file) == 0 &&
+        (new_file.st_uid != old_file.st_uid || new_file.st_gid != old_file.st_gid)) {
+      if (chown(source, old_file.st_uid, old_file.st_gid) != 0) {
+        // Not allowed to give the file away: keep at least the group, where this user is in it.
+        (void)chown(source, static_cast<uid_t>(-1), old_file.st_gid);
+      }
+    }
+    chmod(source, old_file.st_mode & 07777);
+  }
   if (rename(source, target) != 0) return false;
   // The rename is in the folder's entries: make them reach the disk too. The new text is in
   // place whatever this reports, so the save has succeeded either way.
@@ -70,5 +100,8 @@ bool ReplaceFileWith(const char* source, const char* target) {
   }
   return true;
 }
+
+unsigned long LastSystemError() { return static_cast<unsigned long>(errno); }
+void ClearSystemError() { errno = 0; }
 
 void RemoveFileQuietly(const char* path) { remove(path); }

@@ -62,7 +62,10 @@ bool IsExistingFileReadOnly(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   // Windows refuses to replace a read-only file; Wine's rename would not, so ask ourselves.
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return true;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetLastError(ERROR_ACCESS_DENIED);  // what replacing it would answer
+    return true;
+  }
   // Opening for writing without truncating tells whether access rights or another program's
   // sharing mode would let us write it. Another editor replacing the file holds it without
   // sharing for a moment only: that is waited out like a replace.
@@ -127,5 +130,8 @@ bool ReplaceFileWith(const char* source, const char* target) {
   }
   return false;
 }
+
+unsigned long LastSystemError() { return GetLastError(); }
+void ClearSystemError() { SetLastError(ERROR_SUCCESS); }
 
 void RemoveFileQuietly(const char* path) { DeleteFileA(path); }

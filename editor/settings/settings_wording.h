@@ -37,6 +37,15 @@ void AttackDelayLabel(std::int32_t minutes, char (&text)[kAttackDelayLabelSize])
 // value, truncated toward zero, and stores twice that, so an odd value loses one minute toward 0.
 std::int32_t AttackDelayAsShown(std::int32_t minutes);
 
+// The stored value whose label reads text, in any letter case and with any run of spaces taken
+// as one, among the values that the slider offers (slider 0 to 3: Dancing, Attack Delay, Tech
+// Speed, Teching Handicap, as in kSettingsKeys). False when no label of that slider reads so.
+bool ValueOfLabel(int slider, const char* text, std::int32_t& value);
+// The labels of a slider's positions, in order, "Off", "Standard", "Godlike" for Dancing; at
+// most 11 (Attack Delay's "0 minutes" to "20 minutes"). Returns how many it wrote.
+constexpr int kMaxSliderLabels = 11;
+int SliderLabels(int slider, char (&labels)[kMaxSliderLabels][kAttackDelayLabelSize]);
+
 // The captions of the sliders and of the five check boxes, in the order of the record's fields
 // (the same order as kSettingsKeys).
 extern const char* const kSettingCaptions[9];

@@ -29,12 +29,50 @@ case "$program" in /*) ;; *) program=$(pwd)/$program ;; esac
 if [ -n "$launcher" ] && [ -f "$launcher" ]; then
   case "$launcher" in /*) ;; *) launcher=$(pwd)/$launcher ;; esac
 fi
+# The system's words for a failure differ between Linux (strerror) and Windows (FormatMessageW and
+# the number): both become one word in angle brackets, so that one golden file serves both. The
+# case's own folder, printed where a command resolves a path, becomes "<case>", natively and
+# as Wine names it (Z: and backslashes, doubled inside JSON strings), with slashes in the rest of
+# that path; the escape character shows as "<ESC>".
+normalise() {
+  tr -d '\r' | sed -e 's/No such file or directory/<not found>/g' \
+    -e 's/File not found (error 2)/<not found>/g' \
+    -e 's/Path not found (error 3)/<not found>/g' \
+    -e 's/Permission denied/<access denied>/g' \
+    -e 's/Access denied (error 5)/<access denied>/g' \
+    -e "s/$escape/<ESC>/g" |
+    GOLDEN_WORK=$work GOLDEN_WINE_WORK=$(printf 'Z:%s' "$work" | tr / '\134') \
+    GOLDEN_JSON_WORK=$(printf 'Z:%s' "$work" | tr / '\134' | sed 's/\\/\\\\/g') awk '
+      function swap(line, from, separator,    out, at, rest, end, c, path) {
+        out = ""
+        while (from != "" && (at = index(line, from)) > 0) {
+          out = out substr(line, 1, at - 1) "<case>"
+          rest = substr(line, at + length(from))
+          for (end = 1; end <= length(rest); end++) {
+            c = substr(rest, end, 1)
+            if (c == " " || c == "\"" || c == ")") break
+          }
+          path = substr(rest, 1, end - 1)
+          gsub(separator, "/", path)
+          out = out path
+          line = substr(rest, end)
+        }
+        return out line
+      }
+      {
+        line = swap($0, ENVIRON["GOLDEN_JSON_WORK"], "\\\\\\\\")
+        line = swap(line, ENVIRON["GOLDEN_WINE_WORK"], "\\\\")
+        print swap(line, ENVIRON["GOLDEN_WORK"], "/")
+      }'
+}
+escape=$(printf '\033')
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ai-golden.XXXXXX") || exit 2
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 updating=0
 [ "${KIT_UPDATE_GOLDEN:-0}" = 1 ] && updating=1
 passed=0
 failed=0
+separator=$(printf '\037')
 skipped=0
 rewritten=0
 ran=0
@@ -89,7 +127,8 @@ picked() {
 
 while IFS= read -r entry; do
   case "$entry" in '' | '#'*) continue ;; esac
-  # NAME [@native] [@unprivileged] [@readonly=FILE] [@dir=FILE] [@nospace] [@changes=FILE]...
+  # NAME [@native] [@windows] [@tty] [@env=NAME=VALUE]... [@unprivileged] [@readonly=FILE]
+  #      [@dir=FILE] [@fifo=FILE] [@link=FILE=TARGET] [@stdin=FILE] [@nospace] [@changes=FILE]...
   #      ARGUMENTS... [> FILE]
   set -f
   # shellcheck disable=SC2086 # the table's words
@@ -107,12 +146,23 @@ while IFS= read -r entry; do
   rm -rf "$work"
   cp -R "$here/files" "$work"
   args=""
+  shown=""
+  tty=""
+  environment=""
   dump=""
   nospace=""
   changes=" "
+  stdin=/dev/null
   while [ $# -gt 0 ]; do
     case "$1" in
       @native) [ $windows = 1 ] && skip="native only" ;;
+      @windows) [ $windows = 0 ] && skip="Windows only" ;;
+      @tty)
+        # On a pseudo-terminal (script): natively only, standard error mixed into the output.
+        tty=1
+        [ $windows = 1 ] && skip="a terminal natively only"
+        ;;
+      @env=*) environment="$environment${environment:+$separator}${1#@env=}" ;;
       @unprivileged)
         if [ "$(id -u)" = 0 ]; then
           skip="root may write read-only files"
@@ -120,7 +170,16 @@ while IFS= read -r entry; do
         fi
         ;;
       @readonly=*) chmod a-w "$work/${1#@readonly=}" ;;
-      @dir=*) mkdir -p "$work/${1#@dir=}" ;;
+      @dir=*) rm -f "$work/${1#@dir=}" && mkdir -p "$work/${1#@dir=}" ;;
+      @fifo=*)
+        [ $windows = 1 ] && skip="pipes in the folder are native only"
+        rm -f "$work/${1#@fifo=}" && mkfifo "$work/${1#@fifo=}"
+        ;;
+      @link=*)
+        link=${1#@link=}
+        rm -f "$work/${link%%=*}" && ln -s "${link#*=}" "$work/${link%%=*}"
+        ;;
+      @stdin=*) stdin=$work/${1#@stdin=} ;;
       @nospace) nospace=1 ;;
       @changes=*) changes="$changes./${1#@changes=} " ;;
       @*)
@@ -128,7 +187,12 @@ while IFS= read -r entry; do
         skip="unknown switch $1"
         ;;
       '>') dump=$2; changes="$changes./$2 "; shift ;;
-      *) args="$args $1" ;;
+      *)
+        # "%20" in an argument stands for a space (the table's words are split at spaces).
+        word=$(printf '%s' "$1" | sed 's/%20/ /g')
+        case "$word" in *' '*) shown="$shown '$word'" ;; *) shown="$shown $word" ;; esac
+        args="$args${args:+$separator}$word"
+        ;;
     esac
     shift
   done
@@ -148,22 +212,35 @@ while IFS= read -r entry; do
   ran=$((ran + 1))
   actual="$scratch/$name.actual"
   {
-    echo "\$ aiconfig$args"
+    echo "\$ aiconfig$shown"
     # shellcheck disable=SC2086 # launcher and arguments are words
     (
       cd "$work" || exit 2
       # No file may grow past 512 bytes: a settings text fails as on a full disk, while the short
       # messages still reach their files.
       if [ -n "$nospace" ]; then
-        trap '' XFSZ
         ulimit -f 1
       fi
-      $launcher "$program" $args >"$scratch/out" 2>"$scratch/err" </dev/null
+      # The arguments, whole even with spaces in them, then the launcher's words.
+      IFS=$separator
+      set -f
+      for setting in $environment; do export "${setting?}"; done
+      set -- $args
+      IFS=' '
+      if [ -n "$tty" ]; then
+        command="'$program'"
+        for word in "$@"; do command="$command '$word'"; done
+        TERM=xterm script -qec "$command" /dev/null >"$scratch/out" 2>"$scratch/err" </dev/null
+      else
+        # Standard input through a pipe, which cannot seek, as "cat FILE | aiconfig" gives it.
+        # shellcheck disable=SC2002 # the pipe is the point
+        cat "$stdin" | $launcher "$program" "$@" >"$scratch/out" 2>"$scratch/err"
+      fi
     )
     status=$?
-    tr -d '\r' <"$scratch/out"
+    normalise <"$scratch/out"
     echo "[stderr]"
-    tr -d '\r' <"$scratch/err"
+    normalise <"$scratch/err"
     echo "[exit $status]"
     if [ -n "$dump" ]; then
       echo "[$dump]"

@@ -63,6 +63,24 @@ void BM_LoadTenMegabytes(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadTenMegabytes)->Unit(benchmark::kMillisecond);
 
+// The shipped sections after 50 MB of lines with an unknown key: every record searches through
+// all of it, and aiconfig check has a finding on each line. aiconfig_bench.sh times check and
+// show on the same file (written as bench_fifty_megabytes.ai) against this walk.
+void BM_LoadFiftyMegabytes(benchmark::State& state) {
+  SetErrorReporter(IgnoreMessage);
+  {
+    std::ofstream out("bench_fifty_megabytes.ai");
+    const std::string line = "iSpeed = 1" + std::string(68, ' ');
+    for (int i = 0; i < 50 * 1024 * 1024 / 80; ++i) out << line << '\n';
+    std::ifstream shipped(KIT_SOURCE_DIR "/editor/resources/AIConfig.ai");
+    out << shipped.rdbuf();
+  }
+  Levels levels;
+  for (auto _ : state) benchmark::DoNotOptimize(LoadSettingsFile("bench_fifty_megabytes.ai"));
+  state.SetBytesProcessed(state.iterations() * 50 * 1024 * 1024);
+}
+BENCHMARK(BM_LoadFiftyMegabytes)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

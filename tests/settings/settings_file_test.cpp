@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -219,6 +220,15 @@ TEST_F(SettingsFileTest, SaveWithoutCoreFolderFailsAndCreatesNothing) {
   EXPECT_FALSE(SaveSettingsFile((missing / "AIConfig.ai").string().c_str()));
   EXPECT_EQ(Messages(), std::vector<std::string>{kSaveError});
   EXPECT_FALSE(fs::exists(missing));
+  // The reason reaches a caller that asks, beside the editor's unchanged message.
+  EXPECT_EQ(LastSaveFailure().step, SaveStep::kTemporaryFile);
+#ifdef _WIN32
+  EXPECT_EQ(LastSaveFailure().system_error, static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
+#else
+  EXPECT_EQ(LastSaveFailure().system_error, static_cast<unsigned long>(ENOENT));
+#endif
+  EXPECT_TRUE(SaveSettingsFile(path_.c_str()));
+  EXPECT_EQ(LastSaveFailure().step, SaveStep::kNone) << "a save that succeeds clears the reason";
 }
 
 // Leftovers of a crash or of another editor where a save puts its new text: the name every save
@@ -286,6 +296,7 @@ TEST_F(SettingsFileTest, NoFileIsOpenedOutsideTheProgramsFolder) {
   SetSettingsFolderEntered(true);
   EXPECT_FALSE(loaded);
   EXPECT_FALSE(saved);
+  EXPECT_EQ(LastSaveFailure().step, SaveStep::kFolderNotEntered);
   EXPECT_EQ(Messages(), (std::vector<std::string>{kLoadOpenError, kSaveError}));
   EXPECT_EQ(Dancing(), (std::vector<int>{100, 101, 102, 103, 104}));
   EXPECT_EQ(ReadBytes(path_), old_text);
@@ -301,6 +312,8 @@ TEST_F(SettingsFileTest, SaveRefusesAReadOnlyFile) {
   ASSERT_TRUE(SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_FALSE(SaveSettingsFile(path_.c_str()));
   SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(LastSaveFailure().step, SaveStep::kFileReadOnly);
+  EXPECT_EQ(LastSaveFailure().system_error, static_cast<unsigned long>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(Messages(), std::vector<std::string>{kSaveError});
   EXPECT_EQ(ReadBytes(path_), old_text);
   EXPECT_FALSE(TemporaryLeft());
@@ -315,6 +328,8 @@ TEST_F(SettingsFileTest, SaveRefusesAFileHeldOpenWithoutSharing) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(SaveSettingsFile(path_.c_str()));
   CloseHandle(held);
+  EXPECT_EQ(LastSaveFailure().step, SaveStep::kFileReadOnly);
+  EXPECT_EQ(LastSaveFailure().system_error, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
   EXPECT_EQ(Messages(), std::vector<std::string>{kSaveError});
   EXPECT_EQ(ReadBytes(path_), old_text);
   EXPECT_FALSE(TemporaryLeft());
@@ -346,6 +361,8 @@ TEST_F(SettingsFileTest, SaveThatFailsWhileWritingLeavesTheOldFile) {
   const bool saved = SaveSettingsFile(path_.c_str());
   setrlimit(RLIMIT_FSIZE, &previous);
   EXPECT_FALSE(saved);
+  EXPECT_EQ(LastSaveFailure().step, SaveStep::kWrite);
+  EXPECT_EQ(LastSaveFailure().system_error, static_cast<unsigned long>(EFBIG));
   EXPECT_EQ(Messages(), std::vector<std::string>{kSaveError});
   EXPECT_EQ(ReadBytes(path_), old_text);
   EXPECT_FALSE(TemporaryLeft());
@@ -364,6 +381,11 @@ std::string SaveToAFileItMayNotWrite(const std::string& path, const std::string&
   test_files::ReadBytes(path, &bytes);
   if (saved) return "the save reported success";
   if (bytes != old_text) return "the file changed";
+  // The reason reaches a caller that asks, beside the editor's unchanged message.
+  if (LastSaveFailure().step != SaveStep::kFileReadOnly ||
+      LastSaveFailure().system_error != static_cast<unsigned long>(EACCES)) {
+    return "not refused as a file that may not be written (EACCES)";
+  }
   for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
     if (entry.path() != fs::path(path)) return "left " + entry.path().string();
   }

@@ -240,6 +240,12 @@ TEST_F(SaveTest, FailedFlushIsAFailedSave) {
   g_hooks.fail_flush = true;
   EXPECT_FALSE(SaveSettingsFile(path_.c_str()));
   EXPECT_EQ(Messages(), std::vector<std::string>{kSaveError});
+  EXPECT_EQ(LastSaveFailure().step, SaveStep::kFlush);
+#ifdef _WIN32
+  EXPECT_EQ(LastSaveFailure().system_error, static_cast<unsigned long>(ERROR_IO_DEVICE));
+#else
+  EXPECT_EQ(LastSaveFailure().system_error, static_cast<unsigned long>(EIO));
+#endif
   EXPECT_EQ(ReadBytes(path_), old_text_);
   EXPECT_TRUE(Strays().empty());
 }
@@ -268,6 +274,10 @@ TEST_P(ReplaceFailures, KeepTheOldFileOrSave) {
   EXPECT_EQ(Messages(),
             c.saved ? std::vector<std::string>{} : std::vector<std::string>{kSaveError});
   EXPECT_EQ(Strays(), std::vector<std::string>{});
+  if (!c.saved) {
+    EXPECT_EQ(LastSaveFailure().step, SaveStep::kReplace);
+    EXPECT_EQ(LastSaveFailure().system_error, static_cast<unsigned long>(c.error));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,148 @@
+#include "help.h"
+
+#include <cstdio>
+
+namespace {
+
+const char* const kPathWords = "a game folder (its Core/AIConfig.ai) or a settings file";
+
+const std::vector<CommandHelp> kCommands = {
+    {"show",
+     "[--json] [PATH]",
+     "the five levels as the editor holds them after its start-up load of PATH",
+     "  PATH       a game folder (its Core/AIConfig.ai) or a settings file (default: .)\n"
+     "  --json     one JSON object\n",
+     "  0  shown\n"
+     "  2  the file cannot be opened\n",
+     {"aiconfig show .", "aiconfig show --json Core/AIConfig.ai"}},
+    {"check",
+     "[--json] [--color=WHEN] [--max-findings=N] PATH...",
+     "compiler-style findings for everything the editor's reader does silently",
+     "  PATH       game folders or settings files\n"
+     "  --json     one JSON object\n"
+     "  --max-findings=N\n"
+     "             at most N findings a file, the first in line order (0: all; default 100)\n"
+     "  --color=auto|always|never\n"
+     "             colour the words error, warning and note (auto: on a terminal, unless\n"
+     "             NO_COLOR is set)\n",
+     "  0  nothing found\n"
+     "  1  warnings or notes\n"
+     "  2  an error: the editor does not read everything\n",
+     {"aiconfig check .", "aiconfig check --json Core/AIConfig.ai Core/AIDefaultConfig.ai"}},
+    {"set",
+     "[--force] [--dry-run] PATH LEVEL KEY=VALUE...",
+     "change values and save as Apply does",
+     "  PATH       a game folder or a settings file\n"
+     "  LEVEL      Easy, Standard, Hard, Harder, Insane (any case), a list such as hard,insane,\n"
+     "             or all\n"
+     "  KEY=VALUE  dancing, attack-delay, tech-speed, handicap, alternative-strategies,\n"
+     "             harassing, multi-buildings, relic-units, donations, or the file's own keys;\n"
+     "             the value a number, the window's words (Godlike, very slow, Opponents Major,\n"
+     "             12 minutes) or, for a check box, on/off, true/false, yes/no, 1/0\n"
+     "  --force    store any 32-bit number, not only what the window offers\n"
+     "  --dry-run  print the changes and the difference of the text; write nothing\n",
+     "  0  saved, nothing to change, or a dry run\n"
+     "  2  refused or failed: nothing written\n",
+     {"aiconfig set . hard,insane dancing=Godlike \"handicap=Opponents Major\"",
+      "aiconfig set --dry-run . all attack-delay=\"12 minutes\" donations=on"}},
+    {"reset",
+     "[--dry-run] PATH",
+     "what Reset then Apply do in the window: the defaults, saved",
+     "  PATH       a game folder or a settings file (the defaults are AIDefaultConfig.ai beside\n"
+     "             it)\n"
+     "  --dry-run  print the changes and the difference of the text; write nothing\n",
+     "  0  saved, nothing to change, or a dry run\n"
+     "  2  refused or failed: nothing written\n",
+     {"aiconfig reset .", "aiconfig reset --dry-run Core/AIConfig.ai"}},
+    {"format",
+     "[--check | --dry-run] PATH",
+     "rewrite the file in the editor's own text without changing what it reads",
+     "  PATH       a game folder or a settings file\n"
+     "  --check    only report whether the file differs\n"
+     "  --dry-run  print the difference of the text; write nothing\n",
+     "  0  in the editor's text, rewritten, or a dry run\n"
+     "  1  --check: the file differs\n"
+     "  2  refused or failed: nothing written\n",
+     {"aiconfig format .", "aiconfig format --check Core/AIConfig.ai"}},
+    {"diff",
+     "[--json] A B",
+     "what the editor reads from A and from B, level by level",
+     "  A, B       game folders or settings files\n"
+     "  --json     one JSON object\n",
+     "  0  the same values\n"
+     "  1  they differ\n"
+     "  2  a file cannot be opened\n",
+     {"aiconfig diff Core/AIConfig.ai Core/AIDefaultConfig.ai", "aiconfig diff --json . backup"}},
+    {"doctor",
+     "[--json] [--color=WHEN] [GAME_DIR]",
+     "check a game folder and say what is wrong and what to do",
+     "  GAME_DIR   the game folder (default: the current folder)\n"
+     "  --json     one JSON object\n"
+     "  --color=auto|always|never\n"
+     "             colour the words fault, warning and ok (auto: on a terminal, unless\n"
+     "             NO_COLOR is set)\n",
+     "  0  all is well\n"
+     "  1  warnings\n"
+     "  2  a fault, or not a game folder\n",
+     {"aiconfig doctor", "aiconfig doctor --json ."}},
+    {"help",
+     "[COMMAND]",
+     "the commands, or one command's help",
+     "  COMMAND    a command's name\n",
+     "  0  shown\n"
+     "  2  no such command\n",
+     {"aiconfig help", "aiconfig help set"}},
+};
+
+}  // namespace
+
+const std::vector<CommandHelp>& Commands() { return kCommands; }
+
+const CommandHelp* FindCommand(const std::string& name) {
+  for (const CommandHelp& command : kCommands) {
+    if (name == command.name) return &command;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> CommandNames() {
+  std::vector<std::string> names;
+  for (const CommandHelp& command : kCommands) names.push_back(command.name);
+  return names;
+}
+
+std::string UsageLine(const CommandHelp& command) {
+  return std::string("Usage: aiconfig ") + command.name + " " + command.arguments;
+}
+
+void PrintHelp(std::ostream& out) {
+  out << "aiconfig: show, check, change and explain the AI Control settings files and the game "
+         "folder\n\n"
+         "Usage: aiconfig COMMAND [ARGUMENTS]\n\nCommands:\n";
+  for (const CommandHelp& command : kCommands) {
+    char line[256];
+    std::snprintf(line, sizeof(line), "  %-8s %s\n", command.name, command.summary);
+    out << line;
+  }
+  out << "\nPATH is " << kPathWords
+      << ".\n\"aiconfig help COMMAND\" tells more of a command; \"aiconfig --version\" the "
+         "version.\n\n"
+         "Exit statuses:\n"
+         "  0  done: nothing found, nothing differs\n"
+         "  1  findings or differences (check, format --check, diff, doctor)\n"
+         "  2  refused or failed (nothing written), or no command\n\n"
+         "Examples:\n"
+         "  aiconfig set . hard,insane dancing=Godlike \"handicap=Opponents Major\"\n"
+         "  aiconfig doctor\n";
+  out.flush();
+}
+
+void PrintCommandHelp(const CommandHelp& command, std::ostream& out) {
+  out << UsageLine(command) << "\n\n"
+      << command.summary << "\n\nArguments and options:\n"
+      << command.details << "\nExit statuses:\n"
+      << command.statuses << "\nExamples:\n"
+      << "  " << command.examples[0] << "\n"
+      << "  " << command.examples[1] << "\n";
+  out.flush();
+}

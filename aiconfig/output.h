@@ -1,0 +1,28 @@
+// What aiconfig prints, made safe for any bytes a file or a folder name can hold.
+//
+// Files in a game folder are in any encoding: a comment saved in a Western code page, a folder
+// named in Latin-1, a log that quotes the game's memory. The text output passes their bytes on
+// but shows control characters escaped ("\x1b"), so a file cannot drive the terminal; the JSON
+// output replaces bytes that are not UTF-8 with U+FFFD, so every JSON parser accepts it.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+namespace output {
+
+// The JSON text of a value, indented by two, never failing on its strings' bytes.
+std::string JsonText(const nlohmann::ordered_json& json);
+
+// At most limit bytes of text, cut where a UTF-8 character starts, "..." added when cut.
+std::string Shortened(const std::string& text, std::size_t limit);
+
+// The text with every control character but the line feed and the tab shown as "\xNN".
+std::string Escaped(const std::string& text);
+
+// From here on, everything written to the stream passes Escaped() byte by byte. The filter
+// lasts as long as the program.
+void EscapeControlCharacters(std::ostream& stream);
+
+}  // namespace output

@@ -1,0 +1,80 @@
+#include "settings_wording.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+struct LabelCase {
+  int slider;
+  const char* text;
+  bool found;
+  std::int32_t value;
+};
+
+// The window's label words read back to the value that shows them, in any letter case; words of
+// another slider, values the slider does not offer and near misses are not taken.
+TEST(SettingsWording, LabelsReadBackToTheirValues) {
+  const std::string too_long(300, 'a');
+  const LabelCase cases[] = {
+      {0, "Godlike", true, 2},
+      {0, "off", true, 0},
+      {0, "STANDARD", true, 1},
+      {1, "12 minutes", true, 12},
+      {1, "  0   Minutes ", true, 0},
+      {1, "20 minutes", true, 20},
+      {1, "7 minutes", false, 0},
+      {1, "22 minutes", false, 0},
+      {1, "12", false, 0},
+      {2, "very slow", true, -2},
+      {2, "Very Fast", true, 2},
+      {2, "average", true, 0},
+      {2, "veryslow", false, 0},
+      {3, "Opponents Major", true, 2},
+      {3, "allies minor", true, -1},
+      {3, "Off", true, 0},
+      {3, "Godlike", false, 0},
+      {0, "Very Slow", false, 0},
+      {0, "", false, 0},
+      {4, "Off", false, 0},
+      {2, too_long.c_str(), false, 0},
+  };
+  for (const LabelCase& c : cases) {
+    std::int32_t value = -99;
+    EXPECT_EQ(wording::ValueOfLabel(c.slider, c.text, value), c.found)
+        << "slider " << c.slider << " \"" << c.text << "\"";
+    if (c.found) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
+}
+
+// Every label that the window shows reads back to the value that shows it.
+TEST(SettingsWording, EveryLabelOfEverySliderRoundTrips) {
+  const int counts[4] = {3, 11, 5, 5};
+  for (int slider = 0; slider < 4; ++slider) {
+    char labels[wording::kMaxSliderLabels][wording::kAttackDelayLabelSize];
+    const int count = wording::SliderLabels(slider, labels);
+    ASSERT_EQ(count, counts[slider]) << slider;
+    for (int i = 0; i < count; ++i) {
+      std::int32_t value = -99;
+      ASSERT_TRUE(wording::ValueOfLabel(slider, labels[i], value)) << labels[i];
+      const char* shown = slider == 0   ? wording::DancingLabel(value)
+                          : slider == 2 ? wording::TechSpeedLabel(value)
+                          : slider == 3 ? wording::HandicapLabel(value)
+                                        : nullptr;
+      if (slider == 1) {
+        char text[wording::kAttackDelayLabelSize];
+        wording::AttackDelayLabel(value, text);
+        EXPECT_STREQ(text, labels[i]);
+      } else {
+        ASSERT_NE(shown, nullptr);
+        EXPECT_STREQ(shown, labels[i]);
+      }
+    }
+  }
+}
+
+}  // namespace
