@@ -67,6 +67,9 @@ bash scripts/build.sh win32 win64 native fuzz
 stage "native tests"
 ctest --preset native
 
+stage "docs/aiconfig.md against today's aiconfig"
+bash scripts/gen-aiconfig-docs.sh --check
+
 stage "fuzzing smoke run"
 mkdir -p build/fuzz/corpus
 cp editor/resources/*.ai build/fuzz/corpus/
