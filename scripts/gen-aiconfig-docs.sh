@@ -35,15 +35,18 @@ program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/aiconfig-docs.XXXXXX")
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf -- "$work"' EXIT
+# Found by name on the PATH, so that its usage line names it as a player types it.
+mkdir "$work/bin"
+ln -s "$program" "$work/bin/aiconfig"
 
-# example COMMAND: runs it in a fresh copy of the test files, as "aiconfig" is this program.
+# example COMMAND: runs it in a fresh copy of the test files.
 example() {
   local status=0
   rm -rf "$work/files"
   cp -R tests/aiconfig/files "$work/files"
   echo '```console'
   echo "\$ $1"
-  (cd "$work/files" && aiconfig() { "$program" "$@"; } && eval "$1") 2>&1 </dev/null || status=$?
+  (cd "$work/files" && PATH=$work/bin:$PATH && eval "$1") 2>&1 </dev/null || status=$?
   [ "$status" = 0 ] || echo "[exit status $status]"
   echo '```'
 }
