@@ -64,7 +64,7 @@ build() {
     as=("${as_root[@]}" runuser -u "$who" --)
     "${as_root[@]}" chown "$who" "$(dirname "$dir")" ${home:+"$home"}
   fi
-  if ! "${as[@]}" env "$@" bash -c 'umask "$1" && git clone -q "$2" "$3" &&
+  if ! "${as[@]}" env "$@" bash -c 'umask "$1" && git -c advice.detachedHead=false clone -q "$2" "$3" &&
       cd "$3" && git checkout -q --detach "$4" && bash scripts/release.sh' \
     build "$mask" "$work/head.bundle" "$dir" "$commit" >"$dir.log" 2>&1; then
     tail -n 30 "$dir.log"
