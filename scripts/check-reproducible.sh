@@ -18,8 +18,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 commit=$(git rev-parse HEAD)
+as_root=()
+[ "$(id -u)" = 0 ] || as_root=(sudo)
 work=$(mktemp -d /tmp/kit-repro.XXXXXX)
-[ "${KIT_REPRO_KEEP:-0}" = 1 ] || trap 'rm -rf -- "$work"' EXIT
+# The second build's files belong to the other user and are private to it.
+[ "${KIT_REPRO_KEEP:-0}" = 1 ] || trap '"${as_root[@]}" rm -rf -- "$work"' EXIT
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
   echo "note: uncommitted changes in this checkout are not part of the check (HEAD $commit)"
 
@@ -34,8 +37,6 @@ give_up() {
   exit 1
 }
 
-as_root=()
-[ "$(id -u)" = 0 ] || as_root=(sudo)
 user=ai-kit-build
 locale=tr_TR.UTF-8
 id -u "$user" >/dev/null 2>&1 ||
