@@ -71,6 +71,8 @@ build() {
     tail -n 30 "$dir.log"
     give_up "release build in $dir"
   fi
+  # The other user's archives, private by its umask, for the comparison below.
+  [ -z "$who" ] || { "${as_root[@]}" chmod a+rx "$dir" && "${as_root[@]}" chmod -R a+rX "$dir/out"; }
   echo "built in $dir at $(date -u +%H:%M:%S) UTC ($(($(date +%s) - start)) s): $*"
 }
 first=$work/one/ai-control-kit
