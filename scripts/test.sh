@@ -35,25 +35,30 @@ tree_state() {
 tree_before=""
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   tree_before=$(tree_state)
-  tree_checked=1
+  tree_unchecked=1
 else
   echo "note: not a git checkout: what the run leaves in the tree is not checked"
-  tree_checked=0
+  tree_unchecked=0
 fi
-wine_session=0
-finish() {
-  local status=$? changed
-  [ "$wine_session" = 0 ] || sh scripts/winrun.sh --stop || true
-  [ "$tree_checked" = 1 ] || return 0
+# Compares the checkout with its state at the start (once): names what the run left, fails then.
+check_tree() {
+  local changed
+  [ "$tree_unchecked" = 1 ] || return 0
+  tree_unchecked=0
   changed=$({ diff <(echo "$tree_before") <(tree_state) || true; } |
     sed -n 's/^[<>] ...[^ ]*  //p' | sort -u)
-  if [ -n "$changed" ]; then
-    echo
-    echo "FAIL the run left files in the checkout outside build/ (added, changed or removed):"
-    echo "$changed" | sed 's/^/    /'
-    echo "Tests write below build/ or into a temporary folder they remove."
-    [ "$status" != 0 ] || exit 1
-  fi
+  [ -n "$changed" ] || return 0
+  echo
+  echo "FAIL the run left files in the checkout outside build/ (added, changed or removed):"
+  echo "$changed" | sed 's/^/    /'
+  echo "Tests write below build/ or into a temporary folder they remove."
+  return 1
+}
+wine_session=0
+finish() {
+  local status=$?
+  [ "$wine_session" = 0 ] || sh scripts/winrun.sh --stop || true
+  check_tree || [ "$status" != 0 ] || exit 1
 }
 trap finish EXIT
 
@@ -107,4 +112,5 @@ else
   stage "win32 files in the emulated 32-bit machine"
   bash scripts/vm32/test32.sh
 fi
+check_tree || exit 1
 stage "all tests passed"
