@@ -12,6 +12,10 @@ endif()
 set(KIT_RELEASE_DIR ${CMAKE_SOURCE_DIR}/out/release CACHE PATH "Where target package puts the archives")
 
 set(_kit_linux_prefix ${CMAKE_BINARY_DIR}/release-linux)
+# Run without what the environment would slip into the archives: flags that a first configure
+# of linux-release takes as its own, options that zip, tar and gzip read before their own.
+set(_kit_clean_env ${CMAKE_COMMAND} -E env --unset=CFLAGS --unset=CXXFLAGS --unset=LDFLAGS
+    --unset=ZIPOPT --unset=ZIP --unset=TAR_OPTIONS --unset=GZIP)
 if(NOT TARGET aiconfig)
   # No silent skip: a release without the console program is not a release.
   add_custom_target(package
@@ -23,12 +27,12 @@ endif()
 
 add_custom_target(package
   # The native program: its own configuration, installed into a private prefix.
-  COMMAND ${CMAKE_COMMAND} --preset linux-release
-  COMMAND ${CMAKE_COMMAND} --build --preset linux-release --target aiconfig
+  COMMAND ${_kit_clean_env} ${CMAKE_COMMAND} --preset linux-release
+  COMMAND ${_kit_clean_env} ${CMAKE_COMMAND} --build --preset linux-release --target aiconfig
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${_kit_linux_prefix}
   COMMAND ${CMAKE_COMMAND} --install ${CMAKE_SOURCE_DIR}/build/linux-release
           --prefix ${_kit_linux_prefix}
-  COMMAND ${CMAKE_COMMAND}
+  COMMAND ${_kit_clean_env} ${CMAKE_COMMAND}
           -DKIT_VERSION=${PROJECT_VERSION}
           -DKIT_SOURCE_DIR=${CMAKE_SOURCE_DIR}
           -DKIT_RELEASE_DIR=${KIT_RELEASE_DIR}

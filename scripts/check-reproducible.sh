@@ -1,19 +1,28 @@
 #!/bin/bash
-# Builds the release archives twice from two clean clones of the committed HEAD, in two
-# different folders, one after the other, with different umasks, time zones and locales, and
-# compares them byte for byte. Only what the archives hold is built (no tests). Then it checks
-# what they hold: exactly the files a player gets, README.txt with CR LF made from the guide,
-# the native aiconfig statically linked and showing the version. When this checkout is clean
-# and has a win32 build, the Windows files in the archive are also compared with the ones it
-# installs (the files the tests ran).
+# Builds the release archives twice from clean clones of the committed HEAD, one after the
+# other, as scripts/release.sh builds them (the release configuration, tests included), and
+# compares them byte for byte. The second build varies what could make another machine's
+# archives differ:
+#   another folder and depth, umask 077 instead of 022 (both set before the clone), another
+#   time zone, a locale that sorts and formats differently (tr_TR.UTF-8, made by setup.sh),
+#   another user with another HOME, and ZIPOPT, TAR_OPTIONS, GZIP, CFLAGS, CXXFLAGS and LDFLAGS
+#   set to values that change the archives wherever they leak into the build.
+# Then it checks what they hold: exactly the files a player gets, README.txt with CR LF made
+# from the guide, the native aiconfig statically linked and showing the version. When this
+# checkout is clean and has a win32 build, the Windows files in the archive are also compared
+# with the ones it installs (the files the tests ran).
 # Prints PASS/FAIL lines and "N passed, N failed"; exit status 0 only when all passed.
 #   bash scripts/check-reproducible.sh      (KIT_REPRO_KEEP=1 keeps the two clones)
+# The other user, ai-kit-build, is made on first use (root or sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 commit=$(git rev-parse HEAD)
+as_root=()
+[ "$(id -u)" = 0 ] || as_root=(sudo)
 work=$(mktemp -d /tmp/kit-repro.XXXXXX)
-[ "${KIT_REPRO_KEEP:-0}" = 1 ] || trap 'rm -rf -- "$work"' EXIT
+# The second build's files belong to the other user and are private to it.
+[ "${KIT_REPRO_KEEP:-0}" = 1 ] || trap '"${as_root[@]}" rm -rf -- "$work"' EXIT
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
   echo "note: uncommitted changes in this checkout are not part of the check (HEAD $commit)"
 
@@ -22,28 +31,58 @@ failed=0
 result() { # result OK|NO TEXT
   if [ "$1" = OK ]; then echo "PASS $2"; passed=$((passed + 1)); else echo "FAIL $2"; failed=$((failed + 1)); fi
 }
+give_up() {
+  result NO "$1"
+  echo "$passed passed, $failed failed"
+  exit 1
+}
 
-# build DIR UMASK TZ LOCALE: clone, check out HEAD, make the archives.
+user=ai-kit-build
+locale=tr_TR.UTF-8
+id -u "$user" >/dev/null 2>&1 ||
+  "${as_root[@]}" useradd --system --no-create-home --home-dir /nonexistent \
+    --shell /usr/sbin/nologin "$user" || give_up "cannot make the build user $user"
+locale -a | grep -qix 'tr_TR.utf8' || give_up "locale $locale is missing: run bash scripts/setup.sh"
+
+# Both clones come from one bundle of HEAD that the other user can read.
+chmod 755 "$work"
+git bundle create -q "$work/head.bundle" HEAD
+chmod 644 "$work/head.bundle"
+
+# build DIR UMASK [ENV...]: clone with that umask, then make the archives as scripts/release.sh
+# does, with the given environment. As another user when USER=name is among the settings.
 build() {
-  local dir=$1 start=$(date +%s)
-  mkdir -p "$(dirname "$dir")"
-  git clone -q "$root" "$dir"
-  git -C "$dir" checkout -q --detach "$commit"
-  if ! (cd "$dir" && umask "$2" && export TZ=$3 LC_ALL=$4 &&
-    cmake --preset win32 -DKIT_BUILD_TESTS=OFF && cmake --build --preset win32 --target package) \
-    >"$dir.log" 2>&1; then
-    tail -n 30 "$dir.log"
-    result NO "release build in $dir"
-    echo "$passed passed, $failed failed"
-    exit 1
+  local dir=$1 mask=$2 start=$(date +%s) as=() who="" home=""
+  shift 2
+  for setting in "$@"; do
+    case $setting in
+      USER=*) who=${setting#USER=} ;;
+      HOME=*) home=${setting#HOME=} ;;
+    esac
+  done
+  mkdir -p "$(dirname "$dir")" ${home:+"$home"}
+  if [ -n "$who" ]; then
+    as=("${as_root[@]}" runuser -u "$who" --)
+    "${as_root[@]}" chown "$who" "$(dirname "$dir")" ${home:+"$home"}
   fi
-  echo "built in $dir at $(date -u +%H:%M:%S) UTC ($(($(date +%s) - start)) s)"
+  if ! "${as[@]}" env "$@" bash -c 'umask "$1" && git -c advice.detachedHead=false clone -q "$2" "$3" &&
+      cd "$3" && git checkout -q --detach "$4" && bash scripts/release.sh' \
+    build "$mask" "$work/head.bundle" "$dir" "$commit" >"$dir.log" 2>&1; then
+    tail -n 30 "$dir.log"
+    give_up "release build in $dir"
+  fi
+  # The other user's archives, private by its umask, for the comparison below.
+  [ -z "$who" ] || { "${as_root[@]}" chmod a+rx "$dir" && "${as_root[@]}" chmod -R a+rX "$dir/out"; }
+  echo "built in $dir at $(date -u +%H:%M:%S) UTC ($(($(date +%s) - start)) s): $*"
 }
 first=$work/one/ai-control-kit
 second=$work/second-build/elsewhere/kit
-build "$first" 022 UTC C.UTF-8
+hostile=(ZIPOPT=-0 TAR_OPTIONS=--mode=a+w GZIP=--rsyncable
+  CFLAGS="-fno-inline -g" CXXFLAGS="-D_GLIBCXX_ASSERTIONS -fno-inline -g" LDFLAGS=-Wl,--build-id)
+build "$first" 022 TZ=UTC LC_ALL=C.UTF-8
 sleep 2
-build "$second" 077 America/New_York C
+build "$second" 077 TZ=America/St_Johns LC_ALL=$locale LANG=$locale USER=$user LOGNAME=$user \
+  HOME="$work/second-build/home" "${hostile[@]}"
 
 for f in $(cd "$first/out/release" && ls); do
   a=$first/out/release/$f

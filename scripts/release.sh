@@ -4,6 +4,10 @@
 # they are. The archives carry the time of the last commit; uncommitted changes get a warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# What the environment would slip into the archives: flags that a first configure takes as
+# the compilers' and the linker's, and the options zip, tar and gzip read before their own.
+# target package clears them too, for a build started without this script.
+unset CFLAGS CXXFLAGS LDFLAGS ZIPOPT ZIP TAR_OPTIONS GZIP
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 --target package >build/package.log 2>&1 || {
   tail -n 30 build/package.log

@@ -10,8 +10,9 @@ packages=(
   # An independent PE reader, the oracle of the kit's own (tests/pe/pe_oracle_test.sh).
   python3-pefile
 )
-# The release archives (scripts/release.sh, scripts/install-into.sh).
-packages+=(zip unzip)
+# The release archives (scripts/release.sh, scripts/install-into.sh); the locale that one of the
+# two builds of scripts/check-reproducible.sh runs in.
+packages+=(zip unzip locales)
 if [ "${KIT_SKIP_VM32:-0}" != 1 ]; then
   # The emulated 32-bit machine that runs the 32-bit files.
   packages+=(qemu-system-x86 qemu-utils debootstrap cpio e2fsprogs ca-certificates)
@@ -29,4 +30,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends \
     "${missing[@]}"
+fi
+
+# A locale whose sorting, number format and case rules differ from C's (dotted and dotless i),
+# for scripts/check-reproducible.sh.
+if ! locale -a 2>/dev/null | grep -qix 'tr_TR.utf8'; then
+  echo "setup: making the locale tr_TR.UTF-8"
+  sudo_cmd=()
+  [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
 fi

@@ -4,10 +4,65 @@
 #   32-bit files, the 64-bit Windows programs under Wine, the install script, the release
 #   archives built twice and compared (unless KIT_SKIP_REPRO=1), and (unless KIT_SKIP_VM32=1)
 #   the 32-bit files in an emulated 32-bit machine.
-# Every stage runs or says why it did not; every test has a time limit (see README.md).
+# Every stage runs or says why it did not; every test has a time limit (see docs/testing.md).
+# Tests write only below build/ or into temporary folders: a file the run added, changed or
+# removed anywhere else in the checkout fails it, named, even when a stage failed first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 unset KIT_UPDATE_GOLDEN  # rewrites golden files: for a runner started by hand only
+
+# The checkout's state outside build/: each path git reports (ignored ones included, so that no
+# .gitignore line hides a test's leftovers) with its status and a hash of its content, so that
+# edits made before the run do not count but a further change to an edited file does.
+tree_state() {
+  local entry path
+  git status --porcelain=v1 -z --untracked-files=all --ignored=matching |
+    while IFS= read -r -d '' entry; do
+      path=${entry:3}
+      case ${entry:0:1} in R | C) IFS= read -r -d '' _ ;; esac # a rename's old name follows
+      case $path in build/*) continue ;; esac
+      if [ -L "$path" ]; then
+        echo "${entry:0:2} link:$(readlink "$path" | sha1sum | cut -c1-40)  $path"
+      elif [ -d "$path" ]; then
+        { find "$path" -type f -print0 | sort -z | xargs -0r sha1sum 2>/dev/null || true; } |
+          sed "s|^|${entry:0:2} |"
+      elif [ -f "$path" ]; then
+        echo "${entry:0:2} $({ sha1sum <"$path" 2>/dev/null || echo unreadable; } | cut -c1-40)  $path"
+      else
+        echo "${entry:0:2} -  $path"
+      fi
+    done
+}
+tree_before=""
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  tree_before=$(tree_state)
+  tree_unchecked=1
+else
+  echo "note: not a git checkout: what the run leaves in the tree is not checked"
+  tree_unchecked=0
+fi
+# Compares the checkout with its state at the start (once): names what the run left, fails then.
+check_tree() {
+  local changed
+  [ "$tree_unchecked" = 1 ] || return 0
+  tree_unchecked=0
+  changed=$({ diff <(echo "$tree_before") <(tree_state) || true; } |
+    sed -n 's/^[<>] ...[^ ]*  //p' | sort -u)
+  [ -n "$changed" ] || return 0
+  echo
+  echo "FAIL the run left files in the checkout outside build/ (added, changed or removed):"
+  echo "$changed" | sed 's/^/    /'
+  echo "Tests write below build/ or into a temporary folder they remove."
+  return 1
+}
+wine_session=0
+finish() {
+  local status=$?
+  [ "$wine_session" = 0 ] || sh scripts/winrun.sh --stop || true
+  check_tree || [ "$status" != 0 ] || exit 1
+}
+trap finish EXIT
+
 bash scripts/setup.sh
 start=$(date +%s)
 stage() { echo; echo "=== $* (+$(( $(date +%s) - start ))s)"; }
@@ -17,6 +72,9 @@ bash scripts/build.sh win32 win64 native fuzz
 
 stage "native tests"
 ctest --preset native
+
+stage "docs/aiconfig.md against today's aiconfig"
+bash scripts/gen-aiconfig-docs.sh --check
 
 stage "fuzzing smoke run"
 # Each fuzzer starts from its seeds, copied into build/ so that the tree stays clean.
@@ -45,12 +103,12 @@ cmake --build build/linux-release --target aiconfig
 bash tests/aiconfig/limits/run_limits.sh build/linux-release/aiconfig/aiconfig
 
 stage "win64 tests under Wine"
-trap 'sh scripts/winrun.sh --stop' EXIT
+wine_session=1
 session=$(sh scripts/winrun.sh --start)
 eval "$session"
 ctest --preset win64
 sh scripts/winrun.sh --stop
-trap - EXIT
+wine_session=0
 
 stage "install-into.sh in scratch game folders"
 bash tests/install/install_into_test.sh
@@ -68,4 +126,5 @@ else
   stage "win32 files in the emulated 32-bit machine"
   bash scripts/vm32/test32.sh
 fi
+check_tree || exit 1
 stage "all tests passed"

@@ -2,8 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "ai_settings.h"
 #include "settings_platform.h"
@@ -47,7 +49,8 @@ void BM_LoadJunkMegabyte(benchmark::State& state) {
 BENCHMARK(BM_LoadJunkMegabyte);
 
 // The shipped sections after 10 MB of other lines: every record searches through all of it. The
-// same file is what aiconfig's show and check are timed on (written as bench_ten_megabytes.ai).
+// same file is what aiconfig's show and check are timed on (bench_ten_megabytes.ai beside the
+// program).
 void BM_LoadTenMegabytes(benchmark::State& state) {
   SetErrorReporter(IgnoreMessage);
   {
@@ -83,4 +86,20 @@ BENCHMARK(BM_LoadFiftyMegabytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The files above are written beside the program, below build/, whichever folder it is started
+// from; the ten-megabyte one stays there for timing aiconfig on it.
+int main(int argc, char** argv) {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
+  if (!error) std::filesystem::current_path(program.parent_path(), error);
+  if (error) {
+    std::fprintf(stderr, "settings_bench: cannot enter the program's folder: %s\n",
+                 error.message().c_str());
+    return 2;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

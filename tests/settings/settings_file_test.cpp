@@ -21,7 +21,7 @@ namespace {
 
 const char* const kLevels[] = {"Easy", "Standard", "Hard", "Harder", "Insane"};
 
-// Each case runs in a folder of its own below the working directory, with a "Core" folder.
+// Each case runs in a folder of its own below the program's scratch folder, with a "Core" folder.
 class SettingsFileTest : public SettingsTest {
  protected:
   void SetUp() override {
@@ -31,7 +31,7 @@ class SettingsFileTest : public SettingsTest {
     for (char& c : name) {
       if (c == '/') c = '_';
     }
-    folder_ = fs::path("scratch") / name;
+    folder_ = ScratchFolder() / name;
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "Core");
     path_ = (folder_ / "Core" / "AIConfig.ai").string();

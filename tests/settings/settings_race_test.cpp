@@ -139,7 +139,7 @@ long Count(const std::string& result, const std::string& word) {
 class SaveRaceTest : public SettingsTest {};
 
 TEST_F(SaveRaceTest, TwoEditorsSavingAndAReaderOnlyEverSeeCompleteTexts) {
-  const fs::path folder = fs::absolute("scratch") / "SaveRace";
+  const fs::path folder = ScratchFolder() / "SaveRace";
   fs::remove_all(folder);
   fs::create_directories(folder / "Core");
   const fs::path settings = folder / "Core" / "AIConfig.ai";

@@ -152,7 +152,7 @@ class SaveTest : public SettingsTest {
     for (char& c : name) {
       if (c == '/') c = '_';
     }
-    core_ = fs::absolute(fs::path("scratch") / name / "Core");
+    core_ = ScratchFolder() / name / "Core";
     fs::remove_all(core_.parent_path());
     fs::create_directories(core_);
     path_ = (core_ / "AIConfig.ai").string();

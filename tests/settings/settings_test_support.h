@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "ai_settings.h"
 #include "settings_platform.h"
 #include "test_files.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -39,4 +45,30 @@ inline const char* kDiskLineEnd = "\r\n";
 // Turns "\n" into the line end on disk.
 inline std::string OnDisk(const std::string& text) {
   return test_files::WithLineEnds(text, kDiskLineEnd);
+}
+
+// A folder of this test program's own below the system's temporary folder, made on first use
+// and removed with all it holds when the program ends: cases write there and never into the
+// folder the program was started from, which may be a checkout.
+inline const std::filesystem::path& ScratchFolder() {
+  struct Folder {
+    std::filesystem::path path;
+    Folder() {
+#ifdef _WIN32
+      const unsigned long id = GetCurrentProcessId();
+#else
+      const unsigned long id = static_cast<unsigned long>(getpid());
+#endif
+      path = std::filesystem::temp_directory_path() / ("ai-settings-tests-" + std::to_string(id));
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);  // a crashed run's folder of the same number
+      std::filesystem::create_directories(path);
+    }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder;
+  return folder.path;
 }

@@ -1,0 +1,94 @@
+#!/bin/bash
+# Fills the examples of docs/aiconfig.md with what today's aiconfig prints. Each example is a
+# line
+#   <!-- run: aiconfig ARGUMENTS -->
+# followed by a fenced block that this script writes: the command, its output (standard output
+# and standard error as they interleave) and its exit status when it is not 0. Every example
+# runs in a fresh copy of tests/aiconfig/files, so that none sees another's changes; the prose
+# around them is kept as it is.
+#   bash scripts/gen-aiconfig-docs.sh           rewrites docs/aiconfig.md
+#   bash scripts/gen-aiconfig-docs.sh --check   fails, with the difference, when it is not current
+# The program is the native build's (built when missing), or KIT_AICONFIG.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+doc=docs/aiconfig.md
+check=0
+case ${1:-} in
+  --check) check=1 ;;
+  '') ;;
+  *)
+    echo "usage: gen-aiconfig-docs.sh [--check]" >&2
+    exit 2
+    ;;
+esac
+
+program=${KIT_AICONFIG:-build/native/aiconfig/aiconfig}
+if [ -z "${KIT_AICONFIG:-}" ] && [ ! -x "$program" ]; then
+  cmake --preset native >/dev/null
+  cmake --build --preset native --target aiconfig >/dev/null
+fi
+[ -x "$program" ] || {
+  echo "gen-aiconfig-docs: $program: no such program: build it (bash scripts/build.sh native)" >&2
+  exit 2
+}
+program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/aiconfig-docs.XXXXXX")
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf -- "$work"' EXIT
+# Found by name on the PATH, so that its usage line names it as a player types it.
+mkdir "$work/bin"
+ln -s "$program" "$work/bin/aiconfig"
+
+# example COMMAND: runs it in a fresh copy of the test files.
+example() {
+  local status=0
+  rm -rf "$work/files"
+  cp -R tests/aiconfig/files "$work/files"
+  echo '```console'
+  echo "\$ $1"
+  (cd "$work/files" && PATH=$work/bin:$PATH && eval "$1") 2>&1 </dev/null || status=$?
+  [ "$status" = 0 ] || echo "[exit status $status]"
+  echo '```'
+}
+
+new=$work/aiconfig.md
+# state: text, after (the line after an example's marker: its old block, if any, starts
+# there), old (inside the old block, skipped).
+state=text
+while IFS= read -r line || [ -n "$line" ]; do
+  case $state in
+    old)
+      case $line in '```'*) state=text ;; esac
+      continue
+      ;;
+    after)
+      state=text
+      case $line in '```'*)
+        state=old
+        continue
+        ;;
+      esac
+      ;;
+  esac
+  printf '%s\n' "$line"
+  case $line in
+    '<!-- run: '*' -->')
+      command=${line#'<!-- run: '}
+      example "${command%' -->'}"
+      state=after
+      ;;
+  esac
+done <"$doc" >"$new"
+
+if [ "$check" = 1 ]; then
+  if ! diff -u "$doc" "$new" >"$work/diff"; then
+    head -n 60 "$work/diff"
+    echo "gen-aiconfig-docs: $doc does not show what today's aiconfig prints;" \
+      "regenerate it: bash scripts/gen-aiconfig-docs.sh" >&2
+    exit 1
+  fi
+  echo "$doc shows what today's aiconfig prints"
+else
+  cp "$new" "$doc"
+  echo "gen-aiconfig-docs: wrote $doc"
+fi
