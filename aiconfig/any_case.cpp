@@ -1,0 +1,140 @@
+#include "any_case.h"
+
+#include <algorithm>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "text.h"
+#else
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
+
+namespace any_case {
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool HasSpecialCharacters(const std::string& name) {
+  return name.find_first_of("/\\*?") != std::string::npos;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  const char last = folder[folder.size() - 1];
+  if (last == '/' || last == '\\') return folder + name;
+  return folder + "/" + name;
+}
+
+#ifdef _WIN32
+
+bool EntryExists(const std::string& path) {
+  return GetFileAttributesW(text::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The disk finds the entry whatever its letter case; its directory entry holds the real name.
+Found FindOnDisk(const std::string& folder, const std::string& name) {
+  Found found;
+  const std::string path = Join(folder, name);
+  if (!EntryExists(path)) return found;
+  found.name = name;
+  if (!HasSpecialCharacters(name)) {
+    WIN32_FIND_DATAW data;
+    const HANDLE search = FindFirstFileW(text::Widen(path).c_str(), &data);
+    if (search != INVALID_HANDLE_VALUE) {
+      const std::string real = text::Narrow(data.cFileName);
+      if (SameIgnoringCase(real, name)) found.name = real;
+      FindClose(search);
+    }
+  }
+  found.exact = found.name == name;
+  return found;
+}
+
+#else
+
+bool EntryExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+Found FindOnDisk(const std::string& folder, const std::string& name) {
+  Found found;
+  std::vector<std::string> matches;
+  if (!HasSpecialCharacters(name)) {
+    if (DIR* listing = opendir(folder.empty() ? "." : folder.c_str())) {
+      while (const dirent* entry = readdir(listing)) {
+        const std::string entry_name = entry->d_name;
+        if (SameIgnoringCase(entry_name, name)) matches.push_back(entry_name);
+      }
+      closedir(listing);
+    }
+  }
+  std::sort(matches.begin(), matches.end());
+  // The exact name also when the folder may not be listed but the entry is there.
+  const bool exact = std::find(matches.begin(), matches.end(), name) != matches.end() ||
+                     EntryExists(Join(folder, name));
+  if (exact) {
+    found.name = name;
+  } else if (!matches.empty()) {
+    found.name = matches.front();
+  }
+  found.exact = exact;
+  for (const std::string& match : matches) {
+    if (match != found.name) found.others.push_back(match);
+  }
+  return found;
+}
+
+#endif
+
+}  // namespace
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::string::size_type i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+Found FindInFolder(const std::string& folder, const std::string& name) {
+  if (name.empty()) return Found();
+  return FindOnDisk(folder, name);
+}
+
+FoundPath FindPath(const std::string& folder, const std::string& relative) {
+  FoundPath result;
+  result.path = folder;
+  result.found = true;
+  result.exact = true;
+  std::string::size_type start = 0;
+  while (start <= relative.size()) {
+    std::string::size_type end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    const std::string part = relative.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    if (!result.found) {
+      result.path = Join(result.path, part);
+      continue;
+    }
+    const Found found = FindInFolder(result.path, part);
+    if (!found.found()) {
+      result.found = false;
+      result.exact = false;
+      result.path = Join(result.path, part);
+      continue;
+    }
+    for (const std::string& other : found.others) {
+      result.shadowed.push_back(Join(result.path, other));
+    }
+    if (!found.exact) result.exact = false;
+    result.path = Join(result.path, found.name);
+  }
+  return result;
+}
+
+}  // namespace any_case
