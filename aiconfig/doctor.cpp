@@ -8,6 +8,7 @@
 
 #include "check.h"
 #include "commands.h"
+#include "doctor_version.h"
 #include "files.h"
 #include "levels.h"
 #include "pe_file.h"
@@ -344,9 +345,9 @@ std::string ExplainLogLine(const std::string& line, Verdict& verdict) {
 }
 
 const std::vector<DoctorCheck>& DoctorChecks() {
-  static const std::vector<DoctorCheck> checks = {SettingsFile,     DefaultsFile, CoreWritable,
-                                                  VirtualStoreCopy, Proxy,        GameModule,
-                                                  Editor,           ProxyLog};
+  static const std::vector<DoctorCheck> checks = {
+      SettingsFile, DefaultsFile, CoreWritable, VirtualStoreCopy, Proxy,
+      GameModule,   Editor,       KitVersions,  ProxyBuild,       ProxyLog};
   return checks;
 }
 
