@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "install.h"
 #include "levels.h"
 
 #ifdef _WIN32
@@ -21,7 +22,55 @@
 
 namespace {
 
+// install and uninstall: their options and their run.
+void AddInstallCommands(CLI::App& app, InstallOptions& options) {
+  CLI::App* install = app.add_subcommand(
+      "install",
+      "put the kit's files into a game folder, keeping what was there (an upgrade "
+      "over an earlier install)");
+  CLI::App* uninstall = app.add_subcommand(
+      "uninstall", "take the kit out of a game folder, putting back what was there before");
+  for (CLI::App* command : {install, uninstall}) {
+    command->add_flag("--dry-run", options.dry_run, "say what would change, change nothing");
+  }
+  install->add_flag("--force", options.force, "install into a folder without VAVIra.dll");
+  install->add_option("--from", options.from,
+                      "the unpacked kit's folder (default: the folder of this aiconfig)");
+  uninstall->add_flag("--force", options.force,
+                      "move files changed since the install to ai-control-kit-kept/");
+  for (CLI::App* command : {install, uninstall}) {
+    command->add_option("GAME_DIR", options.game_dir, "the game folder")->required();
+  }
+}
+
+// The status of install or uninstall when one was given, else -1.
+int RunInstallCommands(CLI::App& app, const InstallOptions& options, std::ostream& out) {
+  if (*app.get_subcommand("install")) return RunInstall(options, out);
+  if (*app.get_subcommand("uninstall")) return RunUninstall(options, out);
+  return -1;
+}
+
+#ifdef _WIN32
+// Started from Explorer by a double click, the program has a console of its own, which closes as
+// soon as it ends: the help then waits for Enter so that it can be read.
+bool OwnConsole() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+#endif
+
 int Run(int argc, const char* const* argv) {
+#ifdef _WIN32
+  if (argc <= 1 && OwnConsole()) {
+    const char* help_argv[] = {argv[0], "help", nullptr};
+    const int status = Run(2, help_argv);
+    std::cout << "\nThis is a console program: open a command prompt in the game folder and "
+                 "type the commands there.\nPress Enter to close this window."
+              << std::endl;
+    std::cin.get();
+    return status;
+  }
+#endif
   ReportMessagesToStandardError();
   CLI::App app{
       "aiconfig: show, check, change and explain the AI Control settings files and the "
@@ -71,6 +120,9 @@ int Run(int argc, const char* const* argv) {
   doctor->add_flag("--json", json, "one JSON object");
   doctor->add_option("GAME_DIR", path, "the game folder (default: the current folder)");
 
+  InstallOptions install_options;
+  AddInstallCommands(app, install_options);
+
   CLI::App* help = app.add_subcommand("help", "help on a command");
   std::string topic;
   help->add_option("COMMAND", topic, "the command");
@@ -108,6 +160,7 @@ int Run(int argc, const char* const* argv) {
   if (*format) return RunFormat(path, check_only, out);
   if (*diff) return RunDiff(path, other, json, out);
   if (*doctor) return RunDoctor(path, json, out);
+  if (int status = RunInstallCommands(app, install_options, out); status >= 0) return status;
   return 2;
 }
 

@@ -8,8 +8,10 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 xvfb xauth x11-apps netpbm nlohmann-json3-dev libcli11-dev
 )
-# The release archives (scripts/release.sh, scripts/install-into.sh).
+# The release archives (scripts/release.sh).
 packages+=(zip unzip)
+# The stand-in program files of the install and doctor cases (tests/support/make_versioned_pe.py).
+packages+=(python3)
 if [ "${KIT_SKIP_VM32:-0}" != 1 ]; then
   # The emulated 32-bit machine that runs the 32-bit files.
   packages+=(qemu-system-x86 qemu-utils debootstrap cpio e2fsprogs ca-certificates)
