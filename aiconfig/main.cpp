@@ -62,7 +62,7 @@ bool OwnConsole() {
 int Run(int argc, const char* const* argv) {
 #ifdef _WIN32
   if (argc <= 1 && OwnConsole()) {
-    const char* help_argv[] = {argv[0], "help", nullptr};
+    const char* help_argv[] = {argv[0], "--help", nullptr};
     const int status = Run(2, help_argv);
     std::cout << "\nThis is a console program: open a command prompt in the game folder and "
                  "type the commands there.\nPress Enter to close this window."
