@@ -306,12 +306,41 @@ doctor_names_versions() {
   fi
 }
 
+# A running editor holds its program file: install refuses to replace it (Windows programs only;
+# KIT_EDITOR_FILE is the build's editor).
+running_editor_refused() {
+  local i editor
+  game_folder g11
+  mkdir g11/Core
+  cp kit/Core/AIConfig.ai g11/Core/
+  cp "$KIT_EDITOR_FILE" g11/aiconfig_editor.exe
+  snapshot g11 >before
+  "${wine[@]}" --timeout 30 g11/aiconfig_editor.exe >editor.log 2>&1 &
+  editor=$!
+  # Until the editor runs, a dry run passes.
+  for i in $(seq 1 25); do
+    aiconfig install --dry-run --from kit g11
+    says 'in use by a running program' && break
+    sleep 1
+  done
+  check "the install refused" refused aiconfig install --from kit g11
+  check "the message to say why" says 'close the game and the editor first'
+  check "the folder untouched" same_tree g11 before
+  wait "$editor"
+  check "the install to succeed once the editor has ended" installs g11
+  check "the uninstall to succeed" uninstalls g11
+  check "the folder as before" same_tree g11 before
+}
+
 cases="first_install upgrade_over_a_hand_installed_older_kit changed_settings_then_removal
   not_a_game_folder planted_record lower_case_core stopped_between_steps doctor_names_versions"
 if [ "$(id -u)" = 0 ] && [ ${#wine[@]} = 0 ]; then
   cases="$cases unwritable_folder"
 else
   echo "note: unwritable_folder runs natively as root only (it runs aiconfig as the user nobody)"
+fi
+if [ -n "${KIT_EDITOR_FILE:-}" ] && [ ${#wine[@]} != 0 ]; then
+  cases="$cases running_editor_refused"
 fi
 for c in $cases; do
   run_case "$c"
