@@ -259,14 +259,28 @@ stopped_between_steps() {
 }
 
 unwritable_folder() {
-  # Run as root, every folder can be written: the case runs as the user nobody.
+  # Run as root, every folder can be written: the program runs as the user nobody, a Windows
+  # program with a Wine prefix of that user's own (the one the window's unprivileged cases use).
+  local home key
   game_folder g9
   snapshot g9 >before
-  cp "$program" ./aiconfig-program
-  chmod 755 ./aiconfig-program
-  runuser -u nobody -- ./aiconfig-program install --from kit g9 >out 2>&1
+  if [ ${#wine[@]} = 0 ]; then
+    cp "$program" ./aiconfig-program
+    chmod 755 ./aiconfig-program
+    runuser -u nobody -- ./aiconfig-program install --from kit g9 >out 2>&1
+  else
+    key=$(printf '%s' "$(cd "$here/../.." && pwd)" | sha256sum | cut -c1-12)
+    home=${KIT_UNPRIVILEGED_HOME:-/tmp/ai-kit-nobody-$key}
+    [ ! -L "$home" ] || rm -f "$home"
+    mkdir -p "$home/bin"
+    cp "$here/../../scripts/winrun.sh" "$program" "$home/bin/"
+    chown -R nobody "$home"
+    runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME="$home" TMPDIR="$home" \
+      WINEPREFIX="$home/wine64" sh "$home/bin/winrun.sh" "$home/bin/$(basename "$program")" \
+      install --from kit g9 >out 2>&1
+  fi
   check "the install refused" [ "$?" = 2 ]
-  check "the message to say why" says 'may not be written'
+  check "the message to say why" says 'may not be written\|cannot make'
   check "the folder untouched" same_tree g9 before
 }
 
@@ -334,10 +348,10 @@ running_editor_refused() {
 
 cases="first_install upgrade_over_a_hand_installed_older_kit changed_settings_then_removal
   not_a_game_folder planted_record lower_case_core stopped_between_steps doctor_names_versions"
-if [ "$(id -u)" = 0 ] && [ ${#wine[@]} = 0 ]; then
+if [ "$(id -u)" = 0 ]; then
   cases="$cases unwritable_folder"
 else
-  echo "note: unwritable_folder runs natively as root only (it runs aiconfig as the user nobody)"
+  echo "note: unwritable_folder runs as root only (it runs aiconfig as the user nobody)"
 fi
 if [ -n "${KIT_EDITOR_FILE:-}" ] && [ ${#wine[@]} != 0 ]; then
   cases="$cases running_editor_refused"
