@@ -12,10 +12,13 @@
 // an earlier install is an upgrade: the kit's files are replaced, the backups of what was there
 // before the first install stay.
 //
-// The record, GAME_DIR/.ai-control-kit/record, is rewritten (flushed, then renamed into place)
-// before each step, and names every file the run will touch with each SHA-256 the kit has put
-// there. Whatever step a run stopped at, uninstall can tell from the disk and the record what to
-// undo: a kit's file is one whose SHA-256 the record holds; a backup that exists is put back.
+// The record, GAME_DIR/.ai-control-kit/record, is written (flushed, then renamed into place)
+// before the first step, and names every file the run will touch with each SHA-256 the kit has
+// put there: it stands for every step before it runs. Whatever step a run stopped at, uninstall
+// tells from the disk and the record what to undo: a kit's file is one whose SHA-256 the record
+// holds; a backup that exists is put back; a file of the record that is not there was never put
+// there. Uninstall rewrites the record after each file it has undone, so that a stopped uninstall
+// goes on where it stopped.
 //
 //   ai-control-kit record 1
 //   version 1.1.0
