@@ -3,6 +3,7 @@
 #include <fstream>
 #include <vector>
 
+#include "any_case.h"
 #include "files.h"
 #include "kit_build.h"
 #include "pe_file.h"
@@ -70,7 +71,8 @@ DoctorResult KitVersions(const std::string& game_dir) {
   std::vector<std::string> older, newer, same;
   for (const char* name : {"aiconfig_editor.exe", "aiconfig.exe"}) {
     std::string bytes;
-    const std::string file = files::Join(game_dir, name);
+    const any_case::Found found = any_case::FindInFolder(game_dir, name);
+    const std::string file = files::Join(game_dir, found.found() ? found.name : name);
     if (files::IsDirectory(file) || !files::ReadStart(file, kMaxProgramRead, bytes)) continue;
     const PeVersion version =
         pe_version::Read(PeFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
@@ -110,7 +112,8 @@ DoctorResult KitVersions(const std::string& game_dir) {
 DoctorResult ProxyBuild(const std::string& game_dir) {
   DoctorResult result;
   result.name = "proxy-build";
-  const std::string file = files::Join(game_dir, "Ostrel_Dll.dll");
+  const any_case::Found found = any_case::FindInFolder(game_dir, "Ostrel_Dll.dll");
+  const std::string file = files::Join(game_dir, found.found() ? found.name : "Ostrel_Dll.dll");
   if (!files::Exists(file)) {
     result.message = "no Ostrel_Dll.dll whose build to tell";
     return result;
