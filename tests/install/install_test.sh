@@ -323,7 +323,7 @@ doctor_names_versions() {
 # A running editor holds its program file: install refuses to replace it (Windows programs only;
 # KIT_EDITOR_FILE is the build's editor).
 running_editor_refused() {
-  local i editor
+  local editor
   game_folder g11
   mkdir g11/Core
   cp kit/Core/AIConfig.ai g11/Core/
@@ -332,7 +332,7 @@ running_editor_refused() {
   "${wine[@]}" --timeout 30 g11/aiconfig_editor.exe >editor.log 2>&1 &
   editor=$!
   # Until the editor runs, a dry run passes.
-  for i in $(seq 1 25); do
+  for _ in $(seq 1 25); do
     aiconfig install --dry-run --from kit g11
     says 'in use by a running program' && break
     sleep 1
