@@ -382,6 +382,9 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
       step.action = Step::kUpdate;
     } else {
       step.action = entry.exists ? Step::kReplace : Step::kAdd;
+      if (entry.exists && ThroughLink(files::Join(game, kStateFolder), "backup/" + step.relative)) {
+        return Refuse(kCommand, StatePath(game, "backup") + " leads through a link elsewhere");
+      }
       if (entry.exists &&
           install_files::Inspect(StatePath(game, "backup/" + step.relative)).exists) {
         return Refuse(kCommand, StatePath(game, "backup/" + step.relative) +
@@ -577,6 +580,9 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
     return Refuse(kCommand, game +
                                 " may not be written by this user: run aiconfig as the user "
                                 "who owns the game folder, or as administrator");
+  }
+  if (ThroughLink(game, kKeptFolder)) {
+    return Refuse(kCommand, files::Join(game, kKeptFolder) + " is a link: move it away first");
   }
 
   auto fail = [&](const std::string& what) {

@@ -219,6 +219,25 @@ planted_record() {
   check "a record leading through a link refused" refused aiconfig uninstall p/g6
   check "the message to say so" says 'through a link'
   check "nothing changed" same_tree p before
+  # Nor through a planted backup folder or kept folder.
+  rm p/g6/Core && mkdir p/g6/Core
+  printf 'old editor\n' >p/g6/aiconfig_editor.exe
+  rm -rf p/g6/.ai-control-kit && mkdir p/g6/.ai-control-kit
+  ln -s ../../elsewhere p/g6/.ai-control-kit/backup
+  snapshot p >before
+  check "an install with a backup folder that is a link refused" refused aiconfig install --from kit p/g6
+  check "nothing changed" same_tree p before
+  rm -r p/g6/.ai-control-kit
+  installs p/g6
+  printf 'changed\n' >p/g6/Core/AIConfig.ai
+  ln -s ../elsewhere p/g6/ai-control-kit-kept
+  snapshot p >before
+  check "an uninstall --force into a kept folder that is a link refused" refused aiconfig uninstall --force p/g6
+  check "nothing changed" same_tree p before
+  rm p/g6/ai-control-kit-kept
+  uninstalls --force p/g6
+  rm -r p/g6/ai-control-kit-kept p/g6/Core p/g6/aiconfig_editor.exe
+  ln -s ../elsewhere p/g6/Core
   # And the install does not write through it either.
   rm -r p/g6/.ai-control-kit
   snapshot p >before
