@@ -92,7 +92,7 @@ if unzip -p "$zip" ai-control-kit-README.txt | grep -q . && ! unzip -p "$zip" ai
 else
   result NO "ai-control-kit-README.txt in the zip has lines without CR LF"
 fi
-printf '%s\n' "$readme_zip" | cmp -s - <(sed "s/@VERSION@/$version/g; s/@COMMIT@/$commit/g" docs/player-guide.txt) &&
+printf '%s\n' "$readme_zip" | cmp -s - <(git show "$commit:docs/player-guide.txt" | sed "s/@VERSION@/$version/g; s/@COMMIT@/$commit/g") &&
   result OK "ai-control-kit-README.txt is docs/player-guide.txt, naming commit $commit" ||
   result NO "ai-control-kit-README.txt is not docs/player-guide.txt with version $version and commit $commit"
 tar xzOf "$tgz" "$top/ai-control-kit-README.txt" | cmp -s - <(printf '%s\n' "$readme_zip") &&
@@ -108,13 +108,18 @@ fi
 # The native aiconfig knows the proxy of its own release, and installs from its folder.
 mkdir -p "$work/game"
 printf 'game module\n' >"$work/game/VAVIra.dll"
+knows=NO
 if "$native" install "$work/game" >"$work/install.log" 2>&1 &&
-  cmp -s "$work/game/Ostrel_Dll.dll" "$work/native/$top/Ostrel_Dll.dll" &&
-  "$native" doctor --json "$work/game" | grep -q '"message": "Ostrel_Dll.dll is the proxy of this kit'; then
+  cmp -s "$work/game/Ostrel_Dll.dll" "$work/native/$top/Ostrel_Dll.dll"; then
+  # Its exit status is 2 here: the stand-in VAVIra.dll is no program.
+  "$native" doctor --json "$work/game" >"$work/doctor.json" 2>&1 || true
+  grep -q '"message": "Ostrel_Dll.dll is the proxy of this kit' "$work/doctor.json" && knows=OK
+fi
+if [ "$knows" = OK ]; then
   result OK "the native aiconfig installs the archive's files and knows its proxy"
 else
   result NO "the native aiconfig did not install its archive's files or know its proxy"
-  sed 's/^/    /' "$work/install.log"
+  sed 's/^/    /' "$work/install.log" "$work/doctor.json" 2>/dev/null || true
 fi
 
 # The Windows files in the archive are the ones this checkout's tests ran.
