@@ -303,6 +303,23 @@ unwritable_folder() {
   check "the folder untouched" same_tree g9 before
 }
 
+# Without --from, the kit's files come from the folder of the aiconfig that runs (the unpacked
+# archive), run from elsewhere.
+default_source_is_the_programs_folder() {
+  local name
+  name=$(basename "$program")
+  cp -r kit kit3
+  cp "$program" "kit3/$name"
+  game_folder g12
+  snapshot g12 >before
+  mkdir -p elsewhere12
+  (cd elsewhere12 && "${wine[@]}" "../kit3/$name" install ../g12) >out 2>&1 </dev/null
+  check "the install to succeed" [ "$?" = 0 ]
+  check "every kit file from the program's folder" kit_files_in kit3 g12
+  check "the uninstall to succeed" uninstalls g12
+  check "the folder as before" same_tree g12 before
+}
+
 # doctor names the version of each program of the kit in a folder and says how to upgrade; it
 # tells this build's proxy (KIT_PROXY_FILE, when the build has one) from any other.
 doctor_names_versions() {
@@ -366,7 +383,8 @@ running_editor_refused() {
 }
 
 cases="first_install upgrade_over_a_hand_installed_older_kit changed_settings_then_removal
-  not_a_game_folder planted_record lower_case_core stopped_between_steps doctor_names_versions"
+  not_a_game_folder planted_record lower_case_core stopped_between_steps doctor_names_versions
+  default_source_is_the_programs_folder"
 if [ "$(id -u)" = 0 ]; then
   cases="$cases unwritable_folder"
 else
