@@ -600,7 +600,9 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
     if (entry.kind == Kind::kFolder) {
       const install_files::Entry now = install_files::Inspect(target);
       if (now.is_folder) {
-        if (options.dry_run || install_files::RemoveEmptyFolder(target)) {
+        if (options.dry_run) {
+          out << "removed  " << entry.path << "/ (once nothing else is left in it)" << std::endl;
+        } else if (install_files::RemoveEmptyFolder(target)) {
           out << "removed  " << entry.path << "/" << std::endl;
         } else {
           out << "kept     " << entry.path << "/ (it holds files that are not the kit's)"

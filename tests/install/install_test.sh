@@ -131,6 +131,10 @@ first_install() {
   check "no AIConfig.ai.new beside the kit's own settings" absent g1/Core/AIConfig.ai.new
   check "the same install again to do nothing" installs g1
   check "it to say so" says 'nothing to do'
+  snapshot g1 >installed
+  check "an uninstall dry run to succeed" uninstalls --dry-run g1
+  check "it to list the files" says 'removed  aiconfig_editor.exe'
+  check "the folder untouched by it" same_tree g1 installed
   check "the uninstall to succeed" uninstalls g1
   check "the folder as before (Core and the kit's folder gone)" same_tree g1 before
 }
