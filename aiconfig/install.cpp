@@ -398,7 +398,8 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
     }
     steps.push_back(step);
   }
-  for (const std::string& folder : {game, files::Join(game, core_name)}) {
+  for (const std::string& folder :
+       {game, files::Join(game, core_name), files::Join(game, kStateFolder)}) {
     if (install_files::Inspect(folder).exists && !files::IsWritableFolder(folder)) {
       return Refuse(kCommand, folder +
                                   " may not be written by this user: run aiconfig as the "
@@ -447,7 +448,10 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
     return Refuse(kCommand, "cannot make " + state + ": " + install_files::LastError());
   }
   if (!install_files::WriteTextReplacing(record_path, Format(record))) {
-    return fail("cannot write " + record_path);
+    // Nothing of the game folder has changed yet: the folder made for the record goes again.
+    const std::string why = install_files::LastError();
+    if (!state_folder.exists) install_files::RemoveEmptyFolder(state);
+    return Refuse(kCommand, "cannot write " + record_path + ": " + why);
   }
   MaybeStop(++step_number);
   if (make_core) {

@@ -305,6 +305,20 @@ unwritable_folder() {
   check "the install refused" [ "$?" = 2 ]
   check "the message to say why" says 'may not be written\|cannot make'
   check "the folder untouched" same_tree g9 before
+  # A game folder the user may write, but the kit's folder in it left by another user.
+  chown nobody g9
+  mkdir g9/.ai-control-kit
+  snapshot g9 >before
+  if [ ${#wine[@]} = 0 ]; then
+    runuser -u nobody -- ./aiconfig-program install --from kit g9 >out 2>&1
+  else
+    runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME="$home" TMPDIR="$home" \
+      WINEPREFIX="$home/wine64" sh "$home/bin/winrun.sh" "$home/bin/$(basename "$program")" \
+      install --from kit g9 >out 2>&1
+  fi
+  check "the install refused when its own folder may not be written" [ "$?" = 2 ]
+  check "the message to say why" says 'may not be written\|cannot write'
+  check "the folder untouched" same_tree g9 before
 }
 
 # Without --from, the kit's files come from the folder of the aiconfig that runs (the unpacked
