@@ -34,23 +34,20 @@ bool EntryExists(const std::string& path) {
   return GetFileAttributesW(text::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The disk finds the entry whatever its letter case; its directory entry holds the real name.
-Found FindOnDisk(const std::string& folder, const std::string& name) {
-  Found found;
-  const std::string path = Join(folder, name);
-  if (!EntryExists(path)) return found;
-  found.name = name;
-  if (!HasSpecialCharacters(name)) {
-    WIN32_FIND_DATAW data;
-    const HANDLE search = FindFirstFileW(text::Widen(path).c_str(), &data);
-    if (search != INVALID_HANDLE_VALUE) {
-      const std::string real = text::Narrow(data.cFileName);
-      if (SameIgnoringCase(real, name)) found.name = real;
-      FindClose(search);
-    }
-  }
-  found.exact = found.name == name;
-  return found;
+// The names in the folder that equal name but for letter case. A case-sensitive folder (as
+// under a compatibility layer on another system's disk) can hold several.
+std::vector<std::string> Matches(const std::string& folder, const std::string& name) {
+  std::vector<std::string> matches;
+  WIN32_FIND_DATAW data;
+  const HANDLE search =
+      FindFirstFileW(text::Widen(Join(folder.empty() ? "." : folder, "*")).c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return matches;
+  do {
+    const std::string entry_name = text::Narrow(data.cFileName);
+    if (SameIgnoringCase(entry_name, name)) matches.push_back(entry_name);
+  } while (FindNextFileW(search, &data));
+  FindClose(search);
+  return matches;
 }
 
 #else
@@ -60,35 +57,39 @@ bool EntryExists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+std::vector<std::string> Matches(const std::string& folder, const std::string& name) {
+  std::vector<std::string> matches;
+  if (DIR* listing = opendir(folder.empty() ? "." : folder.c_str())) {
+    while (const dirent* entry = readdir(listing)) {
+      const std::string entry_name = entry->d_name;
+      if (SameIgnoringCase(entry_name, name)) matches.push_back(entry_name);
+    }
+    closedir(listing);
+  }
+  return matches;
+}
+
+#endif
+
 Found FindOnDisk(const std::string& folder, const std::string& name) {
   Found found;
   std::vector<std::string> matches;
-  if (!HasSpecialCharacters(name)) {
-    if (DIR* listing = opendir(folder.empty() ? "." : folder.c_str())) {
-      while (const dirent* entry = readdir(listing)) {
-        const std::string entry_name = entry->d_name;
-        if (SameIgnoringCase(entry_name, name)) matches.push_back(entry_name);
-      }
-      closedir(listing);
-    }
-  }
+  if (!HasSpecialCharacters(name)) matches = Matches(folder, name);
   std::sort(matches.begin(), matches.end());
-  // The exact name also when the folder may not be listed but the entry is there.
-  const bool exact = std::find(matches.begin(), matches.end(), name) != matches.end() ||
-                     EntryExists(Join(folder, name));
-  if (exact) {
-    found.name = name;
-  } else if (!matches.empty()) {
+  const bool listed = std::find(matches.begin(), matches.end(), name) != matches.end();
+  if (listed || matches.empty()) {
+    // Also when the folder may not be listed but the entry is there (and, on a case-blind disk,
+    // whatever its letter case, under the asked name).
+    if (listed || EntryExists(Join(folder, name))) found.name = name;
+  } else {
     found.name = matches.front();
   }
-  found.exact = exact;
+  found.exact = found.name == name;
   for (const std::string& match : matches) {
     if (match != found.name) found.others.push_back(match);
   }
   return found;
 }
-
-#endif
 
 }  // namespace
 

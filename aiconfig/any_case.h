@@ -12,9 +12,10 @@
 //   - entries with the same name in another letter case than the one picked are reported, so a
 //     caller can warn that one of two "Core" folders is not used.
 //
-// Only the folder's list of names is read: nothing is opened, followed or made. On Windows the
-// disk itself finds the entry and reports its real name. Paths are UTF-8 text, as everywhere in
-// the program; a name holding '/', '\\', '*' or '?' is looked up only exactly.
+// Only the folder's list of names is read: nothing is opened, followed or made. Windows lists
+// folders the same way, so the rules hold there too (a disk that ignores case holds one of each).
+// Paths are UTF-8 text, as everywhere in the program; a name holding '/', '\\', '*' or '?' is
+// looked up only exactly.
 #pragma once
 
 #include <string>
