@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "install.h"
+#include "install_command.h"
 #include "levels.h"
 
 #ifdef _WIN32
@@ -22,55 +22,7 @@
 
 namespace {
 
-// install and uninstall: their options and their run.
-void AddInstallCommands(CLI::App& app, InstallOptions& options) {
-  CLI::App* install = app.add_subcommand(
-      "install",
-      "put the kit's files into a game folder, keeping what was there (an upgrade "
-      "over an earlier install)");
-  CLI::App* uninstall = app.add_subcommand(
-      "uninstall", "take the kit out of a game folder, putting back what was there before");
-  for (CLI::App* command : {install, uninstall}) {
-    command->add_flag("--dry-run", options.dry_run, "say what would change, change nothing");
-  }
-  install->add_flag("--force", options.force, "install into a folder without VAVIra.dll");
-  install->add_option("--from", options.from,
-                      "the unpacked kit's folder (default: the folder of this aiconfig)");
-  uninstall->add_flag("--force", options.force,
-                      "move files changed since the install to ai-control-kit-kept/");
-  for (CLI::App* command : {install, uninstall}) {
-    command->add_option("GAME_DIR", options.game_dir, "the game folder")->required();
-  }
-}
-
-// The status of install or uninstall when one was given, else -1.
-int RunInstallCommands(CLI::App& app, const InstallOptions& options, std::ostream& out) {
-  if (*app.get_subcommand("install")) return RunInstall(options, out);
-  if (*app.get_subcommand("uninstall")) return RunUninstall(options, out);
-  return -1;
-}
-
-#ifdef _WIN32
-// Started from Explorer by a double click, the program has a console of its own, which closes as
-// soon as it ends: the help then waits for Enter so that it can be read.
-bool OwnConsole() {
-  DWORD processes[2];
-  return GetConsoleProcessList(processes, 2) == 1;
-}
-#endif
-
 int Run(int argc, const char* const* argv) {
-#ifdef _WIN32
-  if (argc <= 1 && OwnConsole()) {
-    const char* help_argv[] = {argv[0], "--help", nullptr};
-    const int status = Run(2, help_argv);
-    std::cout << "\nThis is a console program: open a command prompt in the game folder and "
-                 "type the commands there.\nPress Enter to close this window."
-              << std::endl;
-    std::cin.get();
-    return status;
-  }
-#endif
   ReportMessagesToStandardError();
   CLI::App app{
       "aiconfig: show, check, change and explain the AI Control settings files and the "
@@ -172,10 +124,15 @@ int Run(int argc, const char* const* argv) {
 int wmain(int argc, wchar_t** wargv) {
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(text::Narrow(wargv[i]));
+  // Double-clicked: the help, kept on screen.
+  const bool own_console = argc == 1 && StartedInOwnConsole();
+  if (own_console) arguments.push_back("--help");
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
-  return Run(argc, argv.data());
+  const int status = Run(static_cast<int>(arguments.size()), argv.data());
+  if (own_console) WaitBeforeTheConsoleCloses();
+  return status;
 }
 #else
 int main(int argc, char** argv) { return Run(argc, argv); }
