@@ -10,6 +10,7 @@
 #include "check.h"
 #include "colour.h"
 #include "commands.h"
+#include "doctor_version.h"
 #include "document.h"
 #include "files.h"
 #include "levels.h"
@@ -530,8 +531,8 @@ DoctorResult SaveLeftovers(const std::string& game_dir) {
 
 const std::vector<DoctorCheck>& DoctorChecks() {
   static const std::vector<DoctorCheck> checks = {
-      SettingsFile, DefaultsFile, CoreWritable, SaveLeftovers, VirtualStoreCopy,
-      Proxy,        GameModule,   Editor,       ProxyLog,      LetterCase};
+      SettingsFile, DefaultsFile, CoreWritable, SaveLeftovers, VirtualStoreCopy, Proxy,
+      GameModule,   Editor,       KitVersions,  ProxyBuild,    ProxyLog,         LetterCase};
   return checks;
 }
 

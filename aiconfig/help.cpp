@@ -85,6 +85,29 @@ const std::vector<CommandHelp> kCommands = {
      "  1  warnings\n"
      "  2  a fault, or not a game folder\n",
      {"aiconfig doctor", "aiconfig doctor --json ."}},
+    {"install",
+     "[--dry-run] [--force] [--from DIR] GAME_DIR",
+     "put the kit's files into a game folder, keeping what was there (an upgrade over an "
+     "earlier install)",
+     "  GAME_DIR   the game folder\n"
+     "  --from DIR the unpacked kit's folder (default: the folder of this aiconfig)\n"
+     "  --force    install into a folder without VAVIra.dll\n"
+     "  --dry-run  say what would change; change nothing\n",
+     "  0  installed, or a dry run\n"
+     "  2  refused: nothing changed\n"
+     "  3  failed partway: \"aiconfig uninstall GAME_DIR\" undoes what was done\n",
+     {"aiconfig install --dry-run .",
+      "aiconfig install --from ai-control-kit \"C:\\Games\\My Game\""}},
+    {"uninstall",
+     "[--dry-run] [--force] GAME_DIR",
+     "take the kit out of a game folder, putting back what was there before",
+     "  GAME_DIR   the game folder\n"
+     "  --force    move files changed since the install to ai-control-kit-kept/\n"
+     "  --dry-run  say what would change; change nothing\n",
+     "  0  removed, or a dry run\n"
+     "  2  refused: nothing changed\n"
+     "  3  failed partway: run it again\n",
+     {"aiconfig uninstall --dry-run .", "aiconfig uninstall --force ."}},
     {"help",
      "[COMMAND]",
      "the commands, or one command's help",

@@ -15,6 +15,7 @@
 #include "failure.h"
 #include "files.h"
 #include "help.h"
+#include "install_command.h"
 #include "levels.h"
 #include "output.h"
 #include "suggest.h"
@@ -111,6 +112,7 @@ int Run(int argc, const char* const* argv, bool& json) {
   std::string path = ".", level, other, colour = "auto";
   std::vector<std::string> paths, assignments;
   std::size_t max_findings = kDefaultMaxFindings;
+  InstallOptions install_options;
   const std::string name = command->name;
   if (name == "show") {
     app.add_flag("--json", json);
@@ -141,6 +143,8 @@ int Run(int argc, const char* const* argv, bool& json) {
     app.add_flag("--json", json);
     app.add_option("--color", colour);
     app.add_option("GAME_DIR", path);
+  } else if (name == "install" || name == "uninstall") {
+    AddInstallOptions(app, name, install_options);
   }
   try {
     app.parse(argc - 1, argv + 1);
@@ -181,6 +185,8 @@ int Run(int argc, const char* const* argv, bool& json) {
   if (!json && (name == "check" || name == "doctor")) ChooseColour(colour_choice);
 
   std::ostream& out = std::cout;
+  if (name == "install") return RunInstall(install_options, out);
+  if (name == "uninstall") return RunUninstall(install_options, out);
   if (name != "doctor") {
     bool taken = TakeStandardInput(path) && TakeStandardInput(other);
     for (std::string& each : paths) taken = taken && TakeStandardInput(each);
@@ -234,10 +240,15 @@ int RunGuarded(int argc, const char* const* argv) {
 int wmain(int argc, wchar_t** wargv) {
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(text::Narrow(wargv[i]));
+  // Double-clicked: the help, kept on screen.
+  const bool own_console = argc == 1 && StartedInOwnConsole();
+  if (own_console) arguments.push_back("--help");
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
-  return RunGuarded(argc, argv.data());
+  const int status = RunGuarded(static_cast<int>(arguments.size()), argv.data());
+  if (own_console) WaitBeforeTheConsoleCloses();
+  return status;
 }
 #else
 int main(int argc, char** argv) {

@@ -12,8 +12,11 @@
 #    records owner and group as 0 with no names; the zip records no owner, no access times and
 #    no extra fields (zip -X), its times in UTC;
 #  - gzip stores no file name and no time (-n).
-# README.txt is docs/player-guide.txt and LICENSE.txt is LICENSE, with CR LF line ends in the
-# Windows archive (so that Notepad shows them) and LF in the Linux one.
+# Both archives hold the game folder's files (the programs, the proxy and Core/), the Linux one
+# also the native aiconfig, in a folder of its own. Their text files are named so that they never
+# meet a game's own: ai-control-kit-README.txt is docs/player-guide.txt (@VERSION@ and @COMMIT@
+# filled in), ai-control-kit-LICENSE.txt is LICENSE, ai-control-kit-CHANGES.txt is CHANGES.txt,
+# with CR LF line ends in the Windows archive (so that Notepad shows them) and LF in the Linux one.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var KIT_VERSION KIT_SOURCE_DIR KIT_RELEASE_DIR KIT_EDITOR KIT_PROXY KIT_AICONFIG_WIN32
@@ -47,6 +50,12 @@ else()
                     "not the release of its last commit")
   endif()
 endif()
+# The commit, named in the README. Without a checkout (SOURCE_DATE_EPOCH given) it is unknown.
+execute_process(COMMAND git -C ${KIT_SOURCE_DIR} rev-parse HEAD
+  OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_QUIET)
+if(NOT rc EQUAL 0 OR commit STREQUAL "")
+  set(commit "unknown (not built from a git checkout)")
+endif()
 if(NOT epoch MATCHES "^[0-9]+$")
   message(FATAL_ERROR "make-release: SOURCE_DATE_EPOCH '${epoch}' is not a number of seconds")
 endif()
@@ -57,7 +66,7 @@ set(stage ${KIT_RELEASE_DIR}/.stage)
 file(REMOVE_RECURSE ${stage})
 file(REMOVE ${KIT_RELEASE_DIR}/${win_name}.zip ${KIT_RELEASE_DIR}/${linux_name}.tar.gz
             ${KIT_RELEASE_DIR}/SHA256SUMS)
-file(MAKE_DIRECTORY ${stage}/win32/Core ${stage}/linux/${linux_name})
+file(MAKE_DIRECTORY ${stage}/win32/Core ${stage}/linux/${linux_name}/Core)
 
 # Copies FILE to DEST with MODE (an octal triple such as 755).
 function(kit_stage file dest mode)
@@ -66,7 +75,8 @@ function(kit_stage file dest mode)
   execute_process(COMMAND chmod ${mode} ${dest} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
-# Writes text FILE to DEST with the line end EOL ("\r\n" or "\n"); @VERSION@ becomes the version.
+# Writes text FILE to DEST with the line end EOL ("\r\n" or "\n"); @VERSION@ becomes the version
+# and @COMMIT@ the commit.
 function(kit_stage_text file dest eol)
   file(READ ${file} text)
   string(FIND "${text}" "\r" cr)
@@ -74,6 +84,7 @@ function(kit_stage_text file dest eol)
     message(FATAL_ERROR "make-release: ${file} must be stored with LF line ends")
   endif()
   string(REPLACE "@VERSION@" "${KIT_VERSION}" text "${text}")
+  string(REPLACE "@COMMIT@" "${commit}" text "${text}")
   string(REPLACE "\n" "${eol}" text "${text}")
   file(WRITE ${dest} "${text}")
   execute_process(COMMAND chmod 644 ${dest} COMMAND_ERROR_IS_FATAL ANY)
@@ -81,28 +92,39 @@ endfunction()
 
 set(guide ${KIT_SOURCE_DIR}/docs/player-guide.txt)
 set(licence ${KIT_SOURCE_DIR}/LICENSE)
+set(changes ${KIT_SOURCE_DIR}/CHANGES.txt)
 
-# Windows: the game folder's layout, to be unpacked into the game folder.
+# The game folder's files, laid out in DIR, with text line ends EOL.
+function(kit_stage_game dir eol)
+  kit_stage(${KIT_EDITOR} ${dir}/aiconfig_editor.exe 755)
+  kit_stage(${KIT_PROXY} ${dir}/Ostrel_Dll.dll 755)
+  kit_stage(${KIT_AICONFIG_WIN32} ${dir}/aiconfig.exe 755)
+  kit_stage(${KIT_SOURCE_DIR}/editor/resources/AIConfig.ai ${dir}/Core/AIConfig.ai 644)
+  kit_stage(${KIT_SOURCE_DIR}/editor/resources/AIDefaultConfig.ai ${dir}/Core/AIDefaultConfig.ai
+            644)
+  kit_stage_text(${guide} ${dir}/ai-control-kit-README.txt "${eol}")
+  kit_stage_text(${licence} ${dir}/ai-control-kit-LICENSE.txt "${eol}")
+  kit_stage_text(${changes} ${dir}/ai-control-kit-CHANGES.txt "${eol}")
+endfunction()
+# In byte order of their names.
+set(game_files Core/AIConfig.ai Core/AIDefaultConfig.ai Ostrel_Dll.dll ai-control-kit-CHANGES.txt
+               ai-control-kit-LICENSE.txt ai-control-kit-README.txt)
+
+# Windows: the game folder's layout, to be unpacked into the game folder or a folder of its own.
 set(w ${stage}/win32)
-kit_stage(${KIT_EDITOR} ${w}/aiconfig_editor.exe 755)
-kit_stage(${KIT_PROXY} ${w}/Ostrel_Dll.dll 755)
-kit_stage(${KIT_AICONFIG_WIN32} ${w}/aiconfig.exe 755)
-kit_stage(${KIT_SOURCE_DIR}/editor/resources/AIConfig.ai ${w}/Core/AIConfig.ai 644)
-kit_stage(${KIT_SOURCE_DIR}/editor/resources/AIDefaultConfig.ai ${w}/Core/AIDefaultConfig.ai 644)
-kit_stage_text(${guide} ${w}/README.txt "\r\n")
-kit_stage_text(${licence} ${w}/LICENSE.txt "\r\n")
-set(win_files Core/AIConfig.ai Core/AIDefaultConfig.ai LICENSE.txt Ostrel_Dll.dll README.txt
-              aiconfig.exe aiconfig_editor.exe)
+kit_stage_game(${w} "\r\n")
+set(win_files ${game_files} aiconfig.exe aiconfig_editor.exe)
 
-# Linux: one folder.
+# Linux: one folder, the same files and the native aiconfig.
 set(l ${stage}/linux/${linux_name})
+kit_stage_game(${l} "\n")
 kit_stage(${KIT_AICONFIG_LINUX} ${l}/aiconfig 755)
-kit_stage_text(${guide} ${l}/README.txt "\n")
-kit_stage_text(${licence} ${l}/LICENSE.txt "\n")
-set(linux_files ${linux_name} ${linux_name}/LICENSE.txt ${linux_name}/README.txt
-                ${linux_name}/aiconfig)
+set(linux_files ${linux_name} ${linux_name}/Core)
+foreach(file ${game_files} aiconfig aiconfig.exe aiconfig_editor.exe)
+  list(APPEND linux_files ${linux_name}/${file})
+endforeach()
 
-execute_process(COMMAND chmod 755 ${w}/Core ${l} COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND chmod 755 ${w}/Core ${l} ${l}/Core COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${KIT_touch} -h -d @${epoch} ${win_files}
   WORKING_DIRECTORY ${w} COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${KIT_touch} -h -d @${epoch} ${linux_files}
@@ -130,7 +152,7 @@ foreach(archive ${linux_name}.tar.gz ${win_name}.zip)
 endforeach()
 file(WRITE ${KIT_RELEASE_DIR}/SHA256SUMS "${sums}")
 
-message(STATUS "Release ${KIT_VERSION} (source time ${epoch}) in ${KIT_RELEASE_DIR}:")
+message(STATUS "Release ${KIT_VERSION} of commit ${commit} (source time ${epoch}) in ${KIT_RELEASE_DIR}:")
 foreach(archive ${win_name}.zip ${linux_name}.tar.gz SHA256SUMS)
   file(SIZE ${KIT_RELEASE_DIR}/${archive} size)
   message(STATUS "  ${archive}  ${size} bytes")

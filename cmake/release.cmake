@@ -1,6 +1,7 @@
 # Target "package" of the 32-bit Windows build (the deliverables): the release archives
 #   ai-control-kit-<version>-win32.zip         the files a player copies into the game folder
-#   ai-control-kit-<version>-linux-x86_64.tar.gz  the native, statically linked aiconfig
+#   ai-control-kit-<version>-linux-x86_64.tar.gz  the native, statically linked aiconfig with
+#                                                the same game folder's files
 #   SHA256SUMS
 # in KIT_RELEASE_DIR. The Windows files are this build's own (the ones the tests ran); the
 # Linux program comes from the linux-release preset, configured and built on the way.
@@ -26,8 +27,10 @@ if(NOT TARGET aiconfig)
 endif()
 
 add_custom_target(package
-  # The native program: its own configuration, installed into a private prefix.
-  COMMAND ${_kit_clean_env} ${CMAKE_COMMAND} --preset linux-release
+  # The native program: its own configuration (knowing this build's proxy by its SHA-256),
+  # installed into a private prefix.
+  COMMAND ${_kit_clean_env} ${CMAKE_COMMAND} -DPROXY=$<TARGET_FILE:Ostrel_Dll> -DSOURCE=${CMAKE_SOURCE_DIR}
+          -P ${CMAKE_SOURCE_DIR}/cmake/configure-linux-release.cmake
   COMMAND ${_kit_clean_env} ${CMAKE_COMMAND} --build --preset linux-release --target aiconfig
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${_kit_linux_prefix}
   COMMAND ${CMAKE_COMMAND} --install ${CMAKE_SOURCE_DIR}/build/linux-release

@@ -209,6 +209,9 @@ class PeFile {
     return resources;
   }
 
+  // The resource tree's RVA, 0 when the file has none (for readers of single resources).
+  std::uint32_t ResourceDirectoryRva() const { return DirectoryRva(kResourceDirectory); }
+
   // Bytes of the loaded image at an RVA; fewer (or none) when the range is not in the file.
   std::vector<std::uint8_t> BytesAtRva(std::uint32_t rva, std::uint32_t size) const {
     std::vector<std::uint8_t> out;

@@ -7,10 +7,11 @@
 #   time zone, a locale that sorts and formats differently (tr_TR.UTF-8, made by setup.sh),
 #   another user with another HOME, and ZIPOPT, TAR_OPTIONS, GZIP, CFLAGS, CXXFLAGS and LDFLAGS
 #   set to values that change the archives wherever they leak into the build.
-# Then it checks what they hold: exactly the files a player gets, README.txt with CR LF made
-# from the guide, the native aiconfig statically linked and showing the version. When this
-# checkout is clean and has a win32 build, the Windows files in the archive are also compared
-# with the ones it installs (the files the tests ran).
+# Then it checks what they hold: exactly the files their README lists, the README with CR LF made
+# from the guide and naming the commit, the native aiconfig statically linked, showing the
+# version, installing its archive's files and knowing its proxy. When this checkout is clean and
+# has a win32 build, the Windows files in the archive are also compared with the ones it installs
+# (the files the tests ran).
 # Prints PASS/FAIL lines and "N passed, N failed"; exit status 0 only when all passed.
 #   bash scripts/check-reproducible.sh      (KIT_REPRO_KEEP=1 keeps the two clones)
 # The other user, ai-kit-build, is made on first use (root or sudo).
@@ -111,22 +112,30 @@ release=$first/out/release
 version=$(sed -n 's/^project(ai_control_kit VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 zip=$release/ai-control-kit-$version-win32.zip
 tgz=$release/ai-control-kit-$version-linux-x86_64.tar.gz
+# Each archive holds exactly the files its README lists ("Files of ARCHIVE:", one per line).
+readme_zip=$(unzip -p "$zip" ai-control-kit-README.txt 2>/dev/null | tr -d '\r')
+listed_in_readme() { # listed_in_readme ARCHIVE_NAME: the README's list for it, one line
+  printf '%s\n' "$readme_zip" | awk -v head="Files of $1:" '$0 == head {on = 1; next} on && /^$/ {exit} on {print $1}' | tr '\n' ' '
+}
 listed=$(unzip -Z1 "$zip" 2>/dev/null | tr '\n' ' ')
-expected="Core/AIConfig.ai Core/AIDefaultConfig.ai LICENSE.txt Ostrel_Dll.dll README.txt aiconfig.exe aiconfig_editor.exe "
-[ "$listed" = "$expected" ] && result OK "the zip holds exactly: $listed" ||
-  result NO "the zip holds: $listed; expected: $expected"
+expected=$(listed_in_readme "$(basename "$zip")")
+[ -n "$listed" ] && [ "$listed" = "$expected" ] && result OK "the zip holds exactly the README's list: $listed" ||
+  result NO "the zip holds: $listed; its README lists: $expected"
 top=ai-control-kit-$version-linux-x86_64
 listed=$(tar tzf "$tgz" 2>/dev/null | tr '\n' ' ')
-expected="$top/ $top/LICENSE.txt $top/README.txt $top/aiconfig "
-[ "$listed" = "$expected" ] && result OK "the tar.gz holds exactly: $listed" ||
-  result NO "the tar.gz holds: $listed; expected: $expected"
-if unzip -p "$zip" README.txt | grep -q . && ! unzip -p "$zip" README.txt | grep -qv $'\r$'; then
-  result OK "README.txt in the zip: every line ends in CR LF"
+expected=$(listed_in_readme "$(basename "$tgz")")
+[ -n "$listed" ] && [ "$listed" = "$expected" ] && result OK "the tar.gz holds exactly the README's list: $listed" ||
+  result NO "the tar.gz holds: $listed; its README lists: $expected"
+if unzip -p "$zip" ai-control-kit-README.txt | grep -q . && ! unzip -p "$zip" ai-control-kit-README.txt | grep -qv $'\r$'; then
+  result OK "ai-control-kit-README.txt in the zip: every line ends in CR LF"
 else
-  result NO "README.txt in the zip has lines without CR LF"
+  result NO "ai-control-kit-README.txt in the zip has lines without CR LF"
 fi
-unzip -p "$zip" README.txt | tr -d '\r' | cmp -s - <(sed "s/@VERSION@/$version/g" docs/player-guide.txt) &&
-  result OK "README.txt is docs/player-guide.txt" || result NO "README.txt is not docs/player-guide.txt"
+printf '%s\n' "$readme_zip" | cmp -s - <(git show "$commit:docs/player-guide.txt" | sed "s/@VERSION@/$version/g; s/@COMMIT@/$commit/g") &&
+  result OK "ai-control-kit-README.txt is docs/player-guide.txt, naming commit $commit" ||
+  result NO "ai-control-kit-README.txt is not docs/player-guide.txt with version $version and commit $commit"
+tar xzOf "$tgz" "$top/ai-control-kit-README.txt" | cmp -s - <(printf '%s\n' "$readme_zip") &&
+  result OK "both archives carry the same guide" || result NO "the archives' guides differ"
 mkdir -p "$work/native"
 tar xzf "$tgz" -C "$work/native"
 native=$work/native/$top/aiconfig
@@ -134,6 +143,22 @@ if [ -x "$native" ] && ! readelf -l "$native" | grep -q INTERP && "$native" --ve
   result OK "the native aiconfig is statically linked and says $("$native" --version | head -n 1)"
 else
   result NO "the native aiconfig is not a static program that shows version $version"
+fi
+# The native aiconfig knows the proxy of its own release, and installs from its folder.
+mkdir -p "$work/game"
+printf 'game module\n' >"$work/game/VAVIra.dll"
+knows=NO
+if "$native" install "$work/game" >"$work/install.log" 2>&1 &&
+  cmp -s "$work/game/Ostrel_Dll.dll" "$work/native/$top/Ostrel_Dll.dll"; then
+  # Its exit status is 2 here: the stand-in VAVIra.dll is no program.
+  "$native" doctor --json "$work/game" >"$work/doctor.json" 2>&1 || true
+  grep -q '"message": "Ostrel_Dll.dll is the proxy of this kit' "$work/doctor.json" && knows=OK
+fi
+if [ "$knows" = OK ]; then
+  result OK "the native aiconfig installs the archive's files and knows its proxy"
+else
+  result NO "the native aiconfig did not install its archive's files or know its proxy"
+  sed 's/^/    /' "$work/install.log" "$work/doctor.json" 2>/dev/null || true
 fi
 
 # The Windows files in the archive are the ones this checkout's tests ran.

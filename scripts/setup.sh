@@ -10,9 +10,11 @@ packages=(
   # An independent PE reader, the oracle of the kit's own (tests/pe/pe_oracle_test.sh).
   python3-pefile
 )
-# The release archives (scripts/release.sh, scripts/install-into.sh); the locale that one of the
-# two builds of scripts/check-reproducible.sh runs in.
+# The release archives (scripts/release.sh); the locale that one of the two builds of
+# scripts/check-reproducible.sh runs in.
 packages+=(zip unzip locales)
+# The stand-in program files of the install and doctor cases (tests/support/make_versioned_pe.py).
+packages+=(python3)
 if [ "${KIT_SKIP_VM32:-0}" != 1 ]; then
   # The emulated 32-bit machine that runs the 32-bit files.
   packages+=(qemu-system-x86 qemu-utils debootstrap cpio e2fsprogs ca-certificates)

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Installs what is missing, builds every configuration and runs every test:
 #   native unit tests under ASan/UBSan, a short fuzzing smoke run, the static checks of the
-#   32-bit files, the 64-bit Windows programs under Wine, the install script, the release
+#   32-bit files, the 64-bit Windows programs under Wine (aiconfig install among them), the release
 #   archives built twice and compared (unless KIT_SKIP_REPRO=1), and (unless KIT_SKIP_VM32=1)
 #   the 32-bit files in an emulated 32-bit machine.
 # Every stage runs or says why it did not; every test has a time limit (see docs/testing.md).
@@ -109,9 +109,6 @@ eval "$session"
 ctest --preset win64
 sh scripts/winrun.sh --stop
 wine_session=0
-
-stage "install-into.sh in scratch game folders"
-bash tests/install/install_into_test.sh
 
 if [ "${KIT_SKIP_REPRO:-0}" = 1 ]; then
   stage "release archives built twice: SKIPPED (KIT_SKIP_REPRO=1)"

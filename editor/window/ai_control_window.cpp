@@ -186,8 +186,9 @@ LRESULT AIControlWindow::HandleCommand(HWND window, UINT message, WPARAM wparam,
       SetAlternativeStrategies(IsTicked(alternative_strategies_box_));
       return 1;
     case control_id::kOk:
-      SaveSettingsFile(kSettingsFile);  // quits whether or not the save succeeded
-      PostQuitMessage(0);
+      // A failed save has told the player why; the window stays with the edits so that they
+      // can retry or cancel, rather than lose them.
+      if (SaveSettingsFile(kSettingsFile)) PostQuitMessage(0);
       return 1;
     case control_id::kCancel:
       PostQuitMessage(0);

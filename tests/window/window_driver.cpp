@@ -242,6 +242,11 @@ class Editor {
 
   std::string SettingsPath() const { return game_ + "\\Core\\AIConfig.ai"; }
   std::string Settings() const { return ReadWholeFile(SettingsPath()); }
+  void MakeSettingsWritable() {
+    if (!SetFileAttributesW(Wide(SettingsPath()).c_str(), FILE_ATTRIBUTE_NORMAL)) {
+      failure_.Add("cannot clear the read-only attribute of Core/AIConfig.ai");
+    }
+  }
 
   // Starts the program with another working directory than its own folder.
   bool Start(const std::string& program, const std::string& working_directory) {
@@ -673,10 +678,44 @@ void ReadOnlyFileOnApply(Editor& e) {
   e.ExpectExit(1);
 }
 
-void ReadOnlyFileOnOk(Editor& e) {
+// OK whose save fails keeps the window with the edits; once the file may be written, OK again
+// saves them and ends.
+void ReadOnlyFileOnOkKeepsTheEdits(Editor& e) {
+  e.Click(kRelicUnits);
+  e.MoveSlider(kDancing, 0, kDancingLabel, "Off");
+  e.Click(kOk);
+  e.DismissErrorBox(kSaveError);
+  e.Sync();
+  e.ExpectRunning();
+  e.ExpectShows(kHard,
+                With(kUserLevels, kHard,
+                     [](Level& l) {
+                       l.relic_units = true;
+                       l.dancing = 0;
+                     })[kHard],
+                "Off", "Fast", "Allies Minor");
+  e.ExpectSettings(kUserText, "unchanged");
+  e.MakeSettingsWritable();
+  e.Click(kOk);
+  e.ExpectNoErrorBox();
+  e.ExpectExit(1);
+  e.ExpectSettings(SettingsText(With(kUserLevels, kHard,
+                                     [](Level& l) {
+                                       l.relic_units = true;
+                                       l.dancing = 0;
+                                     })),
+                   "the loaded values with the edits");
+}
+
+// Cancel after a failed OK ends as ever, without saving.
+void ReadOnlyFileOnOkThenCancel(Editor& e) {
   e.Click(kRelicUnits);
   e.Click(kOk);
   e.DismissErrorBox(kSaveError);
+  e.Sync();
+  e.ExpectRunning();
+  e.ExpectChecked(kRelicUnits, true);
+  e.Click(kCancel);
   e.ExpectExit(1);
   e.ExpectSettings(kUserText, "unchanged");
 }
@@ -743,7 +782,9 @@ const Case kCases[] = {
     {"cancel_ends_without_saving", Fixture::kUserFile, false, CancelEndsWithoutSaving},
     {"closing_ends_without_saving", Fixture::kUserFile, false, ClosingEndsWithoutSaving},
     {"read_only_file_on_apply", Fixture::kReadOnlyFile, false, ReadOnlyFileOnApply},
-    {"read_only_file_on_ok", Fixture::kReadOnlyFile, false, ReadOnlyFileOnOk},
+    {"read_only_file_on_ok_keeps_the_edits", Fixture::kReadOnlyFile, false,
+     ReadOnlyFileOnOkKeepsTheEdits},
+    {"read_only_file_on_ok_then_cancel", Fixture::kReadOnlyFile, false, ReadOnlyFileOnOkThenCancel},
     {"enter_and_escape_do_nothing", Fixture::kUserFile, false, EnterAndEscapeDoNothing},
     {"long_program_path", Fixture::kUserFile, true, LongProgramPathReadsItsOwnFolder},
     {"reset_and_tab_change_while_start_up_box_is_open", Fixture::kNoUserFile, false,

@@ -1,0 +1,14 @@
+// doctor's checks of which kit the files in a game folder come from: the version records of the
+// programs, and the proxy (which carries no resources) by its SHA-256.
+#pragma once
+
+#include <string>
+
+#include "doctor.h"
+
+DoctorResult KitVersions(const std::string& game_dir);
+DoctorResult ProxyBuild(const std::string& game_dir);
+
+// The SHA-256 of a file in lower-case hex, read in pieces; empty when it cannot be read or is
+// larger than limit bytes.
+std::string FileSha256(const std::string& path, unsigned long long limit);

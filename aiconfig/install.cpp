@@ -1,0 +1,673 @@
+#include "install.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "any_case.h"
+#include "doctor_version.h"
+#include "files.h"
+#include "install_files.h"
+#include "kit_build.h"
+
+const char* const kKitFiles[5] = {"aiconfig_editor.exe", "Ostrel_Dll.dll", "aiconfig.exe",
+                                  "Core/AIDefaultConfig.ai", "Core/AIConfig.ai"};
+
+namespace {
+
+constexpr char kStateFolder[] = ".ai-control-kit";
+constexpr char kKeptFolder[] = "ai-control-kit-kept";
+constexpr char kRecordHeader[] = "ai-control-kit record 1";
+constexpr char kSettings[] = "Core/AIConfig.ai";
+// Larger than any file of the kit by far; a file past it is no kit file.
+constexpr unsigned long long kMaxHashed = 256ull * 1024 * 1024;
+// A record names a handful of files; one much longer is not the kit's.
+constexpr std::size_t kMaxRecordSize = 64 * 1024;
+constexpr std::size_t kMaxRecordEntries = 64;
+constexpr std::size_t kMaxHashesPerEntry = 256;
+
+enum class Kind { kFolder, kAdded, kReplaced };
+
+struct RecordEntry {
+  Kind kind = Kind::kAdded;
+  std::string path;                 // relative to the game folder, '/' between parts
+  std::vector<std::string> hashes;  // every SHA-256 the kit has put there
+};
+
+struct Record {
+  std::string version;
+  bool complete = false;
+  std::vector<RecordEntry> entries;
+
+  RecordEntry* Find(const std::string& path) {
+    for (RecordEntry& entry : entries) {
+      if (any_case::SameIgnoringCase(entry.path, path)) return &entry;
+    }
+    return nullptr;
+  }
+};
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kFolder:
+      return "folder";
+    case Kind::kAdded:
+      return "added";
+    case Kind::kReplaced:
+      break;
+  }
+  return "replaced";
+}
+
+std::string Format(const Record& record) {
+  std::string text = std::string(kRecordHeader) + "\nversion " + record.version + "\nstate " +
+                     (record.complete ? "installed" : "installing") + "\n";
+  for (const RecordEntry& entry : record.entries) {
+    text += std::string(KindName(entry.kind)) + " " + entry.path;
+    for (std::size_t i = 0; i < entry.hashes.size(); ++i) {
+      text += (i == 0 ? " " : ",") + entry.hashes[i];
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+bool IsHash(const std::string& text) {
+  if (text.size() != 64) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// A recorded path stays inside the game folder: relative, parts that are plain names, no
+// separator of either system's, no drive or stream colon.
+bool PlainRelative(const std::string& path) {
+  if (path.empty() || path.size() > 512 || path.front() == '/' || path.back() == '/') return false;
+  std::string part;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    const char c = i < path.size() ? path[i] : '/';
+    if (c == '/') {
+      if (part.empty() || part == "." || part == "..") return false;
+      part.clear();
+      continue;
+    }
+    if (c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
+    part += c;
+  }
+  return true;
+}
+
+// Reads the record; false with a reason when it is not one the kit wrote.
+bool ParseRecord(const std::string& text, Record& record, std::string& why) {
+  std::istringstream in(text);
+  std::string line;
+  if (!std::getline(in, line) || line != kRecordHeader) {
+    why = "its first line is not \"" + std::string(kRecordHeader) + "\"";
+    return false;
+  }
+  int number = 1;
+  while (std::getline(in, line)) {
+    ++number;
+    const std::string where = "line " + std::to_string(number);
+    const std::string::size_type space = line.find(' ');
+    const std::string word = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+    if (word == "version") {
+      record.version = rest;
+    } else if (word == "state") {
+      if (rest != "installed" && rest != "installing") {
+        why = where + ": unknown state \"" + rest + "\"";
+        return false;
+      }
+      record.complete = rest == "installed";
+    } else if (word == "folder" || word == "added" || word == "replaced") {
+      if (record.entries.size() >= kMaxRecordEntries) {
+        why = "more than " + std::to_string(kMaxRecordEntries) + " entries";
+        return false;
+      }
+      RecordEntry entry;
+      entry.kind = word == "folder"  ? Kind::kFolder
+                   : word == "added" ? Kind::kAdded
+                                     : Kind::kReplaced;
+      std::string hashes;
+      if (entry.kind == Kind::kFolder) {
+        entry.path = rest;
+      } else {
+        const std::string::size_type last = rest.rfind(' ');
+        if (last == std::string::npos) {
+          why = where + ": no SHA-256 after the name";
+          return false;
+        }
+        entry.path = rest.substr(0, last);
+        hashes = rest.substr(last + 1);
+      }
+      if (!PlainRelative(entry.path)) {
+        why = where + ": \"" + entry.path + "\" leads outside the game folder";
+        return false;
+      }
+      std::string::size_type start = 0;
+      while (entry.kind != Kind::kFolder && start <= hashes.size()) {
+        std::string::size_type comma = hashes.find(',', start);
+        if (comma == std::string::npos) comma = hashes.size();
+        const std::string hash = hashes.substr(start, comma - start);
+        if (!IsHash(hash) || entry.hashes.size() >= kMaxHashesPerEntry) {
+          why = where + ": \"" + hash + "\" is not a SHA-256";
+          return false;
+        }
+        entry.hashes.push_back(hash);
+        start = comma + 1;
+      }
+      record.entries.push_back(entry);
+    } else if (!line.empty()) {
+      why = where + ": unknown line";
+      return false;
+    }
+  }
+  return true;
+}
+
+// No part of path below the game folder may be a link: the record could otherwise lead a
+// removal or a move out of the folder.
+bool ThroughLink(const std::string& game_dir, const std::string& relative) {
+  std::string path = game_dir;
+  std::string::size_type start = 0;
+  while (start < relative.size()) {
+    std::string::size_type slash = relative.find('/', start);
+    if (slash == std::string::npos) slash = relative.size();
+    path = files::Join(path, relative.substr(start, slash - start));
+    if (install_files::Inspect(path).is_link) return true;
+    start = slash + 1;
+  }
+  return false;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& value) {
+  for (const std::string& item : list) {
+    if (item == value) return true;
+  }
+  return false;
+}
+
+std::string Hash(const std::string& path) { return FileSha256(path, kMaxHashed); }
+
+int Refuse(const std::string& command, const std::string& message) {
+  std::cerr << "aiconfig: " << command << ": " << message << "; nothing was changed" << std::endl;
+  return 2;
+}
+
+// The test hook: AICONFIG_STOP_AFTER_STEP=N ends the process at once after step N, as a power cut
+// or a killed run would.
+void MaybeStop(int step) {
+  const char* stop = std::getenv("AICONFIG_STOP_AFTER_STEP");
+  if (stop != nullptr && std::atoi(stop) == step) {
+    std::cout.flush();
+    std::_Exit(9);
+  }
+}
+
+std::string StatePath(const std::string& game_dir, const std::string& relative) {
+  return files::Join(files::Join(game_dir, kStateFolder), relative);
+}
+
+// Makes every missing folder of relative (a folder path) below base.
+bool MakeFolders(const std::string& base, const std::string& relative) {
+  std::string path = base;
+  std::string::size_type start = 0;
+  while (start < relative.size()) {
+    std::string::size_type slash = relative.find('/', start);
+    if (slash == std::string::npos) slash = relative.size();
+    path = files::Join(path, relative.substr(start, slash - start));
+    const install_files::Entry entry = install_files::Inspect(path);
+    if (!entry.exists && !install_files::MakeFolder(path)) return false;
+    if (entry.exists && !entry.is_folder) return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
+std::string FolderPart(const std::string& relative) {
+  const std::string::size_type slash = relative.rfind('/');
+  return slash == std::string::npos ? std::string() : relative.substr(0, slash);
+}
+
+// Removes the empty folders of relative below base, deepest first.
+void RemoveEmptyFolders(const std::string& base, std::string relative) {
+  while (!relative.empty()) {
+    install_files::RemoveEmptyFolder(files::Join(base, relative));
+    relative = FolderPart(relative);
+  }
+}
+
+bool ReadRecord(const std::string& game_dir, bool& exists, Record& record, std::string& why) {
+  const std::string state = files::Join(game_dir, kStateFolder);
+  const install_files::Entry folder = install_files::Inspect(state);
+  exists = folder.exists;
+  if (!folder.exists) return true;
+  if (!folder.is_folder) {
+    why = std::string(kStateFolder) + " is not a folder";
+    return false;
+  }
+  const std::string path = StatePath(game_dir, "record");
+  const install_files::Entry file = install_files::Inspect(path);
+  if (!file.exists) {
+    exists = false;
+    return true;
+  }
+  std::string text;
+  if (!file.is_file || !files::ReadStart(path, kMaxRecordSize + 1, text) ||
+      text.size() > kMaxRecordSize) {
+    why = std::string(kStateFolder) + "/record is not a file of the kit's";
+    return false;
+  }
+  if (!ParseRecord(text, record, why)) {
+    why = std::string(kStateFolder) + "/record: " + why;
+    return false;
+  }
+  for (const RecordEntry& entry : record.entries) {
+    if (ThroughLink(game_dir, entry.path) || ThroughLink(state, "backup/" + entry.path)) {
+      why = std::string(kStateFolder) + "/record names \"" + entry.path +
+            "\", which leads through a link outside the game folder";
+      return false;
+    }
+  }
+  return true;
+}
+
+// One file of the install.
+struct Step {
+  std::string source;    // in the kit's folder
+  std::string relative;  // in the game folder, with its real letter case
+  std::string hash;      // of the kit's file
+  enum { kAdd, kReplace, kUpdate } action = kAdd;
+  bool beside = false;  // the kit's settings beside the player's
+};
+
+std::string Relative(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+}  // namespace
+
+int RunInstall(const InstallOptions& options, std::ostream& out) {
+  const std::string& game = options.game_dir;
+  const char* const kCommand = "install";
+  if (!install_files::Inspect(game).is_folder) {
+    return Refuse(kCommand, game + " is not a folder");
+  }
+  const std::string from = options.from.empty() ? install_files::ProgramFolder() : options.from;
+  for (const char* name : kKitFiles) {
+    if (!install_files::Inspect(files::Join(from, name)).is_file) {
+      return Refuse(kCommand, from + " lacks " + name +
+                                  ": give --from the folder of the unpacked kit (it holds "
+                                  "aiconfig_editor.exe, Ostrel_Dll.dll, aiconfig.exe and Core)");
+    }
+  }
+  if (install_files::SameEntry(from, game)) {
+    return Refuse(kCommand, "the kit's folder " + from +
+                                " is the game folder: unpack the kit in a folder of its own and "
+                                "run its aiconfig, or give --from that folder");
+  }
+  if (!options.force && !any_case::FindInFolder(game, "VAVIra.dll").found()) {
+    return Refuse(kCommand, game +
+                                " holds no VAVIra.dll, so it is not the game's folder; give the "
+                                "folder that holds the game's VAVIra.dll (--force installs all "
+                                "the same)");
+  }
+  bool have_record = false;
+  Record record;
+  std::string why;
+  if (!ReadRecord(game, have_record, record, why)) return Refuse(kCommand, why);
+  if (have_record && !record.complete) {
+    return Refuse(kCommand, "an earlier install into " + game +
+                                " stopped partway: run \"aiconfig uninstall " + game +
+                                "\" first, then install again");
+  }
+  const install_files::Entry state_folder = install_files::Inspect(files::Join(game, kStateFolder));
+  if (state_folder.exists && !state_folder.is_folder) {
+    return Refuse(kCommand, files::Join(game, kStateFolder) + " is not a folder");
+  }
+  const std::string problem = install_files::ProtectedFolderProblem(game);
+  if (!problem.empty()) return Refuse(kCommand, game + ": " + problem);
+
+  // The game's Core folder in whatever letter case it has.
+  const any_case::Found core = any_case::FindInFolder(game, "Core");
+  const std::string core_name = core.found() ? core.name : "Core";
+  const install_files::Entry core_entry = install_files::Inspect(files::Join(game, core_name));
+  if (core_entry.exists && !core_entry.is_folder) {
+    return Refuse(kCommand, files::Join(game, core_name) + " is not a folder");
+  }
+  const bool make_core = !core_entry.exists;
+
+  std::vector<Step> steps;
+  for (const char* name : kKitFiles) {
+    Step step;
+    step.source = files::Join(from, name);
+    step.hash = Hash(step.source);
+    if (step.hash.empty()) return Refuse(kCommand, step.source + " cannot be read");
+    const std::string kit_name = name;
+    const bool in_core = kit_name.compare(0, 5, "Core/") == 0;
+    const std::string folder = in_core ? core_name : std::string();
+    std::string file_name = in_core ? kit_name.substr(5) : kit_name;
+    const std::string folder_path = folder.empty() ? game : files::Join(game, folder);
+    any_case::Found found = any_case::FindInFolder(folder_path, file_name);
+    if (kit_name == kSettings && found.found()) {
+      // The player's settings stay; the kit's go beside them when they differ.
+      const std::string settings = files::Join(folder_path, found.name);
+      if (!install_files::Inspect(settings).is_file) {
+        return Refuse(kCommand, settings + " is not a file");
+      }
+      if (Hash(settings) == step.hash) continue;
+      file_name = found.name + ".new";
+      found = any_case::FindInFolder(folder_path, file_name);
+      step.beside = true;
+    }
+    step.relative = Relative(folder, found.found() ? found.name : file_name);
+    const std::string target = files::Join(game, step.relative);
+    const install_files::Entry entry = install_files::Inspect(target);
+    RecordEntry* recorded = record.Find(step.relative);
+    if (entry.exists && !entry.is_file) {
+      return Refuse(kCommand, target + " is a folder or a link, not a file: move it away first");
+    }
+    const std::string current = entry.exists ? Hash(target) : std::string();
+    if (entry.exists && current == step.hash) continue;  // already this kit's file
+    if (recorded != nullptr) {
+      if (entry.exists && !Contains(recorded->hashes, current)) {
+        return Refuse(kCommand, target +
+                                    " was changed since the kit installed it: move it away "
+                                    "first, or run \"aiconfig uninstall --force " +
+                                    game + "\", which keeps it in " + kKeptFolder);
+      }
+      step.action = Step::kUpdate;
+    } else {
+      step.action = entry.exists ? Step::kReplace : Step::kAdd;
+      if (entry.exists && ThroughLink(files::Join(game, kStateFolder), "backup/" + step.relative)) {
+        return Refuse(kCommand, StatePath(game, "backup") + " leads through a link elsewhere");
+      }
+      if (entry.exists &&
+          install_files::Inspect(StatePath(game, "backup/" + step.relative)).exists) {
+        return Refuse(kCommand, StatePath(game, "backup/" + step.relative) +
+                                    " is in the way of the backup of " + step.relative);
+      }
+    }
+    if (entry.exists && install_files::HeldOpen(target)) {
+      return Refuse(kCommand, target +
+                                  " is in use by a running program: close the game and the "
+                                  "editor first");
+    }
+    steps.push_back(step);
+  }
+  for (const std::string& folder :
+       {game, files::Join(game, core_name), files::Join(game, kStateFolder)}) {
+    if (install_files::Inspect(folder).exists && !files::IsWritableFolder(folder)) {
+      return Refuse(kCommand, folder +
+                                  " may not be written by this user: run aiconfig as the "
+                                  "user who owns the game folder, or as administrator");
+    }
+  }
+
+  const char* const kVerb[] = {"added   ", "replaced", "upgraded"};
+  if (steps.empty() && !make_core) {
+    out << "aiconfig: " << game << " holds this kit's files already (version "
+        << kit_build::Version() << "): nothing to do" << std::endl;
+    return 0;
+  }
+  if (options.dry_run) {
+    if (make_core) out << "made     " << core_name << "/\n";
+    for (const Step& step : steps) out << kVerb[step.action] << " " << step.relative << "\n";
+    out << "aiconfig: dry run: nothing was changed" << std::endl;
+    return 0;
+  }
+
+  // The plan goes into the record before the first change.
+  record.version = kit_build::Version();
+  record.complete = false;
+  if (make_core && record.Find(core_name) == nullptr) {
+    record.entries.push_back({Kind::kFolder, core_name, {}});
+  }
+  for (const Step& step : steps) {
+    RecordEntry* recorded = record.Find(step.relative);
+    if (recorded == nullptr) {
+      record.entries.push_back(
+          {step.action == Step::kReplace ? Kind::kReplaced : Kind::kAdded, step.relative, {}});
+      recorded = &record.entries.back();
+    }
+    if (!Contains(recorded->hashes, step.hash)) recorded->hashes.push_back(step.hash);
+  }
+  const std::string state = files::Join(game, kStateFolder);
+  const std::string record_path = StatePath(game, "record");
+  int step_number = 0;
+  auto fail = [&](const std::string& what) {
+    std::cerr << "aiconfig: install: " << what << ": " << install_files::LastError()
+              << "; the folder is partly installed: \"aiconfig uninstall " << game
+              << "\" undoes what was done" << std::endl;
+    return 3;
+  };
+  if (!state_folder.exists && !install_files::MakeFolder(state)) {
+    return Refuse(kCommand, "cannot make " + state + ": " + install_files::LastError());
+  }
+  if (!install_files::WriteTextReplacing(record_path, Format(record))) {
+    // Nothing of the game folder has changed yet: the folder made for the record goes again.
+    const std::string why = install_files::LastError();
+    if (!state_folder.exists) install_files::RemoveEmptyFolder(state);
+    return Refuse(kCommand, "cannot write " + record_path + ": " + why);
+  }
+  MaybeStop(++step_number);
+  if (make_core) {
+    if (!install_files::MakeFolder(files::Join(game, core_name))) {
+      return fail("cannot make " + files::Join(game, core_name));
+    }
+    out << "made     " << core_name << "/" << std::endl;
+    MaybeStop(++step_number);
+  }
+  int counts[3] = {0, 0, 0};
+  for (const Step& step : steps) {
+    const std::string target = files::Join(game, step.relative);
+    if (step.action == Step::kReplace) {
+      const std::string backup = StatePath(game, "backup/" + step.relative);
+      if (!MakeFolders(state, FolderPart("backup/" + step.relative)) ||
+          !install_files::Move(target, backup)) {
+        return fail("cannot move " + target + " to " + backup);
+      }
+      MaybeStop(++step_number);
+    }
+    const std::string incoming = StatePath(game, "incoming");
+    install_files::RemoveFile(incoming);  // left by a run that stopped
+    if (!install_files::Copy(step.source, incoming)) {
+      return fail("cannot copy " + step.source + " into " + state);
+    }
+    if (!install_files::Move(incoming, target)) return fail("cannot put " + target + " in place");
+    ++counts[step.action];
+    out << kVerb[step.action] << " " << step.relative;
+    if (step.action == Step::kReplace) {
+      out << " (the earlier file is kept in " << kStateFolder << "/backup)";
+    }
+    if (step.beside) out << " (your own settings file stays as it is)";
+    out << std::endl;
+    MaybeStop(++step_number);
+  }
+  record.complete = true;
+  if (!install_files::WriteTextReplacing(record_path, Format(record))) {
+    return fail("cannot write " + record_path);
+  }
+  out << "aiconfig: installed " << kit_build::Version() << " into " << game << ": " << counts[0]
+      << " added, " << counts[1] << " replaced, " << counts[2] << " upgraded; \"aiconfig uninstall "
+      << game << "\" undoes it" << std::endl;
+  return 0;
+}
+
+namespace {
+
+// What uninstall does with one recorded file.
+struct Undo {
+  const RecordEntry* entry = nullptr;
+  enum { kNothing, kRemove, kRestore, kKeep, kMoveToKept } action = kNothing;
+  bool restore_after = false;  // a replaced file whose backup goes back after the move
+  std::string kept;            // relative path below the kept folder
+};
+
+std::string KeptName(const std::string& game, const std::string& relative) {
+  const std::string base = files::Join(files::Join(game, kKeptFolder), relative);
+  if (!install_files::Inspect(base).exists) return relative;
+  for (int i = 2; i < 1000; ++i) {
+    const std::string candidate = relative + "." + std::to_string(i);
+    if (!install_files::Inspect(files::Join(files::Join(game, kKeptFolder), candidate)).exists) {
+      return candidate;
+    }
+  }
+  return std::string();
+}
+
+}  // namespace
+
+int RunUninstall(const InstallOptions& options, std::ostream& out) {
+  const std::string& game = options.game_dir;
+  const char* const kCommand = "uninstall";
+  if (!install_files::Inspect(game).is_folder) {
+    return Refuse(kCommand, game + " is not a folder");
+  }
+  bool have_record = false;
+  Record record;
+  std::string why;
+  if (!ReadRecord(game, have_record, record, why)) return Refuse(kCommand, why);
+  if (!have_record) {
+    return Refuse(kCommand, "no install is recorded in " + game + " (no " + kStateFolder +
+                                "/record): there is nothing to undo");
+  }
+  const std::string state = files::Join(game, kStateFolder);
+  std::vector<std::string> recorded_paths;
+  for (const RecordEntry& entry : record.entries) recorded_paths.push_back(entry.path);
+  std::vector<Undo> undos;
+  for (auto it = record.entries.rbegin(); it != record.entries.rend(); ++it) {
+    const RecordEntry& entry = *it;
+    Undo undo;
+    undo.entry = &entry;
+    if (entry.kind == Kind::kFolder) {
+      undos.push_back(undo);
+      continue;
+    }
+    const std::string target = files::Join(game, entry.path);
+    const install_files::Entry now = install_files::Inspect(target);
+    const bool backup = entry.kind == Kind::kReplaced &&
+                        install_files::Inspect(StatePath(game, "backup/" + entry.path)).is_file;
+    const bool kits = now.is_file && Contains(entry.hashes, Hash(target));
+    if (!now.exists) {
+      if (backup) undo.action = Undo::kRestore;
+    } else if (kits) {
+      undo.action = Undo::kRemove;
+      undo.restore_after = backup;
+    } else if (entry.kind == Kind::kReplaced && !backup) {
+      undo.action = Undo::kNothing;  // the step never ran: this is the file from before
+    } else if (!options.force) {
+      if (backup) {
+        return Refuse(kCommand, target +
+                                    " was changed since the install, and the file from before "
+                                    "it lies in " +
+                                    kStateFolder + "/backup: --force moves yours to " +
+                                    kKeptFolder + "/ and puts that one back");
+      }
+      undo.action = Undo::kKeep;
+    } else {
+      undo.action = Undo::kMoveToKept;
+      undo.restore_after = backup;
+    }
+    if ((undo.action == Undo::kRemove || undo.action == Undo::kMoveToKept) &&
+        install_files::HeldOpen(target)) {
+      return Refuse(kCommand, target +
+                                  " is in use by a running program: close the game and the "
+                                  "editor first");
+    }
+    undos.push_back(undo);
+  }
+  if (!files::IsWritableFolder(game)) {
+    return Refuse(kCommand, game +
+                                " may not be written by this user: run aiconfig as the user "
+                                "who owns the game folder, or as administrator");
+  }
+  if (ThroughLink(game, kKeptFolder)) {
+    return Refuse(kCommand, files::Join(game, kKeptFolder) + " is a link: move it away first");
+  }
+
+  auto fail = [&](const std::string& what) {
+    std::cerr << "aiconfig: uninstall: " << what << ": " << install_files::LastError()
+              << "; the rest is still recorded: run \"aiconfig uninstall " << game
+              << "\" again once the cause is gone" << std::endl;
+    return 3;
+  };
+  const std::string record_path = StatePath(game, "record");
+  int removed = 0, restored = 0, kept = 0;
+  for (Undo& undo : undos) {
+    const RecordEntry& entry = *undo.entry;
+    const std::string target = files::Join(game, entry.path);
+    const std::string backup = StatePath(game, "backup/" + entry.path);
+    if (entry.kind == Kind::kFolder) {
+      const install_files::Entry now = install_files::Inspect(target);
+      if (now.is_folder) {
+        if (options.dry_run) {
+          out << "removed  " << entry.path << "/ (once nothing else is left in it)" << std::endl;
+        } else if (install_files::RemoveEmptyFolder(target)) {
+          out << "removed  " << entry.path << "/" << std::endl;
+        } else {
+          out << "kept     " << entry.path << "/ (it holds files that are not the kit's)"
+              << std::endl;
+        }
+      }
+    } else if (undo.action == Undo::kKeep) {
+      ++kept;
+      out << "kept     " << entry.path
+          << " (changed since the install: your own now; --force moves it to " << kKeptFolder
+          << "/)" << std::endl;
+    } else if (undo.action == Undo::kMoveToKept) {
+      undo.kept = KeptName(game, entry.path);
+      const std::string kept_path = files::Join(files::Join(game, kKeptFolder), undo.kept);
+      if (!options.dry_run &&
+          (undo.kept.empty() ||
+           !MakeFolders(game, FolderPart(std::string(kKeptFolder) + "/" + undo.kept)) ||
+           !install_files::Move(target, kept_path))) {
+        return fail("cannot move " + target + " to " + kept_path);
+      }
+      ++kept;
+      out << "moved    " << entry.path << " to " << kKeptFolder << "/" << undo.kept
+          << " (changed since the install)" << std::endl;
+    } else if (undo.action == Undo::kRemove) {
+      if (!options.dry_run && !install_files::RemoveFile(target)) {
+        return fail("cannot remove " + target);
+      }
+      if (!undo.restore_after) {
+        ++removed;
+        out << "removed  " << entry.path << std::endl;
+      }
+    }
+    if (undo.action == Undo::kRestore || undo.restore_after) {
+      if (!options.dry_run && !install_files::Move(backup, target)) {
+        return fail("cannot put " + backup + " back as " + target);
+      }
+      ++restored;
+      out << "restored " << entry.path << " (the file from before the install)" << std::endl;
+    }
+    if (!options.dry_run) {
+      // Done with this entry, always the last one left (the walk runs backwards): a run stopped
+      // from here on does not redo it.
+      record.entries.pop_back();
+      if (!install_files::WriteTextReplacing(record_path, Format(record))) {
+        return fail("cannot write " + record_path);
+      }
+    }
+  }
+  if (options.dry_run) {
+    out << "aiconfig: dry run: nothing was changed" << std::endl;
+    return 0;
+  }
+  // The kit's own folder: its record, the empty backup folders, a copy a stopped run left.
+  install_files::RemoveFile(StatePath(game, "incoming"));
+  install_files::RemoveFile(record_path);
+  for (const std::string& path : recorded_paths)
+    RemoveEmptyFolders(state, FolderPart("backup/" + path));
+  if (!install_files::RemoveEmptyFolder(state)) {
+    out << "kept     " << kStateFolder << "/ (it holds files that are not the kit's)" << std::endl;
+  }
+  out << "aiconfig: uninstalled from " << game << ": " << removed << " removed, " << restored
+      << " restored, " << kept << " kept" << std::endl;
+  return 0;
+}
