@@ -45,10 +45,8 @@ std::string UpgradeCommand(const std::string& game_dir) {
 }  // namespace
 
 std::string FileSha256(const std::string& path, unsigned long long limit) {
-  if (files::IsDirectory(path)) return std::string();
-  std::ifstream in;
-  files::OpenForReading(path, true, in);
-  if (!in) return std::string();
+  files::InputFile in;
+  if (in.Open(path, true) != files::FileState::kFile || !in) return std::string();
   Sha256 hash;
   std::vector<char> buffer(64 * 1024);
   unsigned long long total = 0;
