@@ -31,7 +31,7 @@ case "$program" in *.exe) windows=1 ;; esac
 
 while IFS= read -r entry; do
   case "$entry" in '' | '#'*) continue ;; esac
-  # NAME [@native] [@unprivileged] [@readonly=FILE] [@dir=FILE] [@fifo=FILE] [@link=FILE=TARGET]
+  # NAME [@native] [@unprivileged] [@readonly=FILE] [@unreadable=FILE] [@dir=FILE] [@fifo=FILE] [@link=FILE=TARGET]
   #      [@stdin=FILE] [@nospace] ARGUMENTS... [> FILE]
   set -f
   # shellcheck disable=SC2086 # the table's words
@@ -53,6 +53,7 @@ while IFS= read -r entry; do
       @native) [ $windows = 1 ] && skip="native only" ;;
       @unprivileged) [ "$(id -u)" = 0 ] && skip="root may write read-only files" ;;
       @readonly=*) chmod a-w "$work/${1#@readonly=}" ;;
+      @unreadable=*) chmod a-r "$work/${1#@unreadable=}" ;;
       @dir=*) rm -f "$work/${1#@dir=}" && mkdir -p "$work/${1#@dir=}" ;;
       @fifo=*)
         [ $windows = 1 ] && skip="pipes in the folder are native only"
