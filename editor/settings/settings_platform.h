@@ -14,12 +14,13 @@ ErrorReporter SetErrorReporter(ErrorReporter reporter);
 // process may not write it. LastSystemError then tells why.
 bool IsExistingFileReadOnly(const char* path);
 
-// Makes a new, empty file of this save's own in target's folder, so that it can later take
-// target's place in one step: target's name followed by ".<process id>-<count>.saving". The
-// name is taken exclusively (the create fails when anything of that name exists); a name that is
-// taken already, by a leftover of an earlier run, a folder or another program, is skipped for
-// the next count, up to kTemporaryNameTries names. Returns the name, or an empty string when no
-// file could be made (the folder is missing or may not be written).
+// Makes a new, empty file of this save's own in target's folder (natively, in the folder of the
+// file that a symbolic link target leads to), so that it can later take target's place in one step:
+// target's name followed by ".<process id>-<count>.saving". The name is taken exclusively (the
+// create fails when anything of that name exists); a name that is taken already, by a leftover of
+// an earlier run, a folder or another program, is skipped for the next count, up to
+// kTemporaryNameTries names. Returns the name, or an empty string when no file could be made (the
+// folder is missing or may not be written).
 constexpr int kTemporaryNameTries = 100;
 std::string CreateTemporaryBeside(const char* target);
 
@@ -32,9 +33,9 @@ bool FlushFileToDisk(const char* path);
 // new file first (on Windows the hidden, system, archive and not-indexed attributes and its
 // access list; natively its owner, group and permission bits, as far as the process may set
 // them). Natively a target that is a symbolic link stays one: the file it leads to is replaced,
-// and CreateTemporaryBeside makes its file beside that one. While another program has target open or is
-// replacing it too, the rename is tried again for about two seconds. On success source is gone
-// and the folder's entry is on disk; on failure target holds its old file and source is still
+// and CreateTemporaryBeside makes its file beside that one. While another program has target open
+// or is replacing it too, the rename is tried again for about two seconds. On success source is
+// gone and the folder's entry is on disk; on failure target holds its old file and source is still
 // there for the caller to remove.
 bool ReplaceFileWith(const char* source, const char* target);
 

@@ -128,7 +128,7 @@ picked() {
 while IFS= read -r entry; do
   case "$entry" in '' | '#'*) continue ;; esac
   # NAME [@native] [@windows] [@tty] [@env=NAME=VALUE]... [@unprivileged] [@readonly=FILE]
-  #      [@dir=FILE] [@fifo=FILE] [@link=FILE=TARGET] [@stdin=FILE] [@nospace] [@changes=FILE]...
+  #      [@unreadable=FILE] [@dir=FILE] [@fifo=FILE] [@link=FILE=TARGET] [@stdin=FILE] [@nospace] [@changes=FILE]...
   #      ARGUMENTS... [> FILE]
   set -f
   # shellcheck disable=SC2086 # the table's words
@@ -170,6 +170,7 @@ while IFS= read -r entry; do
         fi
         ;;
       @readonly=*) chmod a-w "$work/${1#@readonly=}" ;;
+      @unreadable=*) chmod a-r "$work/${1#@unreadable=}" ;;
       @dir=*) rm -f "$work/${1#@dir=}" && mkdir -p "$work/${1#@dir=}" ;;
       @fifo=*)
         [ $windows = 1 ] && skip="pipes in the folder are native only"

@@ -20,7 +20,7 @@ measure() {
   local name=$1
   shift
   /usr/bin/time -f "%e %M" -o "$scratch/time" "$program" "$@" >/dev/null 2>&1
-  read -r seconds kilobytes <"$scratch/time"
+  read -r seconds kilobytes < <(tail -n 1 "$scratch/time")
   printf '%s: %s s, %s MB peak\n' "$name" "$seconds" "$((kilobytes / 1024))"
 }
 measure "aiconfig check, 50 MB" check bench_fifty_megabytes.ai
@@ -33,7 +33,7 @@ game() {
   cp --sparse=always "$1" game/VAVIra.dll
 }
 for dll in pe/sections-65535.dll pe/names-2g.dll pe/sparse-2g.dll \
-  /usr/lib/gcc/i686-w64-mingw32/*/adalib/libgnat-*.dll; do
+  /usr/lib/gcc/i686-w64-mingw32/*-win32/adalib/libgnat-*.dll; do
   [ -f "$dll" ] || continue
   game "$dll"
   measure "aiconfig doctor, VAVIra.dll = $(basename "$dll")" doctor game

@@ -73,7 +73,7 @@ limit=$doctor_seconds run pe-sparse-2g "exporting GetDllInterface" doctor "$(gam
 limit=$doctor_seconds run pe-lfanew-wrap "not a Windows program file" doctor \
   "$(game_with wrap "$scratch/pe/lfanew-wrap.dll")"
 # A real library of 13,644 exports from the MinGW runtime the build machines install.
-gnat=$(ls /usr/lib/gcc/i686-w64-mingw32/*/adalib/libgnat-*.dll 2>/dev/null | head -n 1)
+gnat=$(ls /usr/lib/gcc/i686-w64-mingw32/*-win32/adalib/libgnat-*.dll 2>/dev/null | head -n 1)
 if [ -n "$gnat" ]; then
   limit=$doctor_seconds run pe-libgnat "does not export" doctor --json "$(game_with gnat "$gnat")"
 else
