@@ -5,7 +5,8 @@
 # followed by a fenced block that this script writes: the command, its output (standard output
 # and standard error as they interleave) and its exit status when it is not 0. Every example
 # runs in a fresh copy of tests/aiconfig/files, so that none sees another's changes; the prose
-# around them is kept as it is.
+# around them is kept as it is. Where a command names the full path of the copy (doctor's
+# folder), the page shows /home/player instead, so that the page is the same in every run.
 #   bash scripts/gen-aiconfig-docs.sh           rewrites docs/aiconfig.md
 #   bash scripts/gen-aiconfig-docs.sh --check   fails, with the difference, when it is not current
 # The program is the native build's (built when missing), or KIT_AICONFIG.
@@ -35,6 +36,7 @@ program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/aiconfig-docs.XXXXXX")
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf -- "$work"' EXIT
+work=$(cd "$work" && pwd -P) # as the program resolves it
 # Found by name on the PATH, so that its usage line names it as a player types it.
 mkdir "$work/bin"
 ln -s "$program" "$work/bin/aiconfig"
@@ -46,7 +48,13 @@ example() {
   cp -R tests/aiconfig/files "$work/files"
   echo '```console'
   echo "\$ $1"
-  (cd "$work/files" && PATH=$work/bin:$PATH && eval "$1") 2>&1 </dev/null || status=$?
+  (cd "$work/files" && PATH=$work/bin:$PATH && eval "$1") >"$work/out" 2>&1 </dev/null ||
+    status=$?
+  # Literal text, not a pattern: the folder's name holds no newline.
+  awk -v from="$work/files" -v to=/home/player '{
+    while ((i = index($0, from)) > 0) $0 = substr($0, 1, i - 1) to substr($0, i + length(from))
+    print
+  }' "$work/out"
   [ "$status" = 0 ] || echo "[exit status $status]"
   echo '```'
 }
