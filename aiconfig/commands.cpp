@@ -61,8 +61,6 @@ bool ParseInteger(const std::string& text, std::int32_t& value) {
   return true;
 }
 
-const char* const kFlagWords[] = {"on", "off", "true", "false", "yes", "no", "1", "0"};
-
 bool ParseFlag(const std::string& text, std::int32_t& value) {
   const std::string lower = Lower(text);
   if (lower == "true" || lower == "on" || lower == "yes" || lower == "1") {

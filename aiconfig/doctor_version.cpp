@@ -84,9 +84,8 @@ DoctorResult KitVersions(const std::string& game_dir) {
     (order < 0 ? older : order > 0 ? newer : same).push_back(described);
   }
   if (older.empty() && newer.empty()) {
-    if (same.empty()) {
-      return Result(Verdict::kOk, "no program of the kit in the folder whose version to compare");
-    }
+    // No program of the kit: the checks of the files themselves say so.
+    if (same.empty()) return DoctorResult();
     std::string message;
     for (const std::string& s : same) message += (message.empty() ? "" : ", ") + s;
     return Result(Verdict::kOk, message + ", as this aiconfig");
@@ -112,10 +111,8 @@ DoctorResult ProxyBuild(const std::string& game_dir) {
   result.name = "proxy-build";
   const any_case::Found found = any_case::FindInFolder(game_dir, "Ostrel_Dll.dll");
   const std::string file = files::Join(game_dir, found.found() ? found.name : "Ostrel_Dll.dll");
-  if (!files::Exists(file)) {
-    result.message = "no Ostrel_Dll.dll whose build to tell";
-    return result;
-  }
+  // No proxy, or no file to read: the proxy's own check says so.
+  if (files::Inspect(file) != files::FileState::kFile) return DoctorResult();
   const std::string hash = FileSha256(file, kMaxProgramRead);
   const std::string known = kit_build::ProxySha256();
   const std::string version = kit_build::Version();

@@ -87,8 +87,7 @@ const std::vector<CommandHelp> kCommands = {
      {"aiconfig doctor", "aiconfig doctor --json ."}},
     {"install",
      "[--dry-run] [--force] [--from DIR] GAME_DIR",
-     "put the kit's files into a game folder, keeping what was there (an upgrade over an "
-     "earlier install)",
+     "put the kit's files into a game folder, keeping what was there (also an upgrade)",
      "  GAME_DIR   the game folder\n"
      "  --from DIR the unpacked kit's folder (default: the folder of this aiconfig)\n"
      "  --force    install into a folder without VAVIra.dll\n"
@@ -144,7 +143,7 @@ void PrintHelp(std::ostream& out) {
          "Usage: aiconfig COMMAND [ARGUMENTS]\n\nCommands:\n";
   for (const CommandHelp& command : kCommands) {
     char line[256];
-    std::snprintf(line, sizeof(line), "  %-8s %s\n", command.name, command.summary);
+    std::snprintf(line, sizeof(line), "  %-9s %s\n", command.name, command.summary);
     out << line;
   }
   out << "\nPATH is " << kPathWords
@@ -153,7 +152,8 @@ void PrintHelp(std::ostream& out) {
          "Exit statuses:\n"
          "  0  done: nothing found, nothing differs\n"
          "  1  findings or differences (check, format --check, diff, doctor)\n"
-         "  2  refused or failed (nothing written), or no command\n\n"
+         "  2  refused or failed (nothing written), or no command\n"
+         "  3  install or uninstall failed partway, or aiconfig itself failed\n\n"
          "Examples:\n"
          "  aiconfig set . hard,insane dancing=Godlike \"handicap=Opponents Major\"\n"
          "  aiconfig doctor\n";
