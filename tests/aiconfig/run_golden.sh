@@ -83,8 +83,8 @@ case "$program" in *.exe) windows=1 ;; esac
 
 # stock DIR: the entries below DIR, sorted, as lines "PATH<TAB>MODE SIZE" (a link's target after
 # its size; a folder by its mode alone, as its size follows what it holds) and, for files,
-# "PATH<TAB>cksum SUM". Few processes, whatever the count of files: the emulated machine starts
-# each one slowly.
+# "PATH<TAB>cksum SUM" (a file this user may not read by the rest alone). Few processes, whatever
+# the count of files: the emulated machine starts each one slowly.
 stock() {
   (
     cd "$1" || exit 2
@@ -103,7 +103,7 @@ stock() {
       if (kind == "d") print name "\t" $1
       else print name "\t" $1 " " $5 target
     }'
-    find . -type f -exec cksum {} + | awk '{
+    find . -type f -exec cksum {} + 2>/dev/null | awk '{
       name = $3
       for (i = 4; i <= NF; i++) name = name " " $i
       print name "\tcksum " $1
