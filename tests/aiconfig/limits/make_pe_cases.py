@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
 """Writes crafted 32-bit DLLs into a folder, each made to break a careless PE reader:
   alias.dll          GetDllInterface under two names (as a .def alias gives it), GetDllVersion
+  alias-second.dll   GetDllInterface as the second name of its function, after DllGetInterface
+  proxy.dll          GetDllInterface at ordinal 1 and GetDllVersion at 2, as the proxy exports them
+  proxy-swapped.dll  the same two names at swapped ordinals
   names-2g.dll       an export directory that claims 2^31 functions and 2^31 names (13 KB)
+  sections-96.dll    96 sections, the most Windows XP loads, the export table in the last
+  sections-97.dll    97 sections, one past that
   sections-200.dll   200 sections, the export table in the last
   sections-65535.dll 65,535 sections (2.6 MB)
   sparse-2g.dll      a good DLL followed by a hole up to 2 GB (sparse: takes no disk)
   lfanew-wrap.dll    e_lfanew 0xFFFFFFE8, which wraps a 32-bit size_t past the file's start
+  raw-past-end.dll   the export table's section with its bytes at the file's end and past it,
+                     claiming 4 GB
   make_pe_cases.py FOLDER"""
 import os
 import struct
@@ -84,9 +91,15 @@ def main():
 
     write("alias.dll", dll(names=[("GetDllInterface", 0), ("GetDllInterface@0", 0),
                                   ("GetDllVersion", 1)]))
+    write("alias-second.dll", dll(names=[("DllGetInterface", 0), ("GetDllInterface", 0),
+                                         ("GetDllVersion", 1)]))
+    write("proxy.dll", dll())
+    write("proxy-swapped.dll", dll(names=[("GetDllInterface", 1), ("GetDllVersion", 0)]))
     write("names-2g.dll", dll(claimed_names=0x80000000, claimed_functions=0x80000000,
                               names=[("GetDllInterface", 0), ("GetDllVersion", 1)] * 200,
                               functions=[0x1000] * 1000))
+    write("sections-96.dll", dll(section_count=96, export_section=95))
+    write("sections-97.dll", dll(section_count=97, export_section=96))
     write("sections-200.dll", dll(section_count=200, export_section=199))
     write("sections-65535.dll", dll(section_count=65535, export_section=65534))
     good = dll()
@@ -96,6 +109,11 @@ def main():
     wrapped = bytearray(dll())
     wrapped[0x3C:0x40] = struct.pack("<I", 0xFFFFFFE8)
     write("lfanew-wrap.dll", bytes(wrapped))
+    # The one section's bytes said to lie one page past the file's end, 4 GB less a page long.
+    past_end = bytearray(dll())
+    header = 0x40 + 4 + 20 + 0xE0
+    past_end[header + 16:header + 24] = struct.pack("<II", 0xFFFFF000, len(past_end) + 0x1000)
+    write("raw-past-end.dll", bytes(past_end))
 
 
 if __name__ == "__main__":
