@@ -1,16 +1,60 @@
 // The small pieces of aiconfig that the golden cases show only in passing: the nearest choice of
-// a mistyped word, and the unified difference of the previews.
+// a mistyped word, the unified difference of the previews, SHA-256 against known answers, and
+// the memory the PE reader asks for on a file that claims more than it holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "pe_file.h"
+#include "sha256.h"
 #include "suggest.h"
 #include "text_diff.h"
 
+// Every allocation of this program goes through these, so that a test can see the largest single
+// request made while it watches, and have any request past kRequestCap fail at once (as it would
+// on a 32-bit system) instead of the test touching gigabytes.
 namespace {
+constexpr std::size_t kRequestCap = 64u << 20;
+std::atomic<bool> g_watching{false};
+std::atomic<std::size_t> g_largest_request{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_watching) {
+    std::size_t largest = g_largest_request;
+    while (size > largest && !g_largest_request.compare_exchange_weak(largest, size)) {
+    }
+    if (size > kRequestCap) throw std::bad_alloc();
+  }
+  if (void* memory = std::malloc(size != 0 ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
+// While it lives, the largest single request is recorded.
+class WatchedAllocations {
+ public:
+  WatchedAllocations() {
+    g_largest_request = 0;
+    g_watching = true;
+  }
+  ~WatchedAllocations() { g_watching = false; }
+  WatchedAllocations(const WatchedAllocations&) = delete;
+  WatchedAllocations& operator=(const WatchedAllocations&) = delete;
+  std::size_t largest() const { return g_largest_request; }
+};
 
 TEST(Suggest, EditDistanceCountsSwapsAsOneAndIgnoresCase) {
   struct Case {
@@ -124,6 +168,87 @@ TEST(TextDiff, HugeTextsStayBounded) {
   std::string result;
   ASSERT_TRUE(Apply("head\n" + a + "tail\n", diff, result));
   EXPECT_EQ(result, "head\n" + b + "tail\n");
+}
+
+// Known answers of FIPS 180-4 and of the lengths around a block's end: 55 bytes still take their
+// length in the same block, 56 to 63 need a second one, 64 fill one exactly.
+TEST(Sha256, KnownAnswers) {
+  struct Case {
+    std::string text;
+    const char* digest;
+  } cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
+      {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
+      {std::string(63, 'a'), "7d3e74a05d7db15bce4ad9ec0658ea98e3f06eeecf16b4c6fff2da457ddc2f34"},
+      {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
+      {std::string(1000000, 'a'),
+       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sha256Hex(c.text), c.digest) << c.text.size() << " bytes";
+    // The same bytes fed in uneven pieces, as a file is read.
+    Sha256 pieces;
+    for (std::size_t at = 0, piece = 1; at < c.text.size(); at += piece, piece = piece * 3 + 1) {
+      pieces.Add(c.text.data() + at, std::min(piece, c.text.size() - at));
+    }
+    EXPECT_EQ(pieces.HexDigest(), c.digest) << c.text.size() << " bytes in pieces";
+  }
+}
+
+// A 32-bit DLL of file_size bytes whose one section (RVA 0x1000) says its bytes lie at raw_offset
+// and are raw_size long; its export and resource tables point into that section.
+std::vector<std::uint8_t> DllWithSection(std::uint32_t file_size, std::uint32_t raw_offset,
+                                         std::uint32_t raw_size) {
+  std::vector<std::uint8_t> bytes(file_size, 0xAB);
+  const auto put = [&bytes](std::size_t at, std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  std::memset(bytes.data(), 0, 0x200);
+  put(0, 'M' | 'Z' << 8, 2);
+  put(0x3C, 0x40, 4);
+  put(0x40, 'P' | 'E' << 8, 4);
+  put(0x44, 0x14C, 2);   // i386
+  put(0x46, 1, 2);       // one section
+  put(0x54, 0xE0, 2);    // the optional header's size
+  put(0x56, 0x2102, 2);  // a DLL
+  const std::size_t optional = 0x58;
+  put(optional, 0x10B, 2);
+  put(optional + 92, 16, 4);      // data directories
+  put(optional + 96, 0x1000, 4);  // exports
+  put(optional + 96 + 4, 40, 4);
+  put(optional + 96 + 16, 0x1000, 4);  // resources
+  put(optional + 96 + 20, 16, 4);
+  const std::size_t section = optional + 0xE0;
+  std::memcpy(&bytes[section], ".rsrc", 5);
+  put(section + 8, raw_size, 4);  // virtual size
+  put(section + 12, 0x1000, 4);   // RVA
+  put(section + 16, raw_size, 4);
+  put(section + 20, raw_offset, 4);
+  return bytes;
+}
+
+// A section whose bytes begin at the file's end or past it reads as nothing, and asking for
+// 4 GB there asks the system for nothing of that size; where the section begins inside the
+// file, what the file holds is read.
+TEST(PeReader, SectionAtOrPastTheEndAsksForNoMemory) {
+  struct Case {
+    std::uint32_t raw_offset;
+    std::size_t readable;
+  } cases[] = {{0x400, 0}, {0x401, 0}, {0x600, 0}, {0xFFFFF000u, 0}, {0x200, 0x200}};
+  for (const Case& c : cases) {
+    const PeFile pe(DllWithSection(0x400, c.raw_offset, 0xFFFFF000u));
+    ASSERT_TRUE(pe.valid()) << std::hex << c.raw_offset;
+    WatchedAllocations watch;
+    EXPECT_EQ(pe.BytesAtRva(0x1000, 0xFFFFFFFFu).size(), c.readable) << std::hex << c.raw_offset;
+    EXPECT_EQ(pe.BytesAtRva(0x1000 + 0x80000000u, 0xFFFFFFFFu).size(), 0u)
+        << std::hex << c.raw_offset;
+    pe.Exports();
+    pe.Resources();
+    EXPECT_LE(watch.largest(), 1u << 20) << std::hex << c.raw_offset;
+  }
 }
 
 }  // namespace
