@@ -180,7 +180,16 @@ INSTANTIATE_TEST_SUITE_P(
                  1, 1, 1, 1},
         ReadCase{"a long line exactly 255 characters keeps the next line",
                  "AISettings_Hard\n" + std::string(255, 'y') + "\niDancing = 1\n}\n", "Hard", true,
-                 1, 9, 9, 9, 1, 1, 1, 1, 1}),
+                 1, 9, 9, 9, 1, 1, 1, 1, 1},
+        ReadCase{"a brace as the 255th character closes",
+                 "AISettings_Hard\n" + std::string(254, 'y') + "}\niDancing = 1\n}\n", "Hard", true,
+                 9, 9, 9, 9, 1, 1, 1, 1, 1},
+        ReadCase{"a brace as the 256th character is never seen",
+                 "AISettings_Hard\n" + std::string(255, 'y') + "}\niDancing = 1\n}\n", "Hard", true,
+                 1, 9, 9, 9, 1, 1, 1, 1, 1},
+        ReadCase{"a flag's true before the equals sign does not count",
+                 "AISettings_Hard\nbHarassing true = false\n}\n", "Hard", true, 9, 9, 9, 9, 1, 0, 1,
+                 1, 1}),
     [](const ::testing::TestParamInfo<ReadCase>& info) {
       return test_files::CaseName(info.index, info.param.what);
     });
