@@ -193,10 +193,45 @@ not_a_game_folder() {
   check "the folder untouched" same_tree g5 before
   check "a missing folder refused" refused aiconfig install --from kit nothere
   check "a source without aiconfig.exe refused" refused aiconfig install --from g5 g5
+  check "the message to name what the source lacks" says 'g5 lacks aiconfig_editor.exe: give --from the folder of the unpacked kit'
   check "--force to install all the same" installs --force g5
   check "the uninstall to succeed" uninstalls g5
   check "the folder as before" same_tree g5 before
   check "an uninstall with nothing recorded refused" refused aiconfig uninstall g5
+}
+
+# A kit's folder without its console program is no kit: named, and nothing installed.
+source_without_its_console_program() {
+  game_folder g-lacking
+  cp -r kit kit-no-console
+  rm kit-no-console/aiconfig.exe
+  snapshot g-lacking >before
+  check "the install refused" refused aiconfig install --from kit-no-console g-lacking
+  check "the message to name the missing file" says 'kit-no-console lacks aiconfig.exe: give --from the folder of the unpacked kit'
+  check "the folder untouched" same_tree g-lacking before
+}
+
+# A kit file the player replaced after the install (their own proxy) is theirs: an upgrade
+# refuses to touch it, and says how to go on.
+upgrade_over_a_replaced_kit_file() {
+  game_folder g-replaced
+  installs g-replaced
+  printf 'my own proxy\r\n' >g-replaced/Ostrel_Dll.dll
+  snapshot g-replaced >before
+  check "the upgrade refused" refused aiconfig install --from kit2 g-replaced
+  check "the message to name the file and why" says 'Ostrel_Dll.dll was changed since the kit installed it: move it away first'
+  check "the folder untouched" same_tree g-replaced before
+}
+
+# A backup left in the kit's folder (by a hand or an earlier kit) is not overwritten by a new one.
+install_over_a_leftover_backup() {
+  hand_installed_folder g-leftover
+  mkdir -p g-leftover/.ai-control-kit/backup
+  printf 'an earlier backup\r\n' >g-leftover/.ai-control-kit/backup/aiconfig_editor.exe
+  snapshot g-leftover >before
+  check "the install refused" refused aiconfig install --from kit g-leftover
+  check "the message to name the backup in the way" says 'aiconfig_editor.exe is in the way of the backup of aiconfig_editor.exe'
+  check "the folder untouched" same_tree g-leftover before
 }
 
 planted_record() {
@@ -401,7 +436,8 @@ running_editor_refused() {
 }
 
 cases="first_install upgrade_over_a_hand_installed_older_kit changed_settings_then_removal
-  not_a_game_folder planted_record lower_case_core stopped_between_steps doctor_names_versions
+  not_a_game_folder source_without_its_console_program upgrade_over_a_replaced_kit_file
+  install_over_a_leftover_backup planted_record lower_case_core stopped_between_steps doctor_names_versions
   default_source_is_the_programs_folder"
 if [ "$(id -u)" = 0 ]; then
   cases="$cases unwritable_folder"
