@@ -1,14 +1,15 @@
 #!/bin/bash
 # aiconfig's native saves in the cases a golden file cannot show: a settings file that is a
-# symbolic link stays one, a save keeps the file's owner, group and mode, a write past the file
-# size limit is a failed save that leaves nothing behind, and doctor names the leftovers of a save
-# that was killed.
+# symbolic link stays one (also one into another file system), a save keeps the file's owner,
+# group and mode, a write past the file size limit is a failed save that leaves nothing behind,
+# and doctor names the leftovers of a save that was killed.
 #   run_native_saves.sh AICONFIG
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ai-saves.XXXXXX") || exit 2
-trap 'rm -rf "$scratch"' EXIT
+elsewhere=""
+trap 'rm -rf "$scratch" ${elsewhere:+"$elsewhere"}' EXIT
 passed=0
 failed=0
 check() {  # NAME CONDITION...
@@ -38,6 +39,25 @@ before=$(md5sum <"$scratch/mods/mine.ai")
 check link-stays-a-link test -L "$scratch/game/Core/AIConfig.ai"
 check link-target-saved [ "$(md5sum <"$scratch/mods/mine.ai")" != "$before" ]
 check link-no-leftovers no_leftovers
+
+# The link leads into another file system (/dev/shm, in memory): the save's temporary file is
+# made beside the file it replaces, since a rename cannot cross from one file system to another.
+if [ -d /dev/shm ] && [ -w /dev/shm ] &&
+  [ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$scratch")" ]; then
+  fresh
+  elsewhere=$(mktemp -d /dev/shm/ai-saves.XXXXXX)
+  mv "$scratch/game/Core/AIConfig.ai" "$elsewhere/mine.ai"
+  ln -s "$elsewhere/mine.ai" "$scratch/game/Core/AIConfig.ai"
+  before=$(md5sum <"$elsewhere/mine.ai")
+  "$program" set "$scratch/game" Hard dancing=0 >/dev/null 2>"$scratch/err"
+  status=$?
+  check other-file-system-exit-0 [ $status = 0 ]
+  check other-file-system-target-saved [ "$(md5sum <"$elsewhere/mine.ai")" != "$before" ]
+  check other-file-system-link-stays-a-link test -L "$scratch/game/Core/AIConfig.ai"
+  check other-file-system-no-leftovers [ -z "$(find "$scratch" "$elsewhere" -name '*.saving')" ]
+else
+  echo "SKIP other-file-system-* (/dev/shm is no other file system here)"
+fi
 
 # Owner, group and mode of the file, kept by a save run as root.
 if [ "$(id -u)" = 0 ]; then
