@@ -19,9 +19,9 @@
 #include "suggest.h"
 #include "text_diff.h"
 
-// Every allocation of this program goes through these, so that a test can see the largest single
-// request made while it watches, and have any request past kRequestCap fail at once (as it would
-// on a 32-bit system) instead of the test touching gigabytes.
+// Every plain new and delete of this program goes through these, so that a test can see the
+// largest single request made while it watches; a request past kRequestCap then fails at once
+// with std::bad_alloc, rather than the test filling gigabytes.
 namespace {
 constexpr std::size_t kRequestCap = 64u << 20;
 std::atomic<bool> g_watching{false};
