@@ -210,7 +210,24 @@ PY
     check "a PATH naming a file: no folder line" says out "Core/AIConfig.ai"
     check "a PATH naming a file: no folder line" lacks out "game folder:"
   }
+  find_special_lists() {
+    # Lists that are a pipe, a folder and a file past the reader's size: a warning each, no wait.
+    local odd="$scratch/odd-home"
+    game "$odd/.local/share/Steam/steamapps/common/Odd Game"
+    mkfifo "$odd/.local/share/Steam/steamapps/libraryfolders.vdf"
+    mkdir -p "$odd/.local/share/Steam/config/libraryfolders.vdf"
+    mkdir -p "$odd/.steam/root/steamapps"
+    head -c 5000000 /dev/zero | tr '\0' ' ' >"$odd/.steam/root/steamapps/libraryfolders.vdf"
+    go "$scratch/elsewhere" && HOME=$odd run find
+    check "status 0" status_is 0
+    check "the root's game" out_is "$odd/.local/share/Steam/steamapps/common/Odd Game"
+    check "three warnings" [ "$(lines err)" = 3 ]
+    check "the pipe" says err "Steam/steamapps/libraryfolders.vdf: is a pipe or a device, not a file"
+    check "the folder" says err "Steam/config/libraryfolders.vdf: is a folder, not a file"
+    check "the size" says err "root/steamapps/libraryfolders.vdf: is larger than 4 MiB"
+  }
   run_case find_libraries
+  run_case find_special_lists
   run_case find_json
   run_case find_xdg_data_home
   run_case find_none
