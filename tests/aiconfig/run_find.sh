@@ -14,6 +14,10 @@ make_pe=$repo/tests/support/make_versioned_pe.py
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 shift
 wine=("$@")
+# The cases run in their own folders: a launcher named by a relative path is made absolute.
+for i in "${!wine[@]}"; do
+  case "${wine[$i]}" in /*) ;; *) [ -f "${wine[$i]}" ] && wine[i]=$(pwd)/${wine[$i]} ;; esac
+done
 windows=0
 [ ${#wine[@]} -gt 0 ] && windows=1
 scratch=$(mktemp -d)
@@ -343,7 +347,16 @@ menu_quits() {
   go "$menu_game" && stdin_text=$'1\n' run_with "$kit_program" menu
   check "the end of the input quits the actions" status_is 0
   if [ "$windows" = 1 ]; then
-    check "the window choice on Windows" says out "  4  open the AI Control window"
+    check "the window choice on Windows" says out "  3  open the AI Control window"
+    stdin_text=$'1\n3\n' run_with "$kit_program" menu
+    check "no editor: refused" status_is 2
+    check "no editor: says so" says err "aiconfig_editor.exe does not exist; install the kit"
+    # A stand-in program started as the editor: a console program, which ends at once.
+    cp "$program" "$menu_game/AIConfig_Editor.exe"
+    stdin_text=$'1\n3\n' run_with "$kit_program" menu
+    check "started: status 0" status_is 0
+    check "started" says out "the AI Control window is opening"
+    rm -f "$menu_game/AIConfig_Editor.exe"
   else
     check "no window choice elsewhere" lacks out "open the AI Control window"
   fi
