@@ -49,6 +49,10 @@ class Searcher {
   }
 
   void LookInStoreRoot(const Named& root) {
+    if (root.path.empty()) {
+      search_.looked.push_back("Steam root " + root.where + ": not set");
+      return;
+    }
     const std::string full = files::FullPath(root.path);
     if (!files::IsDirectory(root.path)) {
       search_.looked.push_back("Steam root " + root.where + ": " + root.path + " (not there)");

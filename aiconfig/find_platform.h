@@ -15,8 +15,9 @@ struct Named {
 };
 
 // The store roots to look in, in the order of the search, missing ones included (the search
-// says it looked there). Windows: HKCU\Software\Valve\Steam SteamPath, then
-// HKLM\SOFTWARE\WOW6432Node\Valve\Steam and HKLM\SOFTWARE\Valve\Steam InstallPath. Elsewhere:
+// says it looked there; a registry value that is not set comes with an empty path). Windows:
+// HKCU\Software\Valve\Steam SteamPath, then HKLM\SOFTWARE\WOW6432Node\Valve\Steam and
+// HKLM\SOFTWARE\Valve\Steam InstallPath. Elsewhere:
 // ~/.steam/steam, ~/.steam/root, $XDG_DATA_HOME/Steam (default ~/.local/share/Steam), the
 // Flatpak root ~/.var/app/com.valvesoftware.Steam/.local/share/Steam and the Snap root
 // ~/snap/steam/common/.local/share/Steam; none without $HOME.

@@ -57,7 +57,7 @@ std::vector<Named> StoreRoots() {
   std::vector<Named> roots;
   for (const Entry& entry : entries) {
     const std::string path = ReadValue(entry.root, entry.subkey, entry.name);
-    if (!path.empty()) roots.push_back({path, entry.where});
+    roots.push_back({path, entry.where});  // an empty path: no such value, said in the search
   }
   return roots;
 }

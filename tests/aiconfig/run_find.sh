@@ -287,6 +287,7 @@ d = json.load(open(sys.argv[1], encoding="utf-8"))
 assert [g["found"] for g in d["games"]] == ["steam", "steam", "gog"], d["games"]
 assert d["games"][2]["from"].startswith("HKLM\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\1207658930"), d
 assert any(l.startswith("Steam root HKCU\\Software\\Valve\\Steam SteamPath") for l in d["looked"]), d
+assert "Steam root HKLM\\SOFTWARE\\WOW6432Node\\Valve\\Steam InstallPath: not set" in d["looked"], d
 PY
   }
   find_broken_list() {
