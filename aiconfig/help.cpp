@@ -10,15 +10,16 @@ const std::vector<CommandHelp> kCommands = {
     {"show",
      "[--json] [PATH]",
      "the five levels as the editor holds them after its start-up load of PATH",
-     "  PATH       a game folder (its Core/AIConfig.ai) or a settings file (default: .)\n"
+     "  PATH       a game folder (its Core/AIConfig.ai) or a settings file (default: the game\n"
+     "             folder, as for GAME_DIR below)\n"
      "  --json     one JSON object\n",
      "  0  shown\n"
      "  2  the file cannot be opened\n",
      {"aiconfig show .", "aiconfig show --json Core/AIConfig.ai"}},
     {"check",
-     "[--json] [--color=WHEN] [--max-findings=N] PATH...",
+     "[--json] [--color=WHEN] [--max-findings=N] [PATH...]",
      "compiler-style findings for everything the editor's reader does silently",
-     "  PATH       game folders or settings files\n"
+     "  PATH       game folders or settings files (default: the game folder)\n"
      "  --json     one JSON object\n"
      "  --max-findings=N\n"
      "             at most N findings a file, the first in line order (0: all; default 100)\n"
@@ -30,9 +31,9 @@ const std::vector<CommandHelp> kCommands = {
      "  2  an error: the editor does not read everything\n",
      {"aiconfig check .", "aiconfig check --json Core/AIConfig.ai Core/AIDefaultConfig.ai"}},
     {"set",
-     "[--force] [--dry-run] PATH LEVEL KEY=VALUE...",
+     "[--force] [--dry-run] [PATH] LEVEL KEY=VALUE...",
      "change values and save as Apply does",
-     "  PATH       a game folder or a settings file\n"
+     "  PATH       a game folder or a settings file (default: the game folder)\n"
      "  LEVEL      Easy, Standard, Hard, Harder, Insane (any case), a list such as hard,insane,\n"
      "             or all\n"
      "  KEY=VALUE  dancing, attack-delay, tech-speed, handicap, alternative-strategies,\n"
@@ -46,18 +47,18 @@ const std::vector<CommandHelp> kCommands = {
      {"aiconfig set . hard,insane dancing=Godlike \"handicap=Opponents Major\"",
       "aiconfig set --dry-run . all attack-delay=\"12 minutes\" donations=on"}},
     {"reset",
-     "[--dry-run] PATH",
+     "[--dry-run] [PATH]",
      "what Reset then Apply do in the window: the defaults, saved",
      "  PATH       a game folder or a settings file (the defaults are AIDefaultConfig.ai beside\n"
-     "             it)\n"
+     "             it; default: the game folder)\n"
      "  --dry-run  print the changes and the difference of the text; write nothing\n",
      "  0  saved, nothing to change, or a dry run\n"
      "  2  refused or failed: nothing written\n",
      {"aiconfig reset .", "aiconfig reset --dry-run Core/AIConfig.ai"}},
     {"format",
-     "[--check | --dry-run] PATH",
+     "[--check | --dry-run] [PATH]",
      "rewrite the file in the editor's own text without changing what it reads",
-     "  PATH       a game folder or a settings file\n"
+     "  PATH       a game folder or a settings file (default: the game folder)\n"
      "  --check    only report whether the file differs\n"
      "  --dry-run  print the difference of the text; write nothing\n",
      "  0  in the editor's text, rewritten, or a dry run\n"
@@ -65,9 +66,9 @@ const std::vector<CommandHelp> kCommands = {
      "  2  refused or failed: nothing written\n",
      {"aiconfig format .", "aiconfig format --check Core/AIConfig.ai"}},
     {"diff",
-     "[--json] A B",
+     "[--json] [A] B",
      "what the editor reads from A and from B, level by level",
-     "  A, B       game folders or settings files\n"
+     "  A, B       game folders or settings files (A left out: the game folder)\n"
      "  --json     one JSON object\n",
      "  0  the same values\n"
      "  1  they differ\n"
@@ -76,7 +77,8 @@ const std::vector<CommandHelp> kCommands = {
     {"doctor",
      "[--json] [--color=WHEN] [GAME_DIR]",
      "check a game folder and say what is wrong and what to do",
-     "  GAME_DIR   the game folder (default: the current folder)\n"
+     "  GAME_DIR   the game folder (default: the current folder when it holds VAVIra.dll,\n"
+     "             else the one game folder \"aiconfig find\" finds; the first line names it)\n"
      "  --json     one JSON object\n"
      "  --color=auto|always|never\n"
      "             colour the words fault, warning and ok (auto: on a terminal, unless\n"
@@ -86,9 +88,9 @@ const std::vector<CommandHelp> kCommands = {
      "  2  a fault, or not a game folder\n",
      {"aiconfig doctor", "aiconfig doctor --json ."}},
     {"install",
-     "[--dry-run] [--force] [--from DIR] GAME_DIR",
+     "[--dry-run] [--force] [--from DIR] [GAME_DIR]",
      "put the kit's files into a game folder, keeping what was there (also an upgrade)",
-     "  GAME_DIR   the game folder\n"
+     "  GAME_DIR   the game folder (default: as for doctor)\n"
      "  --from DIR the unpacked kit's folder (default: the folder of this aiconfig)\n"
      "  --force    install into a folder without VAVIra.dll\n"
      "  --dry-run  say what would change; change nothing\n",
@@ -98,15 +100,36 @@ const std::vector<CommandHelp> kCommands = {
      {"aiconfig install --dry-run .",
       "aiconfig install --from ai-control-kit \"C:\\Games\\My Game\""}},
     {"uninstall",
-     "[--dry-run] [--force] GAME_DIR",
+     "[--dry-run] [--force] [GAME_DIR]",
      "take the kit out of a game folder, putting back what was there before",
-     "  GAME_DIR   the game folder\n"
+     "  GAME_DIR   the game folder (default: as for doctor)\n"
      "  --force    move files changed since the install to ai-control-kit-kept/\n"
      "  --dry-run  say what would change; change nothing\n",
      "  0  removed, or a dry run\n"
      "  2  refused: nothing changed\n"
      "  3  failed partway: run it again\n",
      {"aiconfig uninstall --dry-run .", "aiconfig uninstall --force ."}},
+    {"find",
+     "[--json]",
+     "list the game folders of this machine",
+     "  --json     one JSON object: each folder with where it was found, and where the search\n"
+     "             looked\n"
+     "  Looked at: the current folder and aiconfig's folder with three folders above each; the\n"
+     "  Steam libraries (the registry on Windows; ~/.steam, $XDG_DATA_HOME/Steam, the Flatpak and\n"
+     "  Snap roots elsewhere) and their libraryfolders.vdf; on Windows the GOG entries. A game\n"
+     "  folder holds VAVIra.dll.\n",
+     "  0  found at least one\n"
+     "  2  found none (where it looked goes to standard error)\n",
+     {"aiconfig find", "aiconfig find --json"}},
+    {"menu",
+     "",
+     "choose the game, then install, doctor or uninstall by number",
+     "  The answers are read from standard input, one a line; an empty line or the end of the\n"
+     "  input quits. An uninstall asks for y first.\n",
+     "  0  quit\n"
+     "  2  the last install or uninstall was refused, or the window did not open\n"
+     "  3  the last install or uninstall failed partway\n",
+     {"aiconfig menu", "printf '1\\n1\\n' | aiconfig menu"}},
     {"help",
      "[COMMAND]",
      "the commands, or one command's help",
@@ -134,7 +157,9 @@ std::vector<std::string> CommandNames() {
 }
 
 std::string UsageLine(const CommandHelp& command) {
-  return std::string("Usage: aiconfig ") + command.name + " " + command.arguments;
+  const std::string arguments = command.arguments;
+  return std::string("Usage: aiconfig ") + command.name + (arguments.empty() ? "" : " ") +
+         arguments;
 }
 
 void PrintHelp(std::ostream& out) {

@@ -11,7 +11,7 @@ void AddInstallOptions(CLI::App& app, const std::string& command, InstallOptions
   app.add_flag("--dry-run", options.dry_run);
   app.add_flag("--force", options.force);
   if (command == "install") app.add_option("--from", options.from);
-  app.add_option("GAME_DIR", options.game_dir)->required();
+  app.add_option("GAME_DIR", options.game_dir);  // left out: the one game folder found
 }
 
 bool StartedInOwnConsole() {

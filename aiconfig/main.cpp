@@ -14,9 +14,11 @@
 #include "document.h"
 #include "failure.h"
 #include "files.h"
+#include "game_choice.h"
 #include "help.h"
 #include "install_command.h"
 #include "levels.h"
+#include "menu.h"
 #include "output.h"
 #include "suggest.h"
 
@@ -109,8 +111,8 @@ int Run(int argc, const char* const* argv, bool& json) {
   CLI::App app{command->summary, std::string("aiconfig ") + command->name};
   app.set_help_flag();
   bool force = false, check_only = false, dry_run = false;
-  std::string path = ".", level, other, colour = "auto";
-  std::vector<std::string> paths, assignments;
+  std::string path, level, other, colour = "auto";
+  std::vector<std::string> paths, assignments, positionals;
   std::size_t max_findings = kDefaultMaxFindings;
   InstallOptions install_options;
   const std::string name = command->name;
@@ -121,24 +123,25 @@ int Run(int argc, const char* const* argv, bool& json) {
     app.add_flag("--json", json);
     app.add_option("--color", colour);
     app.add_option("--max-findings", max_findings);
-    app.add_option("PATH", paths)->required();
+    app.add_option("PATH", paths);
   } else if (name == "set") {
     app.add_flag("--force", force);
     app.add_flag("--dry-run", dry_run);
-    app.add_option("PATH", path)->required();
-    app.add_option("LEVEL", level)->required();
-    app.add_option("KEY=VALUE", assignments)->required();
+    // [PATH] LEVEL KEY=VALUE...: sorted out below, as only a KEY=VALUE holds "=".
+    app.add_option("LEVEL", positionals)->required();
   } else if (name == "reset") {
     app.add_flag("--dry-run", dry_run);
-    app.add_option("PATH", path)->required();
+    app.add_option("PATH", path);
   } else if (name == "format") {
     app.add_flag("--check", check_only);
     app.add_flag("--dry-run", dry_run);
-    app.add_option("PATH", path)->required();
+    app.add_option("PATH", path);
   } else if (name == "diff") {
     app.add_flag("--json", json);
-    app.add_option("A", path)->required();
-    app.add_option("B", other)->required();
+    app.add_option("B", positionals)->required()->expected(1, 2);
+  } else if (name == "find") {
+    app.add_flag("--json", json);
+  } else if (name == "menu") {
   } else if (name == "doctor") {
     app.add_flag("--json", json);
     app.add_option("--color", colour);
@@ -168,6 +171,26 @@ int Run(int argc, const char* const* argv, bool& json) {
     failure.next = UsageLine(*command) + "\nrun \"aiconfig help " + name + "\" for more";
     return ReportFailure(failure);
   }
+  if (name == "set") {
+    // A second word holding "=" is the first KEY=VALUE: the PATH was left out.
+    const bool path_given = positionals.size() < 2 || positionals[1].find('=') == std::string::npos;
+    const std::size_t first = path_given ? 1 : 0;
+    if (path_given) path = positionals[0];
+    if (positionals.size() < first + 2) {
+      Failure failure;
+      failure.what =
+          positionals.size() > first ? "set: KEY=VALUE is required" : "set: LEVEL is required";
+      failure.next = UsageLine(*command) + "\nrun \"aiconfig help set\" for more";
+      return ReportFailure(failure);
+    }
+    level = positionals[first];
+    assignments.assign(positionals.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                       positionals.end());
+  } else if (name == "diff") {
+    // One file: the game folder's settings against it.
+    if (positionals.size() == 2) path = positionals[0];
+    other = positionals.back();
+  }
   if (check_only && dry_run) {
     Failure failure;
     failure.what = "format: --check and --dry-run do not go together";
@@ -185,6 +208,16 @@ int Run(int argc, const char* const* argv, bool& json) {
   if (!json && (name == "check" || name == "doctor")) ChooseColour(colour_choice);
 
   std::ostream& out = std::cout;
+  if (name == "find") return RunFind(json, out);
+  if (name == "menu") return RunMenu(std::cin, out);
+  // A left-out game folder: the current one when it is a game folder, else the one found.
+  std::string& game_dir =
+      name == "install" || name == "uninstall" ? install_options.game_dir : path;
+  if (game_dir.empty() && (name != "check" || paths.empty())) {
+    const int status = ChooseGameFolder(name, game_dir, json ? std::cerr : out);
+    if (status != 0) return status;
+    if (name == "check") paths.push_back(game_dir);
+  }
   if (name == "install") return RunInstall(install_options, out);
   if (name == "uninstall") return RunUninstall(install_options, out);
   if (name != "doctor") {
@@ -240,15 +273,12 @@ int RunGuarded(int argc, const char* const* argv) {
 int wmain(int argc, wchar_t** wargv) {
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(text::Narrow(wargv[i]));
-  // Double-clicked: the help, kept on screen.
-  const bool own_console = argc == 1 && StartedInOwnConsole();
-  if (own_console) arguments.push_back("--help");
+  // Double-clicked: the menu, which asks its way through and ends when the player quits it.
+  if (argc == 1 && StartedInOwnConsole()) arguments.push_back("menu");
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
-  const int status = RunGuarded(static_cast<int>(arguments.size()), argv.data());
-  if (own_console) WaitBeforeTheConsoleCloses();
-  return status;
+  return RunGuarded(static_cast<int>(arguments.size()), argv.data());
 }
 #else
 int main(int argc, char** argv) {

@@ -78,14 +78,16 @@ bash scripts/gen-aiconfig-docs.sh --check
 
 stage "fuzzing smoke run"
 # Each fuzzer starts from its seeds, copied into build/ so that the tree stays clean.
-mkdir -p build/fuzz/corpus build/fuzz/pe-corpus build/fuzz/log-corpus
+mkdir -p build/fuzz/corpus build/fuzz/pe-corpus build/fuzz/log-corpus build/fuzz/vdf-corpus
 cp editor/resources/*.ai build/fuzz/corpus/
 python3 tests/aiconfig/limits/make_pe_cases.py build/fuzz/pe-seeds
 find build/fuzz/pe-seeds -name '*.dll' -size -64k -exec cp {} build/fuzz/pe-corpus/ \;
 cp build/win32/proxy/Ostrel_Dll.dll build/fuzz/pe-corpus/ 2>/dev/null || true
 cp tests/aiconfig/files/broken/VAVIra_Ostrel_log.txt build/fuzz/log-corpus/broken.txt
 cp tests/aiconfig/files/oddlog/VAVIra_Ostrel_log.txt build/fuzz/log-corpus/oddlog.txt
-for run in "settings_fuzzer corpus 20" "pe_fuzzer pe-corpus 15" "log_fuzzer log-corpus 10"; do
+cp tests/aiconfig/find/*.vdf build/fuzz/vdf-corpus/
+for run in "settings_fuzzer corpus 20" "pe_fuzzer pe-corpus 15" "log_fuzzer log-corpus 10" \
+  "vdf_fuzzer vdf-corpus 10"; do
   set -- $run
   log=build/fuzz/smoke-$1.log
   if build/fuzz/tests/fuzz/$1 -max_total_time=$3 -print_final_stats=1 build/fuzz/$2 >"$log" 2>&1; then

@@ -1,0 +1,100 @@
+#include "game_choice.h"
+
+#include <iostream>
+
+#include "document.h"
+#include "failure.h"
+#include "files.h"
+#include "find.h"
+#include "output.h"
+
+namespace {
+
+void PrintWarnings(const find::Search& search) {
+  for (const std::string& warning : search.warnings) std::cerr << warning << "\n";
+  std::cerr.flush();
+}
+
+std::string LookedLines(const find::Search& search) {
+  std::string lines = "looked in:";
+  for (const std::string& place : search.looked) lines += "\n  " + place;
+  return lines;
+}
+
+}  // namespace
+
+std::string PastableArgument(const std::string& word) {
+  bool plain = !word.empty();
+  for (char c : word) {
+    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      std::string("-_./:\\,+=@%").find(c) != std::string::npos;
+    plain = plain && safe;
+  }
+  if (plain) return word;
+#ifdef _WIN32
+  return "\"" + word + "\"";  // a Windows path holds no double quote
+#else
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+#endif
+}
+
+int RunFind(bool json, std::ostream& out) {
+  const find::Search search = find::FindGames();
+  PrintWarnings(search);
+  if (json) {
+    nlohmann::ordered_json document = JsonDocument();
+    nlohmann::ordered_json games = nlohmann::ordered_json::array();
+    for (const find::Game& game : search.games) {
+      games.push_back(
+          {{"path", game.path}, {"found", find::SourceName(game.source)}, {"from", game.from}});
+    }
+    document["games"] = games;
+    document["looked"] = search.looked;
+    document["warnings"] = search.warnings;
+    out << output::JsonText(document) << std::endl;
+  } else {
+    for (const find::Game& game : search.games) out << game.path << "\n";
+    out.flush();
+  }
+  if (!search.games.empty()) return 0;
+  if (!json) {
+    std::cerr << "aiconfig: no game folder found (a game folder holds VAVIra.dll)\n"
+              << LookedLines(search) << "\n"
+              << "run aiconfig in the game folder, or give the folder: aiconfig doctor PATH"
+              << std::endl;
+  }
+  return 2;
+}
+
+int ChooseGameFolder(const std::string& command, std::string& folder, std::ostream& note) {
+  if (find::IsGameFolder(".")) {
+    folder = ".";
+    note << "game folder: " << files::FullPath(".") << " (the current folder)" << std::endl;
+    return 0;
+  }
+  const find::Search search = find::FindGames();
+  PrintWarnings(search);
+  if (search.games.size() == 1) {
+    folder = search.games[0].path;
+    note << "game folder: " << folder << " (the one game folder found, "
+         << find::HowFound(search.games[0]) << ")" << std::endl;
+    return 0;
+  }
+  Failure failure;
+  if (search.games.empty()) {
+    failure.what = command +
+                   ": no game folder given, and none found (a game folder holds "
+                   "VAVIra.dll)";
+    failure.next = LookedLines(search) + "\ngive the game folder: aiconfig " + command + " PATH";
+  } else {
+    failure.what = command + ": no game folder given, and " + std::to_string(search.games.size()) +
+                   " found; name the one you mean";
+    for (const find::Game& game : search.games) {
+      failure.next += (failure.next.empty() ? "" : "\n") + std::string("aiconfig ") + command +
+                      " " + PastableArgument(game.path);
+    }
+  }
+  return ReportFailure(failure);
+}

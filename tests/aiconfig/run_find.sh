@@ -1,0 +1,370 @@
+#!/bin/bash
+# `aiconfig find`, a left-out game folder and `aiconfig menu`, over a made-up machine:
+#   bash run_find.sh AICONFIG [LAUNCHER ...]
+# Natively the store's roots are folders of a made-up home folder (HOME, XDG_DATA_HOME): the
+# native root with a second library named in its libraryfolders.vdf, the Flatpak root with the
+# list's old form, the Snap root with a broken list, a library that is gone, folders with spaces,
+# quotes and names outside ASCII. As a Windows program (LAUNCHER given) the roots are registry
+# values set with "reg add" in a Wine prefix of the test's own, kept in the build folder.
+# Prints PASS or FAIL per case and "N passed, N failed, N skipped"; exits 1 on any failure.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+make_pe=$repo/tests/support/make_versioned_pe.py
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+shift
+wine=("$@")
+# The cases run in their own folders: a launcher named by a relative path is made absolute.
+for i in "${!wine[@]}"; do
+  case "${wine[$i]}" in /*) ;; *) [ -f "${wine[$i]}" ] && wine[i]=$(pwd)/${wine[$i]} ;; esac
+done
+windows=0
+[ ${#wine[@]} -gt 0 ] && windows=1
+scratch=$(mktemp -d)
+scratch=$(cd "$scratch" && pwd -P)
+chmod 755 "$scratch"
+prefix_started=0
+cleanup() {
+  [ "$prefix_started" = 1 ] && sh "$repo/scripts/winrun.sh" --stop >/dev/null 2>&1
+  chmod -R u+w "$scratch" 2>/dev/null
+  rm -rf -- "$scratch"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+case_failed=0
+check() { # check "what" COMMAND...: one expectation of the current case
+  if ! "${@:2}"; then
+    echo "    expected $1"
+    case_failed=1
+  fi
+}
+run_case() {
+  case_failed=0
+  "$1"
+  if [ "$case_failed" = 0 ]; then
+    echo "PASS $1"
+    passed=$((passed + 1))
+  else
+    echo "FAIL $1"
+    for f in out err; do [ -f "$scratch/$f" ] && sed "s/^/      $f| /" "$scratch/$f"; done
+    failed=$((failed + 1))
+  fi
+}
+
+# run [PROGRAM] ARGS...: the program in the current folder, standard output in out, standard
+# error in err (carriage returns dropped), standard input from stdin_text; status in $status.
+stdin_text=""
+run_with() {
+  local with=$1
+  shift
+  printf '%s' "$stdin_text" | "${wine[@]}" "$with" "$@" >"$scratch/out.raw" 2>"$scratch/err.raw"
+  status=$?
+  tr -d '\r' <"$scratch/out.raw" >"$scratch/out"
+  tr -d '\r' <"$scratch/err.raw" >"$scratch/err"
+}
+run() { run_with "$program" "$@"; }
+status_is() { [ "$status" = "$1" ] || { echo "    status $status"; return 1; }; }
+out_is() { printf '%s\n' "$1" | cmp -s - "$scratch/out"; }
+first_line_is() { [ "$(head -n 1 "$scratch/out")" = "$1" ]; }
+says() { grep -qF -- "$2" "$scratch/$1"; }
+lacks() { ! says "$@"; }
+go() { cd "$1" || { echo "    cannot enter $1"; case_failed=1; return 1; }; }
+lines() { grep -c '' "$scratch/$1"; }
+
+game() { # game FOLDER [DLL NAME]: a game folder holding the game's module and settings
+  mkdir -p "$1/Core"
+  printf 'game module\n' >"$1/${2:-VAVIra.dll}"
+  cp "$here/files/game/Core/AIConfig.ai" "$here/files/game/Core/AIDefaultConfig.ai" "$1/Core/"
+}
+fill() { # fill TEMPLATE OUT: a list file from the fixtures, @HOME@ being the made-up home
+  mkdir -p "$(dirname "$2")"
+  sed "s|@HOME@|$H|g" "$here/find/$1" >"$2"
+}
+make_kit() { # make_kit DIR: the kit as the archive lays it out, with this aiconfig in it
+  mkdir -p "$1/Core"
+  python3 "$make_pe" "$1/aiconfig_editor.exe" "$own_version" --filler "editor"
+  python3 "$make_pe" "$1/Ostrel_Dll.dll" none --filler "proxy"
+  python3 "$make_pe" "$1/aiconfig.exe" "$own_version" --name aiconfig.exe --filler "console"
+  cp "$here/files/game/Core/AIConfig.ai" "$here/files/game/Core/AIDefaultConfig.ai" "$1/Core/"
+  cp "$program" "$1/"
+}
+cd "$scratch" || exit 2
+mkdir elsewhere
+stdin_text=""
+run --version
+own_version=$(sed -n 's/^aiconfig //p' "$scratch/out")
+
+if [ "$windows" = 0 ]; then
+  # The made-up home: ~/.steam/steam is a link to the native root, as the store makes it.
+  H=$scratch/home
+  root=$H/.local/share/Steam
+  game "$root/steamapps/common/Game One"
+  mkdir -p "$root/steamapps/common/No Game" "$root/steamapps/common/Dll Folder/VAVIra.dll"
+  mkdir -p "$root/steamapps/common/Pipe Game"
+  mkfifo "$root/steamapps/common/Pipe Game/VAVIra.dll"
+  fill current.vdf "$root/steamapps/libraryfolders.vdf"
+  mkdir -p "$H/.steam"
+  ln -s ../.local/share/Steam "$H/.steam/steam"
+  game "$H/Диск D/Steam Library/steamapps/common/Игра Two" vavira.DLL
+  flatpak=$H/.var/app/com.valvesoftware.Steam/.local/share/Steam
+  fill old.vdf "$flatpak/steamapps/libraryfolders.vdf"
+  game "$H/old library/steamapps/common/Bob's Game"
+  snap=$H/snap/steam/common/.local/share/Steam
+  fill broken.vdf "$snap/steamapps/libraryfolders.vdf"
+  game "$snap/steamapps/common/Game Four"
+  all_games="$root/steamapps/common/Game One
+$H/Диск D/Steam Library/steamapps/common/Игра Two
+$H/old library/steamapps/common/Bob's Game
+$snap/steamapps/common/Game Four"
+  export HOME=$H
+  unset XDG_DATA_HOME
+
+  find_libraries() {
+    go "$scratch/elsewhere" && run find
+    check "status 0" status_is 0
+    check "the four games, each once, in the order of the search" out_is "$all_games"
+    check "one warning, for the broken list" [ "$(lines err)" = 1 ]
+    check "the warning names the file and its line" says err \
+      "aiconfig: $snap/steamapps/libraryfolders.vdf: line 5: a quoted text is not closed"
+  }
+  find_json() {
+    go "$scratch/elsewhere" && run find --json
+    check "status 0" status_is 0
+    check "the document" python3 - "$scratch/out" "$H" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+h = sys.argv[2]
+assert d["format"] == 1, d
+assert [g["found"] for g in d["games"]] == ["steam"] * 4, d["games"]
+assert d["games"][1]["from"] == h + "/Диск D/Steam Library", d["games"][1]
+assert d["games"][2]["from"] == h + "/old library", d["games"][2]
+assert len(d["warnings"]) == 1 and "snap" in d["warnings"][0], d["warnings"]
+assert any(l.endswith("/gone library (not there)") for l in d["looked"]), d["looked"]
+assert any("~/.steam/root" in l and l.endswith("(not there)") for l in d["looked"]), d["looked"]
+PY
+  }
+  find_xdg_data_home() {
+    game "$scratch/xdg/Steam/steamapps/common/Xdg Game"
+    go "$scratch/elsewhere" && XDG_DATA_HOME=$scratch/xdg run find
+    check "the game of \$XDG_DATA_HOME/Steam" says out "$scratch/xdg/Steam/steamapps/common/Xdg Game"
+    check "five games" [ "$(lines out)" = 5 ]
+  }
+  find_none() {
+    mkdir -p "$scratch/empty-home"
+    go "$scratch/elsewhere" && HOME=$scratch/empty-home run find
+    check "status 2" status_is 2
+    check "nothing on standard output" [ ! -s "$scratch/out" ]
+    check "says so" says err "aiconfig: no game folder found (a game folder holds VAVIra.dll)"
+    check "where it looked" says err "Steam root ~/.local/share/Steam: $scratch/empty-home/.local/share/Steam (not there)"
+    go "$scratch/elsewhere" && HOME=$scratch/empty-home run find --json
+    check "status 2 under --json" status_is 2
+    check "an empty list" python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["games"] == [] and d["looked"]' "$scratch/out"
+  }
+  find_current_folder_first() {
+    go "$root/steamapps/common/Game One/Core" && run find --json
+    check "the folder above the current one, first, found there, once" python3 - "$scratch/out" "$root" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+games = [(g["path"], g["found"], g["from"]) for g in d["games"]]
+assert games[0] == (sys.argv[2] + "/steamapps/common/Game One", "current-folder",
+                    "a folder above the current folder"), games
+assert len(games) == 4, games
+PY
+  }
+  several_left_out() {
+    go "$scratch/elsewhere" && run doctor
+    check "status 2" status_is 2
+    check "says how many" says err "doctor: no game folder given, and 4 found"
+    local line
+    line=$(grep -F "Bob" "$scratch/err" | sed 's/^ *//')
+    check "a command for each" [ "$(grep -c '^  aiconfig doctor ' "$scratch/err")" = 4 ]
+    check "quoted for the shell" [ "$line" = "aiconfig doctor '$H/old library/steamapps/common/Bob'\\''s Game'" ]
+    eval "run ${line#aiconfig }"
+    check "the pasted command reaches the folder" says out "folder: $H/old library/steamapps/common/Bob's Game"
+  }
+  one_left_out() {
+    local one=$scratch/one-home
+    game "$one/.local/share/Steam/steamapps/common/Only Game"
+    local only="$one/.local/share/Steam/steamapps/common/Only Game"
+    go "$scratch/elsewhere" || return
+    HOME=$one run doctor
+    check "doctor names the folder and how first" first_line_is \
+      "game folder: $only (the one game folder found, in the Steam library $one/.local/share/Steam)"
+    HOME=$one run set easy harassing=on
+    check "set without PATH saves" status_is 0
+    check "into the game's settings" [ "$(grep -m 1 bHarassing "$only/Core/AIConfig.ai" | tr -d '\r')" = $'\tbHarassing = true,' ]
+    HOME=$one run show --json
+    check "under --json the line goes to standard error" says err "game folder: $only"
+    check "and the output stays one document" python3 -c 'import json,sys; json.load(open(sys.argv[1]))' "$scratch/out"
+  }
+  current_folder_commands() {
+    local here_game="$root/steamapps/common/Game One"
+    go "$here_game" || return
+    local each
+    for each in "show" "check" "reset --dry-run" "format --check" "diff Core/AIDefaultConfig.ai" \
+      "doctor" "install --dry-run" "uninstall --dry-run" "set --dry-run hard dancing=1"; do
+      # shellcheck disable=SC2086 # the command's words
+      run $each
+      check "$each: the current folder named first" first_line_is "game folder: $here_game (the current folder)"
+      check "$each: not refused for want of a folder" lacks err "no game folder given"
+    done
+    run show Core/AIConfig.ai
+    check "a PATH naming a file: no folder line" says out "Core/AIConfig.ai"
+    check "a PATH naming a file: no folder line" lacks out "game folder:"
+  }
+  find_special_lists() {
+    # Lists that are a pipe, a folder and a file past the reader's size: a warning each, no wait.
+    local odd="$scratch/odd-home"
+    game "$odd/.local/share/Steam/steamapps/common/Odd Game"
+    mkfifo "$odd/.local/share/Steam/steamapps/libraryfolders.vdf"
+    mkdir -p "$odd/.local/share/Steam/config/libraryfolders.vdf"
+    mkdir -p "$odd/.steam/root/steamapps"
+    head -c 5000000 /dev/zero | tr '\0' ' ' >"$odd/.steam/root/steamapps/libraryfolders.vdf"
+    go "$scratch/elsewhere" && HOME=$odd run find
+    check "status 0" status_is 0
+    check "the root's game" out_is "$odd/.local/share/Steam/steamapps/common/Odd Game"
+    check "three warnings" [ "$(lines err)" = 3 ]
+    check "the pipe" says err "Steam/steamapps/libraryfolders.vdf: is a pipe or a device, not a file"
+    check "the folder" says err "Steam/config/libraryfolders.vdf: is a folder, not a file"
+    check "the size" says err "root/steamapps/libraryfolders.vdf: is larger than 4 MiB"
+  }
+  run_case find_libraries
+  run_case find_special_lists
+  run_case find_json
+  run_case find_xdg_data_home
+  run_case find_none
+  run_case find_current_folder_first
+  run_case several_left_out
+  run_case one_left_out
+  run_case current_folder_commands
+  menu_home=$scratch/menu-home
+  menu_game="$menu_home/.local/share/Steam/steamapps/common/Menu Game"
+  game "$menu_game"
+  export HOME=$menu_home
+  kit_program=$scratch/kit/$(basename "$program")
+  window_choice=""
+else
+  # The registry of a prefix of the test's own, kept between runs (made once, slowly).
+  WINEPREFIX=$(cd "$(dirname "$program")/.." && pwd)/wine-find-prefix
+  export WINEPREFIX
+  eval "$(sh "$repo/scripts/winrun.sh" --start)" || exit 2
+  prefix_started=1
+  winpath() { "${wine[@]}" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+  reg() { "${wine[@]}" reg "$@" >/dev/null 2>&1; }
+  for key in 'HKCU\Software\Valve\Steam' 'HKLM\SOFTWARE\Valve\Steam' \
+    'HKLM\SOFTWARE\WOW6432Node\Valve\Steam' 'HKLM\SOFTWARE\WOW6432Node\GOG.com\Games'; do
+    reg delete "$key" /f
+  done
+  root=$scratch/Steam
+  game "$root/steamapps/common/Game One"
+  game "$scratch/Library Two/steamapps/common/Игра Two"
+  game "$scratch/gog game"
+  mkdir -p "$root/steamapps"
+  win_root=$(winpath "$root")
+  win_lib=$(winpath "$scratch/Library Two")
+  escaped() { printf '%s' "$1" | sed 's/\\/\\\\\\\\/g'; }
+  sed -e "s|@WINROOT@|$(escaped "$win_root")|" -e "s|@WINLIB@|$(escaped "$win_lib")|" \
+    "$here/find/windows.vdf" >"$root/steamapps/libraryfolders.vdf"
+  # The store writes SteamPath with forward slashes; InstallPath is the same folder.
+  reg add 'HKCU\Software\Valve\Steam' /v SteamPath /t REG_SZ /d "$(printf '%s' "$win_root" | tr '\\' /)" /f
+  reg add 'HKLM\SOFTWARE\Valve\Steam' /v InstallPath /t REG_SZ /d "$win_root" /f
+  reg add 'HKLM\SOFTWARE\WOW6432Node\GOG.com\Games\1207658930' /v path /t REG_SZ /d "$(winpath "$scratch/gog game")" /f
+
+  find_registry() {
+    go "$scratch/elsewhere" && run find
+    check "status 0" status_is 0
+    check "three games" [ "$(lines out)" = 3 ]
+    check "the root's game" grep -q '\\steamapps\\common\\Game One$' "$scratch/out"
+    check "the second library's, its escapes read" grep -q 'Library Two\\steamapps\\common\\Игра Two$' "$scratch/out"
+    check "the GOG entry's" grep -q '\\gog game$' "$scratch/out"
+    check "no warning" [ ! -s "$scratch/err" ]
+    run find --json
+    check "where each was found" python3 - "$scratch/out" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+assert [g["found"] for g in d["games"]] == ["steam", "steam", "gog"], d["games"]
+assert d["games"][2]["from"].startswith("HKLM\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\1207658930"), d
+assert any(l.startswith("Steam root HKCU\\Software\\Valve\\Steam SteamPath") for l in d["looked"]), d
+assert "Steam root HKLM\\SOFTWARE\\WOW6432Node\\Valve\\Steam InstallPath: not set" in d["looked"], d
+PY
+  }
+  find_broken_list() {
+    printf '"libraryfolders" { "0" {' >"$root/steamapps/libraryfolders.vdf"
+    go "$scratch/elsewhere" && run find
+    check "status 0" status_is 0
+    check "the root's game still" grep -q '\\steamapps\\common\\Game One$' "$scratch/out"
+    check "one warning" [ "$(lines err)" = 1 ]
+    check "naming the list" says err 'libraryfolders.vdf: line 1: a block is not closed by }'
+  }
+  several_left_out() {
+    go "$scratch/elsewhere" && run doctor
+    check "status 2" status_is 2
+    check "each as a command, in double quotes" says err "aiconfig doctor \"$(winpath "$scratch/gog game")\""
+  }
+  run_case find_registry
+  run_case find_broken_list
+  run_case several_left_out
+  for key in 'HKCU\Software\Valve\Steam' 'HKLM\SOFTWARE\Valve\Steam' 'HKLM\SOFTWARE\WOW6432Node\GOG.com\Games'; do
+    reg delete "$key" /f
+  done
+  menu_game="$scratch/Menu Game"
+  game "$menu_game"
+  kit_program=$scratch/kit/$(basename "$program")
+  window_choice="4"
+fi
+
+# The menu through standard input: the first game found is the current folder's.
+shown_path() {
+  if [ "$windows" = 1 ]; then winpath "$1"; else (cd "$1" && pwd -P); fi
+}
+make_kit "$scratch/kit"
+menu_install() {
+  go "$menu_game" && stdin_text=$'1\n1\n' run_with "$kit_program" menu
+  check "status 0" status_is 0
+  check "lists the game first" says out "  1  $(shown_path "$menu_game")"
+  check "says what will change before it" says out "This puts the kit's files"
+  check "installed" cmp -s "$scratch/kit/aiconfig_editor.exe" "$menu_game/aiconfig_editor.exe"
+  check "the menu again, now with upgrade" says out "  1  upgrade the kit"
+}
+menu_uninstall_asks() {
+  go "$menu_game" && stdin_text=$'1\n3\nn\n' run_with "$kit_program" menu
+  check "not without y" says out "nothing changed"
+  check "still installed" [ -f "$menu_game/aiconfig_editor.exe" ]
+  stdin_text=$'1\n3\ny\n' run_with "$kit_program" menu
+  check "status 0" status_is 0
+  check "removed with y" [ ! -e "$menu_game/aiconfig_editor.exe" ]
+  check "the menu again, install once more" says out "  1  install the kit"
+}
+menu_quits() {
+  go "$scratch/elsewhere" || return
+  local input
+  for input in "" $'\n' $'7\nx\n\n'; do
+    stdin_text=$input run_with "$kit_program" menu
+    check "status 0 for input $(printf '%q' "$input")" status_is 0
+  done
+  check "an unknown choice is named" says out "no such choice: 7"
+  go "$menu_game" && stdin_text=$'1\n' run_with "$kit_program" menu
+  check "the end of the input quits the actions" status_is 0
+  if [ "$windows" = 1 ]; then
+    check "the window choice on Windows" says out "  3  open the AI Control window"
+    stdin_text=$'1\n3\n' run_with "$kit_program" menu
+    check "no editor: refused" status_is 2
+    check "no editor: says so" says err "aiconfig_editor.exe does not exist; install the kit"
+    # A stand-in program started as the editor: a console program, which ends at once.
+    cp "$program" "$menu_game/AIConfig_Editor.exe"
+    stdin_text=$'1\n3\n' run_with "$kit_program" menu
+    check "started: status 0" status_is 0
+    check "started" says out "the AI Control window is opening"
+    rm -f "$menu_game/AIConfig_Editor.exe"
+  else
+    check "no window choice elsewhere" lacks out "open the AI Control window"
+  fi
+}
+run_case menu_install
+run_case menu_uninstall_asks
+run_case menu_quits
+
+echo "$passed passed, $failed failed, 0 skipped"
+[ "$failed" = 0 ]

@@ -1,0 +1,78 @@
+// The reader of a store's library list (aiconfig/vdf.h): both forms of the list, the escapes,
+// and the bounds and refusals of a broken or hostile file.
+#include "vdf.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Paths(const std::string& text) {
+  vdf::Node root;
+  std::string problem;
+  EXPECT_TRUE(vdf::Parse(text, root, problem)) << problem;
+  return vdf::LibraryPaths(root);
+}
+
+std::string Problem(const std::string& text) {
+  vdf::Node root;
+  std::string problem;
+  EXPECT_FALSE(vdf::Parse(text, root, problem));
+  return problem;
+}
+
+TEST(Vdf, CurrentFormWithEscapes) {
+  const std::string text =
+      "\xEF\xBB\xBF\"libraryfolders\"\n{\n"
+      "\t\"0\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\Program Files (x86)\\\\Steam\"\n"
+      "\t\t\"apps\" { \"228980\" \"1\" }\n\t}\n"
+      "\t\"1\" { \"PATH\" \"D:\\\\Games \\\"x\\\"\" // a comment\n }\n"
+      "\t\"contentstatsid\" \"7\"\n}\n";
+  EXPECT_EQ(Paths(text),
+            (std::vector<std::string>{"C:\\Program Files (x86)\\Steam", "D:\\Games \"x\""}));
+}
+
+TEST(Vdf, OldFormAndBareWords) {
+  EXPECT_EQ(Paths("LibraryFolders {\n TimeNextStatsReport 17\n \"1\" \"/mnt/games\"\n"
+                  " \"2\" \"E:\\\\Lib\" [$WIN32]\n}\n"),
+            (std::vector<std::string>{"/mnt/games", "E:\\Lib"}));
+}
+
+TEST(Vdf, OnlyTheFirstBlockCountsAndOtherKeysAreIgnored) {
+  EXPECT_EQ(Paths("\"a\" { \"x\" { \"path\" \"/no\" } \"3\" { \"label\" \"l\" } }\n"
+                  "\"b\" { \"1\" \"/not/this\" }"),
+            std::vector<std::string>());
+}
+
+TEST(Vdf, BrokenFilesNameTheirLine) {
+  struct Case {
+    const char* text;
+    const char* problem;
+  } const cases[] = {
+      {"\"a\"\n{\n\"0\" \"open", "line 3: a quoted text is not closed"},
+      {"\"a\" {\n \"0\" \"x\"\n", "line 3: a block is not closed by }"},
+      {"\"a\" { }\n}", "line 2: } closes no block"},
+      {"\"a\"", "line 1: the key \"a\" has no value"},
+      {"\"a\" { \"b\" }", "line 1: the key \"b\" has no value"},
+      {"{ }", "line 1: { where a key was expected"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Problem(c.text), c.problem) << c.text;
+}
+
+TEST(Vdf, DepthAndCountAreBounded) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "a {";
+  EXPECT_NE(Problem(deep).find("nest deeper"), std::string::npos);
+  std::string many = "a {";
+  for (std::size_t i = 0; i <= vdf::kMaxEntries; ++i) many += " k v";
+  EXPECT_NE(Problem(many + "}").find("more than"), std::string::npos);
+  std::string libraries = "a {";
+  for (std::size_t i = 0; i < vdf::kMaxLibraries + 10; ++i) {
+    libraries += " \"" + std::to_string(i) + "\" \"/lib\"";
+  }
+  EXPECT_EQ(Paths(libraries + "}").size(), vdf::kMaxLibraries);
+}
+
+}  // namespace

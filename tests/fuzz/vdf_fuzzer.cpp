@@ -1,0 +1,32 @@
+// Feeds arbitrary bytes to the reader of a store's library list: every input must end without a
+// memory or undefined-behaviour fault, within the reader's depth and count bounds, and the paths
+// taken from it must be at most the reader's cap.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "vdf.h"
+
+namespace {
+
+std::size_t CountKeys(const vdf::Node& node, int depth) {
+  if (depth > vdf::kMaxDepth + 1) std::abort();
+  std::size_t count = node.children.size();
+  for (const vdf::Node& child : node.children) count += CountKeys(child, depth + 1);
+  return count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  vdf::Node root;
+  std::string problem;
+  if (vdf::Parse(bytes, root, problem)) {
+    if (CountKeys(root, 0) > vdf::kMaxEntries) std::abort();
+    if (vdf::LibraryPaths(root).size() > vdf::kMaxLibraries) std::abort();
+  } else if (problem.compare(0, 5, "line ") != 0) {
+    std::abort();  // every refusal names its line
+  }
+  return 0;
+}
