@@ -5,6 +5,7 @@
 #   archives built twice and compared (unless KIT_SKIP_REPRO=1), and (unless KIT_SKIP_VM32=1)
 #   the 32-bit files in an emulated 32-bit machine.
 # Every stage runs or says why it did not; every test has a time limit (see docs/testing.md).
+# It ends with a table of its stages and their seconds, also when a stage failed.
 # Tests write only below build/ or into temporary folders: a file the run added, changed or
 # removed anywhere else in the checkout fails it, named, even when a stage failed first.
 set -euo pipefail
@@ -55,17 +56,40 @@ check_tree() {
   echo "Tests write below build/ or into a temporary folder they remove."
   return 1
 }
+# The stages as they started: their names and times, for the table at the end.
+start=$(date +%s)
+stage_names=()
+stage_starts=()
+stage() {
+  echo
+  echo "=== $* (+$(( $(date +%s) - start ))s)"
+  stage_names+=("$*")
+  stage_starts+=("$(date +%s)")
+}
+stage_table() { # stage_table STATUS: seconds per stage; the last one marked if the run failed
+  local i end=$(date +%s) next note
+  [ ${#stage_names[@]} -gt 0 ] || return 0
+  echo
+  echo "seconds  stage"
+  for i in "${!stage_names[@]}"; do
+    next=${stage_starts[i + 1]:-$end}
+    note=""
+    [ "$1" = 0 ] || [ $((i + 1)) != ${#stage_names[@]} ] || note=" (FAILED)"
+    printf '%7d  %s%s\n' $((next - stage_starts[i])) "${stage_names[i]}" "$note"
+  done
+  printf '%7d  %s\n' $((end - start)) "all, from the start of setup"
+}
 wine_session=0
 finish() {
   local status=$?
   [ "$wine_session" = 0 ] || sh scripts/winrun.sh --stop || true
+  stage_table "$status"
   check_tree || [ "$status" != 0 ] || exit 1
 }
 trap finish EXIT
 
+stage "setup (packages)"
 bash scripts/setup.sh
-start=$(date +%s)
-stage() { echo; echo "=== $* (+$(( $(date +%s) - start ))s)"; }
 
 stage "build win32 win64 native fuzz"
 bash scripts/build.sh win32 win64 native fuzz
@@ -85,21 +109,32 @@ find build/fuzz/pe-seeds -name '*.dll' -size -64k -exec cp {} build/fuzz/pe-corp
 cp build/win32/proxy/Ostrel_Dll.dll build/fuzz/pe-corpus/ 2>/dev/null || true
 cp tests/aiconfig/files/broken/VAVIra_Ostrel_log.txt build/fuzz/log-corpus/broken.txt
 cp tests/aiconfig/files/oddlog/VAVIra_Ostrel_log.txt build/fuzz/log-corpus/oddlog.txt
-for run in "settings_fuzzer corpus 20" "pe_fuzzer pe-corpus 15" "log_fuzzer log-corpus 10"; do
-  set -- $run
-  log=build/fuzz/smoke-$1.log
-  if build/fuzz/tests/fuzz/$1 -max_total_time=$3 -print_final_stats=1 build/fuzz/$2 >"$log" 2>&1; then
-    echo "$1: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs"
+# Each fuzzer runs on one CPU for a fixed time: the settings fuzzer on one, the other two one
+# after the other on the second, so that each gets the CPU time it had when they ran in a row.
+fuzz() { # fuzz NAME CORPUS SECONDS: the exit status in build/fuzz/smoke-NAME.status
+  local status=0
+  build/fuzz/tests/fuzz/$1 -max_total_time=$3 -print_final_stats=1 build/fuzz/$2 \
+    >"build/fuzz/smoke-$1.log" 2>&1 || status=$?
+  echo $status >"build/fuzz/smoke-$1.status"
+}
+fuzz settings_fuzzer corpus 20 &
+fuzz pe_fuzzer pe-corpus 15
+fuzz log_fuzzer log-corpus 10
+wait
+for fuzzer in settings_fuzzer pe_fuzzer log_fuzzer; do
+  log=build/fuzz/smoke-$fuzzer.log
+  if [ "$(cat "build/fuzz/smoke-$fuzzer.status")" = 0 ]; then
+    echo "$fuzzer: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs"
   else
     cat "$log"
-    echo "fuzzing smoke run of $1 FAILED; its whole output is above and in $log"
+    echo "fuzzing smoke run of $fuzzer FAILED; its whole output is above and in $log"
     exit 1
   fi
 done
 
 stage "release aiconfig on files made to exhaust it"
-cmake --preset linux-release >/dev/null
-cmake --build build/linux-release --target aiconfig
+# Through build.sh (its compiler cache), aiconfig alone: the release configuration has no tests.
+bash scripts/build.sh --target aiconfig linux-release
 bash tests/aiconfig/limits/run_limits.sh build/linux-release/aiconfig/aiconfig
 
 stage "win64 tests under Wine"
@@ -124,4 +159,5 @@ else
   bash scripts/vm32/test32.sh
 fi
 check_tree || exit 1
-stage "all tests passed"
+echo
+echo "=== all tests passed"

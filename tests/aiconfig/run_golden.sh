@@ -4,18 +4,41 @@
 # write, the file afterwards), printing the difference of any case that fails. Around every case
 # the whole case folder is taken stock of (each entry's kind, mode, size and checksum): a file
 # that changes, appears or vanishes without the case stating it fails the case, by name.
-#   run_golden.sh AICONFIG [LAUNCHER] [-- PICK ...]
+#   run_golden.sh [--leave SWITCH] [--share K/N] AICONFIG [LAUNCHER] [-- PICK ...]
 # AICONFIG is the program (aiconfig or aiconfig.exe); LAUNCHER the command that runs a Windows
 # program (words allowed; empty for a native one). A PICK is a case's NAME or a switch such as
 # @unprivileged (the cases that carry it); a PICK that selects no case is a failure, and so is a
 # run in which no case ran.
+# --leave SWITCH leaves out the cases that carry SWITCH, with a note of how many: the 32-bit run
+# leaves @width-neutral to the 64-bit ones. --share K/N runs the K-th of N shares of the table
+# (every N-th case from the K-th), so that N runners side by side run each case once.
 # KIT_UPDATE_GOLDEN=1, by hand only, writes the golden files instead of comparing and exits 1
 # (goldens rewritten; review and commit); scripts/test.sh and ctest clear it.
 # Prints PASS, FAIL or SKIP (with its reason) per case and "N passed, N failed, N skipped".
 # POSIX sh, so that the emulated 32-bit machine runs the same cases with its own Wine.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-program=$1
+leave=""
+share=1/1
+while :; do
+  case "${1:-}" in
+    --leave) leave=${2:?run_golden.sh: --leave needs a switch such as @width-neutral}; shift 2 ;;
+    --share) share=${2:-}; shift 2 ;;
+    *) break ;;
+  esac
+done
+share_index=${share%/*} share_count=${share#*/}
+case "$share_index/$share_count" in
+  *[!0-9/]* | /* | */ | 0/* | */0)
+    echo "run_golden.sh: --share wants K/N with 1 <= K <= N, not '$share'" >&2
+    exit 2
+    ;;
+esac
+if [ "$share_index" -gt "$share_count" ]; then
+  echo "run_golden.sh: --share wants K/N with 1 <= K <= N, not '$share'" >&2
+  exit 2
+fi
+program=${1:?usage: run_golden.sh [--leave SWITCH] [--share K/N] AICONFIG [LAUNCHER] [-- PICK ...]}
 shift 1
 launcher=""
 if [ $# -gt 0 ] && [ "$1" != "--" ]; then
@@ -77,6 +100,8 @@ skipped=0
 rewritten=0
 ran=0
 skipped_unprivileged=0
+left=0
+line_number=0
 used_picks=" "
 windows=0
 case "$program" in *.exe) windows=1 ;; esac
@@ -127,7 +152,7 @@ picked() {
 
 while IFS= read -r entry; do
   case "$entry" in '' | '#'*) continue ;; esac
-  # NAME [@native] [@windows] [@tty] [@env=NAME=VALUE]... [@unprivileged] [@readonly=FILE]
+  # NAME [@native] [@windows] [@width-neutral] [@tty] [@env=NAME=VALUE]... [@unprivileged] [@readonly=FILE]
   #      [@unreadable=FILE] [@dir=FILE] [@fifo=FILE] [@link=FILE=TARGET] [@stdin=FILE] [@nospace] [@changes=FILE]...
   #      ARGUMENTS... [> FILE]
   set -f
@@ -141,6 +166,17 @@ while IFS= read -r entry; do
     case "$word" in @*) switches="$switches ${word%%=*}" ;; esac
   done
   picked "$name" "$switches" || continue
+  if [ -n "$leave" ]; then
+    case "$switches " in
+      *" $leave "*)
+        left=$((left + 1))
+        continue
+        ;;
+    esac
+  fi
+  # This runner's share of the table, counted over the cases that run.
+  line_number=$((line_number + 1))
+  [ $(((line_number - 1) % share_count + 1)) = "$share_index" ] || continue
   skip=""
   work="$scratch/$name"
   rm -rf "$work"
@@ -156,6 +192,7 @@ while IFS= read -r entry; do
   while [ $# -gt 0 ]; do
     case "$1" in
       @native) [ $windows = 1 ] && skip="native only" ;;
+      @width-neutral) ;;
       @windows) [ $windows = 0 ] && skip="Windows only" ;;
       @tty)
         # On a pseudo-terminal (script): natively only, standard error mixed into the output.
@@ -302,6 +339,9 @@ set +f
 if [ $ran = 0 ]; then
   echo "FAIL no case ran"
   failed=$((failed + 1))
+fi
+if [ $left -gt 0 ]; then
+  echo "note: $left cases marked $leave left out (--leave); the other runs cover them"
 fi
 if [ $skipped_unprivileged -gt 0 ]; then
   echo "note: $skipped_unprivileged cases need an ordinary user: run_unprivileged.sh runs them as" \

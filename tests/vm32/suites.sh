@@ -115,9 +115,29 @@ for suite in "$@"; do
         "$bin/proxy-work"
       cases proxy "$log" ;;
     aiconfig)
-      run aiconfig "$bin/aiconfig" sh "$bin/aiconfig/run_golden.sh" "$bin/game/aiconfig.exe" \
-        "$wine --timeout $limit"
-      cases aiconfig "$log" ;;
+      # Each case starts its own Wine process, slow in the emulated machine: the table is shared
+      # among KIT_GOLDEN_SHARES runners side by side (default 2, one per CPU of the machine), and
+      # the cases that cannot differ by pointer width (@width-neutral: arguments, wording, help,
+      # colour) are left to the 64-bit runs.
+      shares=${KIT_GOLDEN_SHARES:-2}
+      k=1
+      while [ $k -le "$shares" ]; do
+        (
+          run "aiconfig-$k" "$bin/aiconfig" sh "$bin/aiconfig/run_golden.sh" \
+            --leave @width-neutral --share "$k/$shares" "$bin/game/aiconfig.exe" \
+            "$wine --timeout $limit"
+          echo "$rc" >"$log.rc"
+        ) &
+        k=$((k + 1))
+      done
+      wait
+      k=1
+      while [ $k -le "$shares" ]; do
+        log=$bin/aiconfig-$k.log
+        rc=$(cat "$log.rc" 2>/dev/null || echo 125)
+        cases aiconfig "$log"
+        k=$((k + 1))
+      done ;;
     *)
       fail "$suite: unknown suite" ;;
   esac
