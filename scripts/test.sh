@@ -56,7 +56,9 @@ check_tree() {
   echo "Tests write below build/ or into a temporary folder they remove."
   return 1
 }
-# The stages as they started: their names and times, for the table at the end.
+# The stages as they started: their names and times, for the table at the end. The 32-bit stage
+# runs beside the others (its emulated machine is slow, and mostly on one CPU while they run):
+# its row counts from its start to its end.
 start=$(date +%s)
 stage_names=()
 stage_starts=()
@@ -66,6 +68,9 @@ stage() {
   stage_names+=("$*")
   stage_starts+=("$(date +%s)")
 }
+vm32_pid=""
+vm32_log=build/vm32-stage.log
+vm32_start=""
 stage_table() { # stage_table STATUS: seconds per stage; the last one marked if the run failed
   local i end=$(date +%s) next note
   [ ${#stage_names[@]} -gt 0 ] || return 0
@@ -77,12 +82,23 @@ stage_table() { # stage_table STATUS: seconds per stage; the last one marked if 
     [ "$1" = 0 ] || [ $((i + 1)) != ${#stage_names[@]} ] || note=" (FAILED)"
     printf '%7d  %s%s\n' $((next - stage_starts[i])) "${stage_names[i]}" "$note"
   done
+  if [ -n "$vm32_start" ]; then
+    printf '%7s  %s\n' "$(($(cat "$vm32_log.end" 2>/dev/null || echo "$end") - vm32_start))" \
+      "the 32-bit stage itself, from its start (beside the stages after it) to its end"
+  fi
   printf '%7d  %s\n' $((end - start)) "all, from the start of setup"
 }
 wine_session=0
 finish() {
   local status=$?
   [ "$wine_session" = 0 ] || sh scripts/winrun.sh --stop || true
+  if [ -n "$vm32_pid" ] && kill -0 "$vm32_pid" 2>/dev/null; then
+    # A stage failed while the 32-bit stage ran: it ends with every process of its session (the
+    # emulated machine runs in a process group of its own there, under timeout).
+    pkill -TERM -s "$vm32_pid" 2>/dev/null || true
+    wait "$vm32_pid" 2>/dev/null || true
+    echo "the 32-bit stage was stopped; what it printed is in $vm32_log"
+  fi
   stage_table "$status"
   check_tree || [ "$status" != 0 ] || exit 1
 }
@@ -94,14 +110,10 @@ bash scripts/setup.sh
 stage "build win32 win64 native fuzz"
 bash scripts/build.sh win32 win64 native fuzz
 
-stage "native tests"
-ctest --preset native
-
-stage "docs/aiconfig.md against today's aiconfig"
-bash scripts/gen-aiconfig-docs.sh --check
-
 stage "fuzzing smoke run"
-# Each fuzzer starts from its seeds, copied into build/ so that the tree stays clean.
+# Each fuzzer starts from its seeds, copied into build/ so that the tree stays clean. It runs
+# before anything else starts: each fuzzer has a CPU of its own for its fixed time, the settings
+# fuzzer on one, the other two one after the other on the second.
 mkdir -p build/fuzz/corpus build/fuzz/pe-corpus build/fuzz/log-corpus
 cp editor/resources/*.ai build/fuzz/corpus/
 python3 tests/aiconfig/limits/make_pe_cases.py build/fuzz/pe-seeds
@@ -109,8 +121,6 @@ find build/fuzz/pe-seeds -name '*.dll' -size -64k -exec cp {} build/fuzz/pe-corp
 cp build/win32/proxy/Ostrel_Dll.dll build/fuzz/pe-corpus/ 2>/dev/null || true
 cp tests/aiconfig/files/broken/VAVIra_Ostrel_log.txt build/fuzz/log-corpus/broken.txt
 cp tests/aiconfig/files/oddlog/VAVIra_Ostrel_log.txt build/fuzz/log-corpus/oddlog.txt
-# Each fuzzer runs on one CPU for a fixed time: the settings fuzzer on one, the other two one
-# after the other on the second, so that each gets the CPU time it had when they ran in a row.
 fuzz() { # fuzz NAME CORPUS SECONDS: the exit status in build/fuzz/smoke-NAME.status
   local status=0
   build/fuzz/tests/fuzz/$1 -max_total_time=$3 -print_final_stats=1 build/fuzz/$2 \
@@ -132,6 +142,26 @@ for fuzzer in settings_fuzzer pe_fuzzer log_fuzzer; do
   fi
 done
 
+if [ "${KIT_SKIP_VM32:-0}" = 1 ]; then
+  stage "win32 files in the emulated 32-bit machine: SKIPPED (KIT_SKIP_VM32=1)"
+else
+  stage "win32 files in the emulated 32-bit machine: started, runs beside the next stages"
+  # In a session of its own, so that a failing stage stops it with its machine; its output goes
+  # to build/vm32-stage.log and is shown when it ends.
+  vm32_start=$(date +%s)
+  rm -f "$vm32_log.end"
+  setsid bash -c 'bash scripts/vm32/test32.sh; status=$?; date +%s >"$1.end"; exit $status' \
+    vm32 "$vm32_log" >"$vm32_log" 2>&1 </dev/null &
+  vm32_pid=$!
+  echo "its output: $vm32_log"
+fi
+
+stage "native tests"
+ctest --preset native
+
+stage "docs/aiconfig.md against today's aiconfig"
+bash scripts/gen-aiconfig-docs.sh --check
+
 stage "release aiconfig on files made to exhaust it"
 # Through build.sh (its compiler cache), aiconfig alone: the release configuration has no tests.
 bash scripts/build.sh --target aiconfig linux-release
@@ -152,11 +182,13 @@ else
   bash scripts/check-reproducible.sh
 fi
 
-if [ "${KIT_SKIP_VM32:-0}" = 1 ]; then
-  stage "win32 files in the emulated 32-bit machine: SKIPPED (KIT_SKIP_VM32=1)"
-else
-  stage "win32 files in the emulated 32-bit machine"
-  bash scripts/vm32/test32.sh
+if [ -n "$vm32_pid" ]; then
+  stage "win32 files in the emulated 32-bit machine: the rest of it, and its output"
+  vm32_status=0
+  wait "$vm32_pid" || vm32_status=$?
+  vm32_pid=""
+  cat "$vm32_log"
+  [ "$vm32_status" = 0 ] || exit 1
 fi
 check_tree || exit 1
 echo
