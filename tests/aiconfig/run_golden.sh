@@ -57,36 +57,61 @@ fi
 # case's own folder, printed where a command resolves a path, becomes "<case>", natively and
 # as Wine names it (Z: and backslashes, doubled inside JSON strings), with slashes in the rest of
 # that path; the escape character shows as "<ESC>".
+# One process per stream: the emulated 32-bit machine starts each one slowly.
 normalise() {
-  tr -d '\r' | sed -e 's/No such file or directory/<not found>/g' \
-    -e 's/File not found (error 2)/<not found>/g' \
-    -e 's/Path not found (error 3)/<not found>/g' \
-    -e 's/Permission denied/<access denied>/g' \
-    -e 's/Access denied (error 5)/<access denied>/g' \
-    -e "s/$escape/<ESC>/g" |
-    GOLDEN_WORK=$work GOLDEN_WINE_WORK=$(printf 'Z:%s' "$work" | tr / '\134') \
-    GOLDEN_JSON_WORK=$(printf 'Z:%s' "$work" | tr / '\134' | sed 's/\\/\\\\/g') awk '
-      function swap(line, from, separator,    out, at, rest, end, c, path) {
-        out = ""
-        while (from != "" && (at = index(line, from)) > 0) {
-          out = out substr(line, 1, at - 1) "<case>"
-          rest = substr(line, at + length(from))
-          for (end = 1; end <= length(rest); end++) {
-            c = substr(rest, end, 1)
-            if (c == " " || c == "\"" || c == ")") break
-          }
-          path = substr(rest, 1, end - 1)
-          gsub(separator, "/", path)
-          out = out path
-          line = substr(rest, end)
-        }
-        return out line
+  GOLDEN_WORK=$work GOLDEN_ESC=$escape awk '
+    function replace(line, from, to,    out, at) {
+      out = ""
+      while (from != "" && (at = index(line, from)) > 0) {
+        out = out substr(line, 1, at - 1) to
+        line = substr(line, at + length(from))
       }
-      {
-        line = swap($0, ENVIRON["GOLDEN_JSON_WORK"], "\\\\\\\\")
-        line = swap(line, ENVIRON["GOLDEN_WINE_WORK"], "\\\\")
-        print swap(line, ENVIRON["GOLDEN_WORK"], "/")
-      }'
+      return out line
+    }
+    function swap(line, from, separator,    out, at, rest, end, c, path) {
+      out = ""
+      while (from != "" && (at = index(line, from)) > 0) {
+        out = out substr(line, 1, at - 1) "<case>"
+        rest = substr(line, at + length(from))
+        for (end = 1; end <= length(rest); end++) {
+          c = substr(rest, end, 1)
+          if (c == " " || c == "\"" || c == ")") break
+        }
+        path = substr(rest, 1, end - 1)
+        gsub(separator, "/", path)
+        out = out path
+        line = substr(rest, end)
+      }
+      return out line
+    }
+    BEGIN {
+      # The folder as Wine names it: Z: and backslashes, doubled inside JSON strings.
+      work = ENVIRON["GOLDEN_WORK"]
+      wine = "Z:"
+      json = "Z:"
+      for (i = 1; i <= length(work); i++) {
+        c = substr(work, i, 1)
+        if (c == "/") {
+          wine = wine "\\"
+          json = json "\\\\"
+        } else {
+          wine = wine c
+          json = json c
+        }
+      }
+    }
+    {
+      line = replace($0, "\r", "")
+      line = replace(line, "No such file or directory", "<not found>")
+      line = replace(line, "File not found (error 2)", "<not found>")
+      line = replace(line, "Path not found (error 3)", "<not found>")
+      line = replace(line, "Permission denied", "<access denied>")
+      line = replace(line, "Access denied (error 5)", "<access denied>")
+      line = replace(line, ENVIRON["GOLDEN_ESC"], "<ESC>")
+      line = swap(line, json, "\\\\\\\\")
+      line = swap(line, wine, "\\\\")
+      print swap(line, work, "/")
+    }'
 }
 escape=$(printf '\033')
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ai-golden.XXXXXX") || exit 2
@@ -116,23 +141,26 @@ stock() {
     LC_ALL=C
     export LC_ALL
     # shellcheck disable=SC2012 # POSIX find prints no modes; ls -n does, with a fixed layout
-    find . -exec ls -ldn {} + | awk '{
-      name = $9
-      for (i = 10; i <= NF; i++) name = name " " $i
-      kind = substr($1, 1, 1)
-      target = ""
-      if (kind == "l" && (at = index(name, " -> ")) > 0) {
-        target = substr(name, at)
-        name = substr(name, 1, at - 1)
+    # One find for both lists: ls's lines begin with the mode, cksum's with a number.
+    find . -exec ls -ldn {} + -type f -exec cksum {} + 2>/dev/null | awk '
+      $1 ~ /^[0-9]+$/ {
+        name = $3
+        for (i = 4; i <= NF; i++) name = name " " $i
+        print name "\tcksum " $1
+        next
       }
-      if (kind == "d") print name "\t" $1
-      else print name "\t" $1 " " $5 target
-    }'
-    find . -type f -exec cksum {} + 2>/dev/null | awk '{
-      name = $3
-      for (i = 4; i <= NF; i++) name = name " " $i
-      print name "\tcksum " $1
-    }'
+      {
+        name = $9
+        for (i = 10; i <= NF; i++) name = name " " $i
+        kind = substr($1, 1, 1)
+        target = ""
+        if (kind == "l" && (at = index(name, " -> ")) > 0) {
+          target = substr(name, at)
+          name = substr(name, 1, at - 1)
+        }
+        if (kind == "d") print name "\t" $1
+        else print name "\t" $1 " " $5 target
+      }'
   ) | LC_ALL=C sort
 }
 
