@@ -72,7 +72,8 @@ vm32_pid=""
 vm32_log=build/vm32-stage.log
 vm32_start=""
 stage_table() { # stage_table STATUS: seconds per stage; the last one marked if the run failed
-  local i end=$(date +%s) next note
+  local i end next note
+  end=$(date +%s)
   [ ${#stage_names[@]} -gt 0 ] || return 0
   echo
   echo "seconds  stage"
@@ -123,7 +124,7 @@ cp tests/aiconfig/files/broken/VAVIra_Ostrel_log.txt build/fuzz/log-corpus/broke
 cp tests/aiconfig/files/oddlog/VAVIra_Ostrel_log.txt build/fuzz/log-corpus/oddlog.txt
 fuzz() { # fuzz NAME CORPUS SECONDS: the exit status in build/fuzz/smoke-NAME.status
   local status=0
-  build/fuzz/tests/fuzz/$1 -max_total_time=$3 -print_final_stats=1 build/fuzz/$2 \
+  "build/fuzz/tests/fuzz/$1" -max_total_time="$3" -print_final_stats=1 "build/fuzz/$2" \
     >"build/fuzz/smoke-$1.log" 2>&1 || status=$?
   echo $status >"build/fuzz/smoke-$1.status"
 }
@@ -150,6 +151,7 @@ else
   # to build/vm32-stage.log and is shown when it ends.
   vm32_start=$(date +%s)
   rm -f "$vm32_log.end"
+  # shellcheck disable=SC2016,SC2094 # the inner script's own \$1; it writes \$1.end, not the log
   setsid bash -c 'bash scripts/vm32/test32.sh; status=$?; date +%s >"$1.end"; exit $status' \
     vm32 "$vm32_log" >"$vm32_log" 2>&1 </dev/null &
   vm32_pid=$!
