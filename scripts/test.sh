@@ -151,8 +151,8 @@ else
   # to build/vm32-stage.log and is shown when it ends.
   vm32_start=$(date +%s)
   rm -f "$vm32_log.end"
-  # shellcheck disable=SC2016,SC2094 # the inner script's own \$1; it writes \$1.end, not the log
-  setsid bash -c 'bash scripts/vm32/test32.sh; status=$?; date +%s >"$1.end"; exit $status' \
+  # shellcheck disable=SC2016,SC2094 # the inner script's own $1; it writes $1.end, not the log
+  setsid env -u KIT_VM32_SUITES bash -c 'bash scripts/vm32/test32.sh; status=$?; date +%s >"$1.end"; exit $status' \
     vm32 "$vm32_log" >"$vm32_log" 2>&1 </dev/null &
   vm32_pid=$!
   echo "its output: $vm32_log"
