@@ -27,14 +27,11 @@ while :; do
     *) break ;;
   esac
 done
-share_index=${share%/*} share_count=${share#*/}
-case "$share_index/$share_count" in
-  *[!0-9/]* | /* | */ | 0/* | */0)
-    echo "run_golden.sh: --share wants K/N with 1 <= K <= N, not '$share'" >&2
-    exit 2
-    ;;
-esac
-if [ "$share_index" -gt "$share_count" ]; then
+share_index=${share%%/*} share_count=${share#*/}
+case "$share" in */*) ;; *) share_index=0 ;; esac
+case "$share_index" in '' | *[!0-9]*) share_index=0 ;; esac
+case "$share_count" in '' | *[!0-9]*) share_index=0 share_count=0 ;; esac
+if [ "$share_index" -lt 1 ] || [ "$share_index" -gt "$share_count" ]; then
   echo "run_golden.sh: --share wants K/N with 1 <= K <= N, not '$share'" >&2
   exit 2
 fi
