@@ -85,6 +85,19 @@ sleep 2
 build "$second" 077 TZ=America/St_Johns LC_ALL=$locale LANG=$locale USER=$user LOGNAME=$user \
   HOME="$work/second-build/home" "${hostile[@]}"
 
+# Two independent builds: neither compiled through a compiler cache (the test builds use one).
+for dir in "$first" "$second"; do
+  # The second build's folder is private to its user.
+  cached=$("${as_root[@]}" grep -h '^CMAKE_C\(XX\)\?_COMPILER_LAUNCHER:[A-Z]*=.' \
+    "$dir"/build/win32/CMakeCache.txt "$dir"/build/linux-release/CMakeCache.txt 2>/dev/null || true)
+  if [ -z "$cached" ] && "${as_root[@]}" test -f "$dir/build/win32/CMakeCache.txt" &&
+    "${as_root[@]}" test -f "$dir/build/linux-release/CMakeCache.txt"; then
+    result OK "the build in $dir compiled without a compiler cache"
+  else
+    result NO "the build in $dir has a compiler launcher or no configuration: ${cached:-none found}"
+  fi
+done
+
 for f in $(cd "$first/out/release" && ls); do
   a=$first/out/release/$f
   b=$second/out/release/$f

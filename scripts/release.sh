@@ -8,7 +8,10 @@ cd "$(dirname "$0")/.."
 # the compilers' and the linker's, and the options zip, tar and gzip read before their own.
 # target package clears them too, for a build started without this script.
 unset CFLAGS CXXFLAGS LDFLAGS ZIPOPT ZIP TAR_OPTIONS GZIP
-cmake --preset win32 >/dev/null
+# Compiled without a compiler cache (the test builds use one, scripts/build.sh): what this
+# configure compiles comes from the compilers alone.
+unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+cmake --preset win32 -DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER= >/dev/null
 cmake --build --preset win32 --target package >build/package.log 2>&1 || {
   tail -n 30 build/package.log
   echo "release: FAILED, see build/package.log" >&2

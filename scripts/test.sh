@@ -5,6 +5,7 @@
 #   archives built twice and compared (unless KIT_SKIP_REPRO=1), and (unless KIT_SKIP_VM32=1)
 #   the 32-bit files in an emulated 32-bit machine.
 # Every stage runs or says why it did not; every test has a time limit (see docs/testing.md).
+# It ends with a table of its stages and their seconds, also when a stage failed.
 # Tests write only below build/ or into temporary folders: a file the run added, changed or
 # removed anywhere else in the checkout fails it, named, even when a stage failed first.
 set -euo pipefail
@@ -55,29 +56,65 @@ check_tree() {
   echo "Tests write below build/ or into a temporary folder they remove."
   return 1
 }
+# The stages as they started: their names and times, for the table at the end. The 32-bit stage
+# runs beside the others (its emulated machine is slow, and mostly on one CPU while they run):
+# its row counts from its start to its end.
+start=$(date +%s)
+stage_names=()
+stage_starts=()
+stage() {
+  echo
+  echo "=== $* (+$(( $(date +%s) - start ))s)"
+  stage_names+=("$*")
+  stage_starts+=("$(date +%s)")
+}
+vm32_pid=""
+vm32_log=build/vm32-stage.log
+vm32_start=""
+stage_table() { # stage_table STATUS: seconds per stage; the last one marked if the run failed
+  local i end next note
+  end=$(date +%s)
+  [ ${#stage_names[@]} -gt 0 ] || return 0
+  echo
+  echo "seconds  stage"
+  for i in "${!stage_names[@]}"; do
+    next=${stage_starts[i + 1]:-$end}
+    note=""
+    [ "$1" = 0 ] || [ $((i + 1)) != ${#stage_names[@]} ] || note=" (FAILED)"
+    printf '%7d  %s%s\n' $((next - stage_starts[i])) "${stage_names[i]}" "$note"
+  done
+  if [ -n "$vm32_start" ]; then
+    printf '%7s  %s\n' "$(($(cat "$vm32_log.end" 2>/dev/null || echo "$end") - vm32_start))" \
+      "the 32-bit stage itself, from its start (beside the stages after it) to its end"
+  fi
+  printf '%7d  %s\n' $((end - start)) "all, from the start of setup"
+}
 wine_session=0
 finish() {
   local status=$?
   [ "$wine_session" = 0 ] || sh scripts/winrun.sh --stop || true
+  if [ -n "$vm32_pid" ] && kill -0 "$vm32_pid" 2>/dev/null; then
+    # A stage failed while the 32-bit stage ran: it ends with every process of its session (the
+    # emulated machine runs in a process group of its own there, under timeout).
+    pkill -TERM -s "$vm32_pid" 2>/dev/null || true
+    wait "$vm32_pid" 2>/dev/null || true
+    echo "the 32-bit stage was stopped; what it printed is in $vm32_log"
+  fi
+  stage_table "$status"
   check_tree || [ "$status" != 0 ] || exit 1
 }
 trap finish EXIT
 
+stage "setup (packages)"
 bash scripts/setup.sh
-start=$(date +%s)
-stage() { echo; echo "=== $* (+$(( $(date +%s) - start ))s)"; }
 
 stage "build win32 win64 native fuzz"
 bash scripts/build.sh win32 win64 native fuzz
 
-stage "native tests"
-ctest --preset native
-
-stage "docs/aiconfig.md against today's aiconfig"
-bash scripts/gen-aiconfig-docs.sh --check
-
 stage "fuzzing smoke run"
-# Each fuzzer starts from its seeds, copied into build/ so that the tree stays clean.
+# Each fuzzer starts from its seeds, copied into build/ so that the tree stays clean. It runs
+# before anything else starts: each fuzzer has a CPU of its own for its fixed time, the settings
+# and .vdf fuzzers one after the other on one, the PE and log fuzzers on the second.
 mkdir -p build/fuzz/corpus build/fuzz/pe-corpus build/fuzz/log-corpus build/fuzz/vdf-corpus
 cp editor/resources/*.ai build/fuzz/corpus/
 python3 tests/aiconfig/limits/make_pe_cases.py build/fuzz/pe-seeds
@@ -86,22 +123,51 @@ cp build/win32/proxy/Ostrel_Dll.dll build/fuzz/pe-corpus/ 2>/dev/null || true
 cp tests/aiconfig/files/broken/VAVIra_Ostrel_log.txt build/fuzz/log-corpus/broken.txt
 cp tests/aiconfig/files/oddlog/VAVIra_Ostrel_log.txt build/fuzz/log-corpus/oddlog.txt
 cp tests/aiconfig/find/*.vdf build/fuzz/vdf-corpus/
-for run in "settings_fuzzer corpus 20" "pe_fuzzer pe-corpus 15" "log_fuzzer log-corpus 10" \
-  "vdf_fuzzer vdf-corpus 10"; do
-  set -- $run
-  log=build/fuzz/smoke-$1.log
-  if build/fuzz/tests/fuzz/$1 -max_total_time=$3 -print_final_stats=1 build/fuzz/$2 >"$log" 2>&1; then
-    echo "$1: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs"
+fuzz() { # fuzz NAME CORPUS SECONDS: the exit status in build/fuzz/smoke-NAME.status
+  local status=0
+  "build/fuzz/tests/fuzz/$1" -max_total_time="$3" -print_final_stats=1 "build/fuzz/$2" \
+    >"build/fuzz/smoke-$1.log" 2>&1 || status=$?
+  echo $status >"build/fuzz/smoke-$1.status"
+}
+{ fuzz settings_fuzzer corpus 20; fuzz vdf_fuzzer vdf-corpus 10; } &
+fuzz pe_fuzzer pe-corpus 15
+fuzz log_fuzzer log-corpus 10
+wait
+for fuzzer in settings_fuzzer vdf_fuzzer pe_fuzzer log_fuzzer; do
+  log=build/fuzz/smoke-$fuzzer.log
+  if [ "$(cat "build/fuzz/smoke-$fuzzer.status")" = 0 ]; then
+    echo "$fuzzer: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs"
   else
     cat "$log"
-    echo "fuzzing smoke run of $1 FAILED; its whole output is above and in $log"
+    echo "fuzzing smoke run of $fuzzer FAILED; its whole output is above and in $log"
     exit 1
   fi
 done
 
+if [ "${KIT_SKIP_VM32:-0}" = 1 ]; then
+  stage "win32 files in the emulated 32-bit machine: SKIPPED (KIT_SKIP_VM32=1)"
+else
+  stage "win32 files in the emulated 32-bit machine: started, runs beside the next stages"
+  # In a session of its own, so that a failing stage stops it with its machine; its output goes
+  # to build/vm32-stage.log and is shown when it ends.
+  vm32_start=$(date +%s)
+  rm -f "$vm32_log.end"
+  # shellcheck disable=SC2016,SC2094 # the inner script's own $1; it writes $1.end, not the log
+  setsid env -u KIT_VM32_SUITES bash -c 'bash scripts/vm32/test32.sh; status=$?; date +%s >"$1.end"; exit $status' \
+    vm32 "$vm32_log" >"$vm32_log" 2>&1 </dev/null &
+  vm32_pid=$!
+  echo "its output: $vm32_log"
+fi
+
+stage "native tests"
+ctest --preset native
+
+stage "docs/aiconfig.md against today's aiconfig"
+bash scripts/gen-aiconfig-docs.sh --check
+
 stage "release aiconfig on files made to exhaust it"
-cmake --preset linux-release >/dev/null
-cmake --build build/linux-release --target aiconfig
+# Through build.sh (its compiler cache), aiconfig alone: the release configuration has no tests.
+bash scripts/build.sh --target aiconfig linux-release
 bash tests/aiconfig/limits/run_limits.sh build/linux-release/aiconfig/aiconfig
 
 stage "win64 tests under Wine"
@@ -119,11 +185,14 @@ else
   bash scripts/check-reproducible.sh
 fi
 
-if [ "${KIT_SKIP_VM32:-0}" = 1 ]; then
-  stage "win32 files in the emulated 32-bit machine: SKIPPED (KIT_SKIP_VM32=1)"
-else
-  stage "win32 files in the emulated 32-bit machine"
-  bash scripts/vm32/test32.sh
+if [ -n "$vm32_pid" ]; then
+  stage "win32 files in the emulated 32-bit machine: the rest of it, and its output"
+  vm32_status=0
+  wait "$vm32_pid" || vm32_status=$?
+  vm32_pid=""
+  cat "$vm32_log"
+  [ "$vm32_status" = 0 ] || exit 1
 fi
 check_tree || exit 1
-stage "all tests passed"
+echo
+echo "=== all tests passed"

@@ -27,7 +27,8 @@ ln -s $bin/resources "$src/editor/resources"
 # as the image holds a plain prefix), starts Xvfb, the wineserver and Wine's services.
 as_player() {
   runuser -u player -- env -i PATH=/usr/bin:/bin HOME=/home/player LANG=C.UTF-8 \
-    WINEPREFIX=/home/player/.wine32 KIT_WINE=/usr/lib/wine/wine "$@"
+    WINEPREFIX=/home/player/.wine32 KIT_WINE=/usr/lib/wine/wine \
+    KIT_GOLDEN_SHARES="$(cat "$share/golden-shares" 2>/dev/null || echo 2)" "$@"
 }
 start=$(cut -d' ' -f1 /proc/uptime)
 as_player sh $bin/winrun.sh --start >/dev/null || {

@@ -5,6 +5,9 @@
 # once for all suites (its image is built and cached on first use, see image.sh).
 #   KIT_VM32_MODE=emulator|direct   force one way (default: direct when possible)
 #   KIT_WINE32=PATH                 the 32-bit Wine loader (default /usr/lib/wine/wine)
+#   KIT_GOLDEN_SHARES=N             runners side by side over aiconfig's golden cases (default 2)
+#   KIT_VM32_SUITES="S ..."         those suites alone, for work on one of them (default: all;
+#                                   scripts/test.sh always runs all)
 # Prints one PASS or FAIL line per case and the times of each stage; exits 1 on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -33,6 +36,8 @@ cp "$bin/game/Ostrel_Dll.dll" "$bin/conventions/"  # the installed proxy beside 
 # The installed aiconfig.exe over the golden cases, as the 64-bit configuration runs them.
 cp -r tests/aiconfig "$bin/aiconfig"
 suites=(settings window proxy conventions aiconfig)
+# shellcheck disable=SC2206 # one word per suite
+[ -z "${KIT_VM32_SUITES:-}" ] || suites=(${KIT_VM32_SUITES})
 
 # Does this kernel run the 32-bit Wine loader? (Not on machines whose kernel lacks 32-bit support.)
 runs_32bit_wine() {
@@ -64,6 +69,7 @@ case $mode in
     cp scripts/vm32/guest-run.sh "$share/"
     sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' build/win32/CMakeCache.txt >"$share/source-dir"
     echo "${suites[*]}" >"$share/suites.list"
+    echo "${KIT_GOLDEN_SHARES:-2}" >"$share/golden-shares"
     chmod -R a+rwX "$share"  # the suites run as an ordinary user in the guest
     boot_start=$(date +%s)
     bash scripts/vm32/boot.sh "$img" "$share" || status=$?

@@ -4,18 +4,38 @@
 # write, the file afterwards), printing the difference of any case that fails. Around every case
 # the whole case folder is taken stock of (each entry's kind, mode, size and checksum): a file
 # that changes, appears or vanishes without the case stating it fails the case, by name.
-#   run_golden.sh AICONFIG [LAUNCHER] [-- PICK ...]
+#   run_golden.sh [--leave SWITCH] [--share K/N] AICONFIG [LAUNCHER] [-- PICK ...]
 # AICONFIG is the program (aiconfig or aiconfig.exe); LAUNCHER the command that runs a Windows
 # program (words allowed; empty for a native one). A PICK is a case's NAME or a switch such as
 # @unprivileged (the cases that carry it); a PICK that selects no case is a failure, and so is a
 # run in which no case ran.
+# --leave SWITCH leaves out the cases that carry SWITCH, with a note of how many: the 32-bit run
+# leaves @width-neutral to the 64-bit ones. --share K/N runs the K-th of N shares of the table
+# (every N-th case from the K-th), so that N runners side by side run each case once.
 # KIT_UPDATE_GOLDEN=1, by hand only, writes the golden files instead of comparing and exits 1
 # (goldens rewritten; review and commit); scripts/test.sh and ctest clear it.
 # Prints PASS, FAIL or SKIP (with its reason) per case and "N passed, N failed, N skipped".
 # POSIX sh, so that the emulated 32-bit machine runs the same cases with its own Wine.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-program=$1
+leave=""
+share=1/1
+while :; do
+  case "${1:-}" in
+    --leave) leave=${2:?run_golden.sh: --leave needs a switch such as @width-neutral}; shift 2 ;;
+    --share) share=${2:-}; shift 2 ;;
+    *) break ;;
+  esac
+done
+share_index=${share%%/*} share_count=${share#*/}
+case "$share" in */*) ;; *) share_index=0 ;; esac
+case "$share_index" in '' | *[!0-9]*) share_index=0 ;; esac
+case "$share_count" in '' | *[!0-9]*) share_index=0 share_count=0 ;; esac
+if [ "$share_index" -lt 1 ] || [ "$share_index" -gt "$share_count" ]; then
+  echo "run_golden.sh: --share wants K/N with 1 <= K <= N, not '$share'" >&2
+  exit 2
+fi
+program=${1:?usage: run_golden.sh [--leave SWITCH] [--share K/N] AICONFIG [LAUNCHER] [-- PICK ...]}
 shift 1
 launcher=""
 if [ $# -gt 0 ] && [ "$1" != "--" ]; then
@@ -34,36 +54,61 @@ fi
 # case's own folder, printed where a command resolves a path, becomes "<case>", natively and
 # as Wine names it (Z: and backslashes, doubled inside JSON strings), with slashes in the rest of
 # that path; the escape character shows as "<ESC>".
+# One process per stream: the emulated 32-bit machine starts each one slowly.
 normalise() {
-  tr -d '\r' | sed -e 's/No such file or directory/<not found>/g' \
-    -e 's/File not found (error 2)/<not found>/g' \
-    -e 's/Path not found (error 3)/<not found>/g' \
-    -e 's/Permission denied/<access denied>/g' \
-    -e 's/Access denied (error 5)/<access denied>/g' \
-    -e "s/$escape/<ESC>/g" |
-    GOLDEN_WORK=$work GOLDEN_WINE_WORK=$(printf 'Z:%s' "$work" | tr / '\134') \
-    GOLDEN_JSON_WORK=$(printf 'Z:%s' "$work" | tr / '\134' | sed 's/\\/\\\\/g') awk '
-      function swap(line, from, separator,    out, at, rest, end, c, path) {
-        out = ""
-        while (from != "" && (at = index(line, from)) > 0) {
-          out = out substr(line, 1, at - 1) "<case>"
-          rest = substr(line, at + length(from))
-          for (end = 1; end <= length(rest); end++) {
-            c = substr(rest, end, 1)
-            if (c == " " || c == "\"" || c == ")") break
-          }
-          path = substr(rest, 1, end - 1)
-          gsub(separator, "/", path)
-          out = out path
-          line = substr(rest, end)
-        }
-        return out line
+  GOLDEN_WORK=$work GOLDEN_ESC=$escape awk '
+    function replace(line, from, to,    out, at) {
+      out = ""
+      while (from != "" && (at = index(line, from)) > 0) {
+        out = out substr(line, 1, at - 1) to
+        line = substr(line, at + length(from))
       }
-      {
-        line = swap($0, ENVIRON["GOLDEN_JSON_WORK"], "\\\\\\\\")
-        line = swap(line, ENVIRON["GOLDEN_WINE_WORK"], "\\\\")
-        print swap(line, ENVIRON["GOLDEN_WORK"], "/")
-      }'
+      return out line
+    }
+    function swap(line, from, separator,    out, at, rest, end, c, path) {
+      out = ""
+      while (from != "" && (at = index(line, from)) > 0) {
+        out = out substr(line, 1, at - 1) "<case>"
+        rest = substr(line, at + length(from))
+        for (end = 1; end <= length(rest); end++) {
+          c = substr(rest, end, 1)
+          if (c == " " || c == "\"" || c == ")") break
+        }
+        path = substr(rest, 1, end - 1)
+        gsub(separator, "/", path)
+        out = out path
+        line = substr(rest, end)
+      }
+      return out line
+    }
+    BEGIN {
+      # The folder as Wine names it: Z: and backslashes, doubled inside JSON strings.
+      work = ENVIRON["GOLDEN_WORK"]
+      wine = "Z:"
+      json = "Z:"
+      for (i = 1; i <= length(work); i++) {
+        c = substr(work, i, 1)
+        if (c == "/") {
+          wine = wine "\\"
+          json = json "\\\\"
+        } else {
+          wine = wine c
+          json = json c
+        }
+      }
+    }
+    {
+      line = replace($0, "\r", "")
+      line = replace(line, "No such file or directory", "<not found>")
+      line = replace(line, "File not found (error 2)", "<not found>")
+      line = replace(line, "Path not found (error 3)", "<not found>")
+      line = replace(line, "Permission denied", "<access denied>")
+      line = replace(line, "Access denied (error 5)", "<access denied>")
+      line = replace(line, ENVIRON["GOLDEN_ESC"], "<ESC>")
+      line = swap(line, json, "\\\\\\\\")
+      line = swap(line, wine, "\\\\")
+      print swap(line, work, "/")
+    }'
 }
 escape=$(printf '\033')
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ai-golden.XXXXXX") || exit 2
@@ -77,6 +122,8 @@ skipped=0
 rewritten=0
 ran=0
 skipped_unprivileged=0
+left=0
+line_number=0
 used_picks=" "
 windows=0
 case "$program" in *.exe) windows=1 ;; esac
@@ -91,23 +138,26 @@ stock() {
     LC_ALL=C
     export LC_ALL
     # shellcheck disable=SC2012 # POSIX find prints no modes; ls -n does, with a fixed layout
-    find . -exec ls -ldn {} + | awk '{
-      name = $9
-      for (i = 10; i <= NF; i++) name = name " " $i
-      kind = substr($1, 1, 1)
-      target = ""
-      if (kind == "l" && (at = index(name, " -> ")) > 0) {
-        target = substr(name, at)
-        name = substr(name, 1, at - 1)
+    # One find for both lists: ls's lines begin with the mode, cksum's with a number.
+    find . -exec ls -ldn {} + -type f -exec cksum {} + 2>/dev/null | awk '
+      $1 ~ /^[0-9]+$/ {
+        name = $3
+        for (i = 4; i <= NF; i++) name = name " " $i
+        print name "\tcksum " $1
+        next
       }
-      if (kind == "d") print name "\t" $1
-      else print name "\t" $1 " " $5 target
-    }'
-    find . -type f -exec cksum {} + 2>/dev/null | awk '{
-      name = $3
-      for (i = 4; i <= NF; i++) name = name " " $i
-      print name "\tcksum " $1
-    }'
+      {
+        name = $9
+        for (i = 10; i <= NF; i++) name = name " " $i
+        kind = substr($1, 1, 1)
+        target = ""
+        if (kind == "l" && (at = index(name, " -> ")) > 0) {
+          target = substr(name, at)
+          name = substr(name, 1, at - 1)
+        }
+        if (kind == "d") print name "\t" $1
+        else print name "\t" $1 " " $5 target
+      }'
   ) | LC_ALL=C sort
 }
 
@@ -127,7 +177,7 @@ picked() {
 
 while IFS= read -r entry; do
   case "$entry" in '' | '#'*) continue ;; esac
-  # NAME [@native] [@windows] [@tty] [@env=NAME=VALUE]... [@unprivileged] [@readonly=FILE]
+  # NAME [@native] [@windows] [@width-neutral] [@tty] [@env=NAME=VALUE]... [@unprivileged] [@readonly=FILE]
   #      [@unreadable=FILE] [@dir=FILE] [@fifo=FILE] [@link=FILE=TARGET] [@stdin=FILE] [@nospace] [@changes=FILE]...
   #      ARGUMENTS... [> FILE]
   set -f
@@ -141,6 +191,17 @@ while IFS= read -r entry; do
     case "$word" in @*) switches="$switches ${word%%=*}" ;; esac
   done
   picked "$name" "$switches" || continue
+  if [ -n "$leave" ]; then
+    case "$switches " in
+      *" $leave "*)
+        left=$((left + 1))
+        continue
+        ;;
+    esac
+  fi
+  # This runner's share of the table, counted over the cases that run.
+  line_number=$((line_number + 1))
+  [ $(((line_number - 1) % share_count + 1)) = "$share_index" ] || continue
   skip=""
   work="$scratch/$name"
   rm -rf "$work"
@@ -156,6 +217,7 @@ while IFS= read -r entry; do
   while [ $# -gt 0 ]; do
     case "$1" in
       @native) [ $windows = 1 ] && skip="native only" ;;
+      @width-neutral) ;;
       @windows) [ $windows = 0 ] && skip="Windows only" ;;
       @tty)
         # On a pseudo-terminal (script): natively only, standard error mixed into the output.
@@ -302,6 +364,9 @@ set +f
 if [ $ran = 0 ]; then
   echo "FAIL no case ran"
   failed=$((failed + 1))
+fi
+if [ $left -gt 0 ]; then
+  echo "note: $left cases marked $leave left out (--leave); the other runs cover them"
 fi
 if [ $skipped_unprivileged -gt 0 ]; then
   echo "note: $skipped_unprivileged cases need an ordinary user: run_unprivileged.sh runs them as" \

@@ -51,9 +51,9 @@ run() {  # run NAME DIR COMMAND...
 cases() {  # cases NAME CASES
   before=$failed passed_before=$passed
   relay "$1" "$2"
-  if [ $rc -eq 124 ]; then
+  if [ "$rc" -eq 124 ]; then
     fail "$1: ran past its limit of $limit s and was stopped"
-  elif [ $rc -ne 0 ] && [ $failed -eq $before ]; then
+  elif [ "$rc" -ne 0 ] && [ $failed -eq $before ]; then
     fail "$1: exit status $rc without a failed case"
   elif [ $passed -eq $passed_before ]; then
     fail "$1: no case passed"
@@ -61,7 +61,7 @@ cases() {  # cases NAME CASES
   if [ $failed -ne $before ]; then
     # What it printed, indented so that its own case lines are not counted again.
     echo "    --- from ${log##*/} (kept with the results):"
-    if [ $rc -eq 124 ]; then
+    if [ "$rc" -eq 124 ]; then
       tail -n 30 "$log" | sed 's/^/    /'
     else
       sed -n '/^FAIL \|Failure$/,$p' "$log" | head -n 30 | sed 's/^/    /'
@@ -115,9 +115,30 @@ for suite in "$@"; do
         "$bin/proxy-work"
       cases proxy "$log" ;;
     aiconfig)
-      run aiconfig "$bin/aiconfig" sh "$bin/aiconfig/run_golden.sh" "$bin/game/aiconfig.exe" \
-        "$wine --timeout $limit"
-      cases aiconfig "$log" ;;
+      # Each case starts its own Wine process, slow in the emulated machine: the table is shared
+      # among KIT_GOLDEN_SHARES runners side by side (default 2, one per CPU of the machine), and
+      # the cases that cannot differ by pointer width (@width-neutral: arguments, wording, help,
+      # colour) are left to the 64-bit runs.
+      shares=${KIT_GOLDEN_SHARES:-2}
+      k=1
+      while [ $k -le "$shares" ]; do
+        (
+          run "aiconfig-$k" "$bin/aiconfig" sh "$bin/aiconfig/run_golden.sh" \
+            --leave @width-neutral --share "$k/$shares" "$bin/game/aiconfig.exe" \
+            "$wine --timeout $limit"
+          echo "$rc" >"$log.rc"
+        ) &
+        k=$((k + 1))
+      done
+      wait
+      k=1
+      while [ $k -le "$shares" ]; do
+        log=$bin/aiconfig-$k.log
+        rc=$(cat "$log.rc" 2>/dev/null)
+        case $rc in "" | *[!0-9]*) rc=125 ;; esac  # its runner left no status
+        cases aiconfig "$log"
+        k=$((k + 1))
+      done ;;
     *)
       fail "$suite: unknown suite" ;;
   esac
