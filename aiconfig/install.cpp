@@ -338,7 +338,12 @@ std::string KitVersion(const std::string& from) {
         pe_version::Read(PeFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
     if (version.found) return Shown(version.file_version);
   }
-  return "unknown";
+  return std::string();
+}
+
+// The kit's version in a message.
+std::string Described(const std::string& version) {
+  return version.empty() ? "a kit without a version record" : version;
 }
 
 // The other run's line from the lock file, made safe to print.
@@ -386,7 +391,8 @@ std::string OtherStateFiles(const std::string& game) {
 // for the lock when missing, and removed at the end when the run left nothing else in it.
 class RunGuard {
  public:
-  explicit RunGuard(const std::string& game) : game_(game), state_(files::Join(game, kStateFolder)) {}
+  explicit RunGuard(const std::string& game)
+      : game_(game), state_(files::Join(game, kStateFolder)) {}
   RunGuard(const RunGuard&) = delete;
   RunGuard& operator=(const RunGuard&) = delete;
   ~RunGuard() {
@@ -577,8 +583,9 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
 
   const char* const kVerb[] = {"added   ", "replaced", "upgraded"};
   if (steps.empty() && !make_core) {
-    out << "aiconfig: " << game << " holds this kit's files already (version " << version
-        << "): nothing to do" << std::endl;
+    out << "aiconfig: " << game << " holds this kit's files already ("
+        << (version.empty() ? Described(version) : "version " + version) << "): nothing to do"
+        << std::endl;
     return 0;
   }
   if (options.dry_run) {
@@ -589,7 +596,7 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
   }
 
   // The plan goes into the record before the first change.
-  record.version = version;
+  record.version = version.empty() ? "unknown" : version;
   record.complete = false;
   if (make_core && record.Find(core_name) == nullptr) {
     record.entries.push_back({Kind::kFolder, core_name, {}});
@@ -631,15 +638,19 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
     return Refuse(kCommand, "cannot write " + record_path + ": " + install_files::LastError());
   }
   MaybeStop(++step_number);
-  if (make_core) {
-    if (!install_files::MakeFolder(core_path)) return fail("cannot make " + core_path);
-    changed = true;
-    out << "made     " << core_name << "/" << std::endl;
-    MaybeStop(++step_number);
-  }
+  // Core is made right before its first file, after the copies before it: a disk that is full
+  // from the start stops the run before anything has changed.
+  bool core_made = !make_core;
   int counts[3] = {0, 0, 0};
   for (const Step& step : steps) {
     const std::string target = files::Join(game, step.relative);
+    if (!core_made && FolderPart(step.relative) == core_name) {
+      if (!install_files::MakeFolder(core_path)) return fail("cannot make " + core_path);
+      changed = true;
+      core_made = true;
+      out << "made     " << core_name << "/" << std::endl;
+      MaybeStop(++step_number);
+    }
     if (step.action == Step::kReplace) {
       const std::string backup = StatePath(game, "backup/" + step.relative);
       if (!MakeFolders(state, FolderPart("backup/" + step.relative)) ||
@@ -675,13 +686,17 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
     out << std::endl;
     MaybeStop(++step_number);
   }
+  if (!core_made) {
+    if (!install_files::MakeFolder(core_path)) return fail("cannot make " + core_path);
+    out << "made     " << core_name << "/" << std::endl;
+  }
   record.complete = true;
   if (!install_files::WriteTextReplacing(record_path, Format(record))) {
     return fail("cannot write " + record_path);
   }
-  out << "aiconfig: installed " << version << " into " << game << ": " << counts[0] << " added, "
-      << counts[1] << " replaced, " << counts[2] << " upgraded; \"aiconfig uninstall " << game
-      << "\" undoes it" << std::endl;
+  out << "aiconfig: installed " << Described(version) << " into " << game << ": " << counts[0]
+      << " added, " << counts[1] << " replaced, " << counts[2] << " upgraded; \"aiconfig uninstall "
+      << game << "\" undoes it" << std::endl;
   return 0;
 }
 
@@ -716,8 +731,8 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
     return Refuse(kCommand, game + " is not a folder");
   }
   const std::string state = files::Join(game, kStateFolder);
-  const std::string nothing_to_undo = "no install is recorded in " + game + " (no " +
-                                      kStateFolder + "/record): there is nothing to undo";
+  const std::string nothing_to_undo = "no install is recorded in " + game + " (no " + kStateFolder +
+                                      "/record): there is nothing to undo";
   if (!install_files::Inspect(state).exists) return Refuse(kCommand, nothing_to_undo);
   RunGuard guard(game);
   if (!options.dry_run) {

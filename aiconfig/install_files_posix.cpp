@@ -120,8 +120,8 @@ bool Copy(const std::string& from, const std::string& to) {
     }
   }
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
-  if (ok && (fchmod(out, info.st_mode & 07777) != 0 || futimens(out, times) != 0 ||
-             fsync(out) != 0)) {
+  if (ok &&
+      (fchmod(out, info.st_mode & 07777) != 0 || futimens(out, times) != 0 || fsync(out) != 0)) {
     ok = Failed();
   }
   close(in);
@@ -132,7 +132,8 @@ bool Copy(const std::string& from, const std::string& to) {
 
 bool WriteTextReplacing(const std::string& path, const std::string& text) {
   const std::string temporary = path + ".tmp";
-  unlink(temporary.c_str());
+  struct stat left;
+  if (lstat(temporary.c_str(), &left) == 0) unlink(temporary.c_str());  // left by a stopped run
   const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
   if (out < 0) return Failed();
   bool ok = (WriteAllTo(out, text.data(), text.size()) && fsync(out) == 0) || Failed();

@@ -58,9 +58,9 @@ Entry InspectFollowing(const std::string& path) {
   Entry entry = Inspect(path);
   if (!entry.is_link) return entry;
   // Opening the path follows the link to what it leads to.
-  const HANDLE handle = CreateFileW(Wide(path).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle =
+      CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Entry();
   BY_HANDLE_FILE_INFORMATION info = {};
   const BOOL ok = GetFileInformationByHandle(handle, &info);
@@ -153,8 +153,8 @@ bool WriteTextReplacing(const std::string& path, const std::string& text) {
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Failed();
   DWORD written = 0;
-  bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-            Failed();
+  bool ok =
+      WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) || Failed();
   if (ok && written != text.size()) ok = FailedWith(ERROR_HANDLE_DISK_FULL);
   if (ok && !FlushFileBuffers(file)) ok = Failed();
   if (!CloseHandle(file) && ok) ok = Failed();
@@ -167,8 +167,7 @@ bool MakeWritable(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Failed();
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
-  return SetFileAttributesW(Wide(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) ||
-         Failed();
+  return SetFileAttributesW(Wide(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) || Failed();
 }
 
 namespace {
@@ -211,9 +210,9 @@ Lock::Result Lock::Take(const std::string& path, const std::string& holder, std:
   Release();
   // Held open without sharing but for reading (so that another run can name this one), and
   // removed by the system when its handle closes, however the process ends.
-  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                  FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const HANDLE file =
+      CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) {
@@ -221,8 +220,8 @@ Lock::Result Lock::Take(const std::string& path, const std::string& holder, std:
       return kFailed;
     }
     const HANDLE held = CreateFileW(Wide(path).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED) {
       FailedWith(error);  // not a lock of another run: the user may not write there
       return kFailed;

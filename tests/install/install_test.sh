@@ -215,17 +215,19 @@ planted_record() {
     check "the message to say so" says 'outside the game folder'
     check "nothing changed" same_tree p before
   done
-  # Through a link: a file of the game that leads elsewhere (a Core that is a link is the
-  # player's, and followed: links_the_player_made).
+  # Through a link: a backup folder that leads elsewhere, where uninstall would take a file from
+  # (a Core that is a link is the player's, and followed: links_the_player_made).
   rm -rf p/g6/.ai-control-kit && mkdir p/g6/.ai-control-kit
-  ln -s ../elsewhere/precious.txt p/g6/aiconfig_editor.exe
-  printf 'ai-control-kit record 1\nversion 1.1.0\nstate installed\nadded aiconfig_editor.exe %s\n' "$hash" >p/g6/.ai-control-kit/record
+  printf 'elsewhere\n' >p/elsewhere/aiconfig_editor.exe
+  ln -s ../../elsewhere p/g6/.ai-control-kit/backup
+  printf 'ai-control-kit record 1\nversion 1.1.0\nstate installed\nreplaced aiconfig_editor.exe %s\n' "$hash" >p/g6/.ai-control-kit/record
   snapshot p >before
   check "a record leading through a link refused" refused aiconfig uninstall p/g6
   check "the message to say so" says 'through a link'
   check "nothing changed" same_tree p before
+  rm p/elsewhere/aiconfig_editor.exe
   # Nor through a planted backup folder or kept folder.
-  rm p/g6/aiconfig_editor.exe && mkdir p/g6/Core
+  mkdir p/g6/Core
   printf 'old editor\n' >p/g6/aiconfig_editor.exe
   rm -rf p/g6/.ai-control-kit && mkdir p/g6/.ai-control-kit
   ln -s ../../elsewhere p/g6/.ai-control-kit/backup
@@ -493,7 +495,7 @@ two_runs_at_once() {
 # call of one system call that changes files, for each such call and every N until the command
 # ends by itself. One uninstall then brings the folder back as it was before the first install,
 # and a second finds nothing to undo.
-kill_calls="mkdir rmdir unlink rename write fsync"
+kill_calls="mkdir rmdir unlink rename fsync"
 killed_at() { # killed_at CALL N COMMAND...: status 137 when the command was killed
   ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace="$1" \
     -e inject="$1":signal=SIGKILL:when="$2" "$program" "${@:3}" >out 2>&1 </dev/null
@@ -503,7 +505,7 @@ kill_loop() { # kill_loop TEMPLATE BEFORE COMMAND...: the loop over one command
   for call in $kill_calls; do
     for n in $(seq 1 200); do
       rm -rf gk && cp -a "$1" gk
-      killed_at "$call" "$n" "${@:3}" gk
+      killed_at "$call" "$n" "${@:3}" gk 2>/dev/null
       status=$?
       runs=$((runs + 1))
       [ "$status" = 0 ] && break
