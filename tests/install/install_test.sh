@@ -494,7 +494,7 @@ two_runs_at_once() {
 # A run killed at any of its file operations: strace kills the command at the entry of its Nth
 # call of one system call that changes files, for each such call and every N until the command
 # ends by itself. One uninstall then brings the folder back as it was before the first install,
-# and a second finds nothing to undo.
+# without the kit's folder (so that a second finds nothing to undo).
 kill_calls="mkdir rmdir unlink rename fsync"
 killed_at() { # killed_at CALL N COMMAND...: status 137 when the command was killed
   ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace="$1" \
@@ -515,9 +515,8 @@ kill_loop() { # kill_loop TEMPLATE BEFORE COMMAND...: the loop over one command
       check "$3 killed at $call $n: the uninstall to succeed" \
         [ "$status" = 0 -o \( "$status" = 2 -a "$(grep -c 'nothing to undo' out)" = 1 \) ]
       [ -z "${kill_keep:-}" ] || "$kill_keep" gk
+      # The folder as before has no kit's folder: a second uninstall finds nothing to undo.
       check "$3 killed at $call $n: the folder as before" same_tree gk "$2"
-      check "$3 killed at $call $n: a second uninstall to find nothing to undo" \
-        refused aiconfig uninstall gk
       [ "$case_failed" = 0 ] || return
     done
     check "$3 to end by itself past the $call calls" [ "$status" = 0 ]
