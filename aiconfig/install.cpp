@@ -10,6 +10,8 @@
 #include "files.h"
 #include "install_files.h"
 #include "kit_build.h"
+#include "pe_file.h"
+#include "pe_version.h"
 
 const char* const kKitFiles[5] = {"aiconfig_editor.exe", "Ostrel_Dll.dll", "aiconfig.exe",
                                   "Core/AIDefaultConfig.ai", "Core/AIConfig.ai"};
@@ -20,6 +22,15 @@ constexpr char kStateFolder[] = ".ai-control-kit";
 constexpr char kKeptFolder[] = "ai-control-kit-kept";
 constexpr char kRecordHeader[] = "ai-control-kit record 1";
 constexpr char kSettings[] = "Core/AIConfig.ai";
+// The files of the kit's own folder besides the record and backup/: the lock of the run that
+// holds the folder, the copy on its way into place, the record on its way into place, and the
+// running aiconfig.exe of the game folder moved out of the way when the temporary folder lies on
+// another disk. All but the lock are leftovers once a run holds the lock.
+constexpr char kLockName[] = "lock";
+constexpr const char* kLeftovers[] = {"incoming", "record.tmp", "aiconfig-replaced.exe"};
+constexpr char kAsideName[] = "aiconfig-replaced.exe";
+// The kit's programs are well under a megabyte; one past this has no version to read.
+constexpr std::size_t kMaxProgramRead = 16 * 1024 * 1024;
 // Larger than any file of the kit by far; a file past it is no kit file.
 constexpr unsigned long long kMaxHashed = 256ull * 1024 * 1024;
 // A record names a handful of files; one much longer is not the kit's.
@@ -99,6 +110,16 @@ bool PlainRelative(const std::string& path) {
   return true;
 }
 
+// True when path (relative to the game folder) is one the kit puts there, in any letter case: its
+// files, the kit's settings beside the player's, or its Core folder.
+bool IsKitPath(const std::string& path, Kind kind) {
+  if (kind == Kind::kFolder) return any_case::SameIgnoringCase(path, "Core");
+  for (const char* name : kKitFiles) {
+    if (any_case::SameIgnoringCase(path, name)) return true;
+  }
+  return any_case::SameIgnoringCase(path, std::string(kSettings) + ".new");
+}
+
 // Reads the record; false with a reason when it is not one the kit wrote.
 bool ParseRecord(const std::string& text, Record& record, std::string& why) {
   std::istringstream in(text);
@@ -147,6 +168,15 @@ bool ParseRecord(const std::string& text, Record& record, std::string& why) {
         why = where + ": \"" + entry.path + "\" leads outside the game folder";
         return false;
       }
+      if (!IsKitPath(entry.path, entry.kind)) {
+        why = where + ": \"" + entry.path + "\" is not " +
+              (entry.kind == Kind::kFolder ? "the kit's Core folder" : "a file of the kit's");
+        return false;
+      }
+      if (record.Find(entry.path) != nullptr) {
+        why = where + ": \"" + entry.path + "\" is named twice";
+        return false;
+      }
       std::string::size_type start = 0;
       while (entry.kind != Kind::kFolder && start <= hashes.size()) {
         std::string::size_type comma = hashes.find(',', start);
@@ -168,16 +198,23 @@ bool ParseRecord(const std::string& text, Record& record, std::string& why) {
   return true;
 }
 
-// No part of path below the game folder may be a link: the record could otherwise lead a
-// removal or a move out of the folder.
-bool ThroughLink(const std::string& game_dir, const std::string& relative) {
-  std::string path = game_dir;
+// No part of path below base may be a link: the record could otherwise lead a removal or a move
+// out of the folder. The one exception, when core_may_link: the game's Core folder may be a link
+// to a folder (the player put it elsewhere, and the game follows it too); never the file itself.
+bool ThroughLink(const std::string& base, const std::string& relative, bool core_may_link = false) {
+  std::string path = base;
   std::string::size_type start = 0;
   while (start < relative.size()) {
     std::string::size_type slash = relative.find('/', start);
     if (slash == std::string::npos) slash = relative.size();
-    path = files::Join(path, relative.substr(start, slash - start));
-    if (install_files::Inspect(path).is_link) return true;
+    const std::string part = relative.substr(start, slash - start);
+    path = files::Join(path, part);
+    if (install_files::Inspect(path).is_link) {
+      const bool core = core_may_link && start == 0 && slash < relative.size() &&
+                        any_case::SameIgnoringCase(part, "Core") &&
+                        install_files::InspectFollowing(path).is_folder;
+      if (!core) return true;
+    }
     start = slash + 1;
   }
   return false;
@@ -232,14 +269,6 @@ std::string FolderPart(const std::string& relative) {
   return slash == std::string::npos ? std::string() : relative.substr(0, slash);
 }
 
-// Removes the empty folders of relative below base, deepest first.
-void RemoveEmptyFolders(const std::string& base, std::string relative) {
-  while (!relative.empty()) {
-    install_files::RemoveEmptyFolder(files::Join(base, relative));
-    relative = FolderPart(relative);
-  }
-}
-
 bool ReadRecord(const std::string& game_dir, bool& exists, Record& record, std::string& why) {
   const std::string state = files::Join(game_dir, kStateFolder);
   const install_files::Entry folder = install_files::Inspect(state);
@@ -247,6 +276,10 @@ bool ReadRecord(const std::string& game_dir, bool& exists, Record& record, std::
   if (!folder.exists) return true;
   if (!folder.is_folder) {
     why = std::string(kStateFolder) + " is not a folder";
+    return false;
+  }
+  if (install_files::Inspect(StatePath(game_dir, "record")).is_link) {
+    why = std::string(kStateFolder) + "/record is a link, not a file of the kit's";
     return false;
   }
   const std::string path = StatePath(game_dir, "record");
@@ -266,7 +299,7 @@ bool ReadRecord(const std::string& game_dir, bool& exists, Record& record, std::
     return false;
   }
   for (const RecordEntry& entry : record.entries) {
-    if (ThroughLink(game_dir, entry.path) || ThroughLink(state, "backup/" + entry.path)) {
+    if (ThroughLink(game_dir, entry.path, true) || ThroughLink(state, "backup/" + entry.path)) {
       why = std::string(kStateFolder) + "/record names \"" + entry.path +
             "\", which leads through a link outside the game folder";
       return false;
@@ -288,12 +321,139 @@ std::string Relative(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
 }
 
+// "1.1.0" for 1.1.0.0, the build number only when it is set.
+std::string Shown(const std::uint16_t (&v)[4]) {
+  std::string text = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]);
+  if (v[3] != 0) text += "." + std::to_string(v[3]);
+  return text;
+}
+
+// The version of the kit in the folder from, read from its programs' version records (the kit
+// being installed, which need not be the running program's).
+std::string KitVersion(const std::string& from) {
+  for (const char* name : {"aiconfig.exe", "aiconfig_editor.exe"}) {
+    std::string bytes;
+    if (!files::ReadStart(files::Join(from, name), kMaxProgramRead, bytes)) continue;
+    const PeVersion version =
+        pe_version::Read(PeFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    if (version.found) return Shown(version.file_version);
+  }
+  return std::string();
+}
+
+// The kit's version in a message.
+std::string Described(const std::string& version) {
+  return version.empty() ? "a kit without a version record" : version;
+}
+
+// The other run's line from the lock file, made safe to print.
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\n' || c == '\r') break;
+    shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  }
+  return shown;
+}
+
+// Removes what a stopped run may have left in the kit's folder: its leftover files (files only)
+// and the empty folders below backup/. Run with the lock held, before the work.
+void RemoveLeftovers(const std::string& game) {
+  for (const char* name : kLeftovers) {
+    const std::string path = StatePath(game, name);
+    if (install_files::Inspect(path).is_file) install_files::RemoveFile(path);
+  }
+  const std::string backup = StatePath(game, "backup");
+  if (!install_files::Inspect(backup).is_folder) return;
+  std::vector<std::string> names;
+  if (files::ListFolder(backup, kMaxRecordEntries, names)) {
+    for (const std::string& name : names) {
+      const std::string path = files::Join(backup, name);
+      if (install_files::Inspect(path).is_folder) install_files::RemoveEmptyFolder(path);
+    }
+  }
+  install_files::RemoveEmptyFolder(backup);
+}
+
+// What the kit's folder holds besides the lock, "" when nothing (or it cannot be listed).
+std::string OtherStateFiles(const std::string& game) {
+  std::vector<std::string> names;
+  std::string others;
+  if (!files::ListFolder(files::Join(game, kStateFolder), kMaxRecordEntries, names)) return others;
+  for (const std::string& name : names) {
+    if (name == kLockName) continue;
+    others += (others.empty() ? "" : ", ") + name;
+  }
+  return others;
+}
+
+// The game folder's lock, held for the whole of one run, and the kit's folder it lies in: made
+// for the lock when missing, and removed at the end when the run left nothing else in it.
+class RunGuard {
+ public:
+  explicit RunGuard(const std::string& game)
+      : game_(game), state_(files::Join(game, kStateFolder)) {}
+  RunGuard(const RunGuard&) = delete;
+  RunGuard& operator=(const RunGuard&) = delete;
+  ~RunGuard() {
+    if (!held_) return;
+    lock_.Release();
+    install_files::RemoveEmptyFolder(state_);
+  }
+
+  // Takes the lock: 0 when held, else the status after saying why (exit 2: another run holds it,
+  // or the folder may not be written).
+  int Take(const char* command) {
+    const std::string lock_path = StatePath(game_, kLockName);
+    const std::string holder = std::string("aiconfig ") + command + ", process " +
+                               std::to_string(install_files::ProcessId());
+    // A run that ends removes the kit's folder when it is empty: once more when it vanished in
+    // between.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const install_files::Entry folder = install_files::Inspect(state_);
+      if (folder.exists && !folder.is_folder) {
+        return Refuse(command, state_ + " is not a folder: move it away first");
+      }
+      if (!folder.exists && !install_files::MakeFolder(state_)) {
+        const std::string why = install_files::LastError();
+        if (install_files::Inspect(state_).is_folder) continue;
+        return Refuse(command, "cannot make " + state_ + ": " + why + kRunAsOwner);
+      }
+      std::string other;
+      switch (lock_.Take(lock_path, holder, other)) {
+        case install_files::Lock::kTaken:
+          held_ = true;
+          return 0;
+        case install_files::Lock::kHeldByAnother:
+          other = Printable(other);
+          return Refuse(command, "another aiconfig is changing " + game_ +
+                                     (other.empty() ? std::string() : " (" + other + ")") +
+                                     ": one run at a time; run this again once it has ended");
+        case install_files::Lock::kFailed:
+          break;
+      }
+      const std::string why = install_files::LastError();
+      if (!install_files::Inspect(state_).exists) continue;
+      return Refuse(command, "cannot write " + lock_path + ": " + why + kRunAsOwner);
+    }
+    return Refuse(command, "cannot make " + state_ + ": another run keeps removing it");
+  }
+
+ private:
+  static constexpr const char* kRunAsOwner =
+      ": run aiconfig as the user who owns the game folder, or as administrator";
+  std::string game_;
+  std::string state_;
+  install_files::Lock lock_;
+  bool held_ = false;
+};
+
 }  // namespace
 
 int RunInstall(const InstallOptions& options, std::ostream& out) {
   const std::string& game = options.game_dir;
   const char* const kCommand = "install";
-  if (!install_files::Inspect(game).is_folder) {
+  if (!install_files::InspectFollowing(game).is_folder) {
     return Refuse(kCommand, game + " is not a folder");
   }
   const std::string from = options.from.empty() ? install_files::ProgramFolder() : options.from;
@@ -315,6 +475,16 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
                                 "folder that holds the game's VAVIra.dll (--force installs all "
                                 "the same)");
   }
+  const std::string problem = install_files::ProtectedFolderProblem(game);
+  if (!problem.empty()) return Refuse(kCommand, game + ": " + problem);
+  // One run at a time, from before the record is read until the run ends; a dry run changes
+  // nothing and takes no lock.
+  RunGuard guard(game);
+  if (!options.dry_run) {
+    const int refused = guard.Take(kCommand);
+    if (refused != 0) return refused;
+    RemoveLeftovers(game);
+  }
   bool have_record = false;
   Record record;
   std::string why;
@@ -324,21 +494,23 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
                                 " stopped partway: run \"aiconfig uninstall " + game +
                                 "\" first, then install again");
   }
+  const std::string earlier_record = have_record ? Format(record) : std::string();
   const install_files::Entry state_folder = install_files::Inspect(files::Join(game, kStateFolder));
   if (state_folder.exists && !state_folder.is_folder) {
     return Refuse(kCommand, files::Join(game, kStateFolder) + " is not a folder");
   }
-  const std::string problem = install_files::ProtectedFolderProblem(game);
-  if (!problem.empty()) return Refuse(kCommand, game + ": " + problem);
 
-  // The game's Core folder in whatever letter case it has.
+  // The game's Core folder in whatever letter case it has; a link to a folder is that folder.
   const any_case::Found core = any_case::FindInFolder(game, "Core");
   const std::string core_name = core.found() ? core.name : "Core";
-  const install_files::Entry core_entry = install_files::Inspect(files::Join(game, core_name));
-  if (core_entry.exists && !core_entry.is_folder) {
-    return Refuse(kCommand, files::Join(game, core_name) + " is not a folder");
+  const std::string core_path = files::Join(game, core_name);
+  const install_files::Entry core_self = install_files::Inspect(core_path);
+  if (core_self.exists && !install_files::InspectFollowing(core_path).is_folder) {
+    return Refuse(kCommand, core_path + " is not a folder" +
+                                (core_self.is_link ? " (a link that leads to none)" : ""));
   }
-  const bool make_core = !core_entry.exists;
+  const bool make_core = !core_self.exists;
+  const std::string version = KitVersion(from);
 
   std::vector<Step> steps;
   for (const char* name : kKitFiles) {
@@ -391,7 +563,9 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
                                     " is in the way of the backup of " + step.relative);
       }
     }
-    if (entry.exists && install_files::HeldOpen(target)) {
+    // The running aiconfig's own file is moved aside, not refused.
+    if (entry.exists && !install_files::IsRunningProgram(target) &&
+        install_files::HeldOpen(target)) {
       return Refuse(kCommand, target +
                                   " is in use by a running program: close the game and the "
                                   "editor first");
@@ -409,8 +583,9 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
 
   const char* const kVerb[] = {"added   ", "replaced", "upgraded"};
   if (steps.empty() && !make_core) {
-    out << "aiconfig: " << game << " holds this kit's files already (version "
-        << kit_build::Version() << "): nothing to do" << std::endl;
+    out << "aiconfig: " << game << " holds this kit's files already ("
+        << (version.empty() ? Described(version) : "version " + version) << "): nothing to do"
+        << std::endl;
     return 0;
   }
   if (options.dry_run) {
@@ -421,7 +596,7 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
   }
 
   // The plan goes into the record before the first change.
-  record.version = kit_build::Version();
+  record.version = version.empty() ? "unknown" : version;
   record.complete = false;
   if (make_core && record.Find(core_name) == nullptr) {
     record.entries.push_back({Kind::kFolder, core_name, {}});
@@ -437,47 +612,71 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
   }
   const std::string state = files::Join(game, kStateFolder);
   const std::string record_path = StatePath(game, "record");
+  const std::string incoming = StatePath(game, "incoming");
   int step_number = 0;
+  bool changed = false;  // whether anything of the game folder has changed yet
   auto fail = [&](const std::string& what) {
-    std::cerr << "aiconfig: install: " << what << ": " << install_files::LastError()
+    const std::string why = install_files::LastError();
+    if (!changed) {
+      // Stopped by the very first change (a read-only folder): a refusal, the record as before.
+      install_files::RemoveFile(incoming);
+      if (earlier_record.empty()) {
+        install_files::RemoveFile(record_path);
+      } else {
+        install_files::WriteTextReplacing(record_path, earlier_record);
+      }
+      RemoveLeftovers(game);
+      return Refuse(kCommand, what + ": " + why);
+    }
+    std::cerr << "aiconfig: install: " << what << ": " << why
               << "; the folder is partly installed: \"aiconfig uninstall " << game
               << "\" undoes what was done" << std::endl;
     return 3;
   };
-  if (!state_folder.exists && !install_files::MakeFolder(state)) {
-    return Refuse(kCommand, "cannot make " + state + ": " + install_files::LastError());
-  }
   if (!install_files::WriteTextReplacing(record_path, Format(record))) {
-    // Nothing of the game folder has changed yet: the folder made for the record goes again.
-    const std::string why = install_files::LastError();
-    if (!state_folder.exists) install_files::RemoveEmptyFolder(state);
-    return Refuse(kCommand, "cannot write " + record_path + ": " + why);
+    // Nothing of the game folder has changed yet.
+    return Refuse(kCommand, "cannot write " + record_path + ": " + install_files::LastError());
   }
   MaybeStop(++step_number);
-  if (make_core) {
-    if (!install_files::MakeFolder(files::Join(game, core_name))) {
-      return fail("cannot make " + files::Join(game, core_name));
-    }
-    out << "made     " << core_name << "/" << std::endl;
-    MaybeStop(++step_number);
-  }
+  // Core is made right before its first file, after the copies before it: a disk that is full
+  // from the start stops the run before anything has changed.
+  bool core_made = !make_core;
   int counts[3] = {0, 0, 0};
   for (const Step& step : steps) {
     const std::string target = files::Join(game, step.relative);
+    if (!core_made && FolderPart(step.relative) == core_name) {
+      if (!install_files::MakeFolder(core_path)) return fail("cannot make " + core_path);
+      changed = true;
+      core_made = true;
+      out << "made     " << core_name << "/" << std::endl;
+      MaybeStop(++step_number);
+    }
     if (step.action == Step::kReplace) {
       const std::string backup = StatePath(game, "backup/" + step.relative);
       if (!MakeFolders(state, FolderPart("backup/" + step.relative)) ||
           !install_files::Move(target, backup)) {
         return fail("cannot move " + target + " to " + backup);
       }
+      changed = true;
       MaybeStop(++step_number);
     }
-    const std::string incoming = StatePath(game, "incoming");
-    install_files::RemoveFile(incoming);  // left by a run that stopped
     if (!install_files::Copy(step.source, incoming)) {
       return fail("cannot copy " + step.source + " into " + state);
     }
+    if (step.action == Step::kUpdate) {
+      // The kit's earlier file: the running aiconfig's own is moved aside (it cannot be
+      // replaced while it runs), a read-only mark is cleared.
+      if (install_files::IsRunningProgram(target)) {
+        if (!install_files::MoveAside(target, StatePath(game, kAsideName))) {
+          return fail("cannot move the running " + target + " aside");
+        }
+        changed = true;
+      } else if (!install_files::MakeWritable(target)) {
+        return fail("cannot clear the read-only mark of " + target);
+      }
+    }
     if (!install_files::Move(incoming, target)) return fail("cannot put " + target + " in place");
+    changed = true;
     ++counts[step.action];
     out << kVerb[step.action] << " " << step.relative;
     if (step.action == Step::kReplace) {
@@ -487,11 +686,15 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
     out << std::endl;
     MaybeStop(++step_number);
   }
+  if (!core_made) {
+    if (!install_files::MakeFolder(core_path)) return fail("cannot make " + core_path);
+    out << "made     " << core_name << "/" << std::endl;
+  }
   record.complete = true;
   if (!install_files::WriteTextReplacing(record_path, Format(record))) {
     return fail("cannot write " + record_path);
   }
-  out << "aiconfig: installed " << kit_build::Version() << " into " << game << ": " << counts[0]
+  out << "aiconfig: installed " << Described(version) << " into " << game << ": " << counts[0]
       << " added, " << counts[1] << " replaced, " << counts[2] << " upgraded; \"aiconfig uninstall "
       << game << "\" undoes it" << std::endl;
   return 0;
@@ -524,20 +727,37 @@ std::string KeptName(const std::string& game, const std::string& relative) {
 int RunUninstall(const InstallOptions& options, std::ostream& out) {
   const std::string& game = options.game_dir;
   const char* const kCommand = "uninstall";
-  if (!install_files::Inspect(game).is_folder) {
+  if (!install_files::InspectFollowing(game).is_folder) {
     return Refuse(kCommand, game + " is not a folder");
+  }
+  const std::string state = files::Join(game, kStateFolder);
+  const std::string nothing_to_undo = "no install is recorded in " + game + " (no " + kStateFolder +
+                                      "/record): there is nothing to undo";
+  if (!install_files::Inspect(state).exists) return Refuse(kCommand, nothing_to_undo);
+  RunGuard guard(game);
+  if (!options.dry_run) {
+    const int refused = guard.Take(kCommand);
+    if (refused != 0) return refused;
+    RemoveLeftovers(game);
   }
   bool have_record = false;
   Record record;
   std::string why;
   if (!ReadRecord(game, have_record, record, why)) return Refuse(kCommand, why);
   if (!have_record) {
-    return Refuse(kCommand, "no install is recorded in " + game + " (no " + kStateFolder +
-                                "/record): there is nothing to undo");
+    // A run stopped before its record was in place changed nothing else: what it left goes.
+    const std::string others = OtherStateFiles(game);
+    if (options.dry_run || !others.empty()) {
+      return Refuse(kCommand,
+                    nothing_to_undo + (others.empty() ? std::string()
+                                                      : "; " + state + " holds " + others +
+                                                            ", which are not the kit's"));
+    }
+    out << "removed  " << kStateFolder << "/ (left by a run that was stopped before it changed "
+        << "anything)" << std::endl;
+    out << "aiconfig: uninstalled from " << game << ": nothing else was installed" << std::endl;
+    return 0;
   }
-  const std::string state = files::Join(game, kStateFolder);
-  std::vector<std::string> recorded_paths;
-  for (const RecordEntry& entry : record.entries) recorded_paths.push_back(entry.path);
   std::vector<Undo> undos;
   for (auto it = record.entries.rbegin(); it != record.entries.rend(); ++it) {
     const RecordEntry& entry = *it;
@@ -572,8 +792,9 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
       undo.action = Undo::kMoveToKept;
       undo.restore_after = backup;
     }
+    // The running aiconfig's own file is moved aside, not refused.
     if ((undo.action == Undo::kRemove || undo.action == Undo::kMoveToKept) &&
-        install_files::HeldOpen(target)) {
+        !install_files::IsRunningProgram(target) && install_files::HeldOpen(target)) {
       return Refuse(kCommand, target +
                                   " is in use by a running program: close the game and the "
                                   "editor first");
@@ -589,8 +810,12 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
     return Refuse(kCommand, files::Join(game, kKeptFolder) + " is a link: move it away first");
   }
 
+  bool changed = false;  // whether anything has changed yet
   auto fail = [&](const std::string& what) {
-    std::cerr << "aiconfig: uninstall: " << what << ": " << install_files::LastError()
+    const std::string why = install_files::LastError();
+    // Stopped by the very first change (a read-only folder): a refusal.
+    if (!changed) return Refuse(kCommand, what + ": " + why);
+    std::cerr << "aiconfig: uninstall: " << what << ": " << why
               << "; the rest is still recorded: run \"aiconfig uninstall " << game
               << "\" again once the cause is gone" << std::endl;
     return 3;
@@ -607,6 +832,7 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
         if (options.dry_run) {
           out << "removed  " << entry.path << "/ (once nothing else is left in it)" << std::endl;
         } else if (install_files::RemoveEmptyFolder(target)) {
+          changed = true;
           out << "removed  " << entry.path << "/" << std::endl;
         } else {
           out << "kept     " << entry.path << "/ (it holds files that are not the kit's)"
@@ -621,18 +847,29 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
     } else if (undo.action == Undo::kMoveToKept) {
       undo.kept = KeptName(game, entry.path);
       const std::string kept_path = files::Join(files::Join(game, kKeptFolder), undo.kept);
-      if (!options.dry_run &&
-          (undo.kept.empty() ||
-           !MakeFolders(game, FolderPart(std::string(kKeptFolder) + "/" + undo.kept)) ||
-           !install_files::Move(target, kept_path))) {
-        return fail("cannot move " + target + " to " + kept_path);
+      if (!options.dry_run) {
+        if (undo.kept.empty() ||
+            !MakeFolders(game, FolderPart(std::string(kKeptFolder) + "/" + undo.kept)) ||
+            !install_files::Move(target, kept_path)) {
+          return fail("cannot move " + target + " to " + kept_path);
+        }
+        changed = true;
       }
       ++kept;
       out << "moved    " << entry.path << " to " << kKeptFolder << "/" << undo.kept
           << " (changed since the install)" << std::endl;
     } else if (undo.action == Undo::kRemove) {
-      if (!options.dry_run && !install_files::RemoveFile(target)) {
-        return fail("cannot remove " + target);
+      if (!options.dry_run) {
+        // The running aiconfig's own file is moved out of the folder (it cannot be removed
+        // while it runs); a read-only mark on the kit's copy is cleared first.
+        if (install_files::IsRunningProgram(target)) {
+          if (!install_files::MoveAside(target, StatePath(game, kAsideName))) {
+            return fail("cannot move the running " + target + " aside");
+          }
+        } else if (!install_files::MakeWritable(target) || !install_files::RemoveFile(target)) {
+          return fail("cannot remove " + target);
+        }
+        changed = true;
       }
       if (!undo.restore_after) {
         ++removed;
@@ -640,8 +877,11 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
       }
     }
     if (undo.action == Undo::kRestore || undo.restore_after) {
-      if (!options.dry_run && !install_files::Move(backup, target)) {
-        return fail("cannot put " + backup + " back as " + target);
+      if (!options.dry_run) {
+        if (!install_files::Move(backup, target)) {
+          return fail("cannot put " + backup + " back as " + target);
+        }
+        changed = true;
       }
       ++restored;
       out << "restored " << entry.path << " (the file from before the install)" << std::endl;
@@ -659,13 +899,14 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
     out << "aiconfig: dry run: nothing was changed" << std::endl;
     return 0;
   }
-  // The kit's own folder: its record, the empty backup folders, a copy a stopped run left.
-  install_files::RemoveFile(StatePath(game, "incoming"));
+  // The kit's own folder: its record, then whatever a stopped run left (a run stopped from here
+  // on leaves no record, and the next one removes the rest).
   install_files::RemoveFile(record_path);
-  for (const std::string& path : recorded_paths)
-    RemoveEmptyFolders(state, FolderPart("backup/" + path));
-  if (!install_files::RemoveEmptyFolder(state)) {
-    out << "kept     " << kStateFolder << "/ (it holds files that are not the kit's)" << std::endl;
+  RemoveLeftovers(game);
+  const std::string others = OtherStateFiles(game);
+  if (!others.empty()) {
+    out << "kept     " << kStateFolder << "/ (it holds " << others << ", which are not the kit's)"
+        << std::endl;
   }
   out << "aiconfig: uninstalled from " << game << ": " << removed << " removed, " << restored
       << " restored, " << kept << " kept" << std::endl;

@@ -17,6 +17,8 @@ packages+=(zip unzip locales)
 packages+=(ccache)
 # The stand-in program files of the install and doctor cases (tests/support/make_versioned_pe.py).
 packages+=(python3)
+# The runs of install and uninstall killed at each file operation, and slowed (tests/install).
+packages+=(strace)
 if [ "${KIT_SKIP_VM32:-0}" != 1 ]; then
   # The emulated 32-bit machine that runs the 32-bit files.
   packages+=(qemu-system-x86 qemu-utils debootstrap cpio e2fsprogs ca-certificates)

@@ -250,16 +250,19 @@ planted_record() {
     check "the message to say so" says 'outside the game folder'
     check "nothing changed" same_tree p before
   done
-  # Through a link: a folder of the game that leads elsewhere.
+  # Through a link: a backup folder that leads elsewhere, where uninstall would take a file from
+  # (a Core that is a link is the player's, and followed: links_the_player_made).
   rm -rf p/g6/.ai-control-kit && mkdir p/g6/.ai-control-kit
-  ln -s ../elsewhere p/g6/Core
-  printf 'ai-control-kit record 1\nversion 1.1.0\nstate installed\nadded Core/precious.txt %s\n' "$hash" >p/g6/.ai-control-kit/record
+  printf 'elsewhere\n' >p/elsewhere/aiconfig_editor.exe
+  ln -s ../../elsewhere p/g6/.ai-control-kit/backup
+  printf 'ai-control-kit record 1\nversion 1.1.0\nstate installed\nreplaced aiconfig_editor.exe %s\n' "$hash" >p/g6/.ai-control-kit/record
   snapshot p >before
   check "a record leading through a link refused" refused aiconfig uninstall p/g6
   check "the message to say so" says 'through a link'
   check "nothing changed" same_tree p before
+  rm p/elsewhere/aiconfig_editor.exe
   # Nor through a planted backup folder or kept folder.
-  rm p/g6/Core && mkdir p/g6/Core
+  mkdir p/g6/Core
   printf 'old editor\n' >p/g6/aiconfig_editor.exe
   rm -rf p/g6/.ai-control-kit && mkdir p/g6/.ai-control-kit
   ln -s ../../elsewhere p/g6/.ai-control-kit/backup
@@ -275,13 +278,6 @@ planted_record() {
   check "nothing changed" same_tree p before
   rm p/g6/ai-control-kit-kept
   uninstalls --force p/g6
-  rm -r p/g6/ai-control-kit-kept p/g6/Core p/g6/aiconfig_editor.exe
-  ln -s ../elsewhere p/g6/Core
-  # And the install does not write through it either.
-  rm -r p/g6/.ai-control-kit
-  snapshot p >before
-  check "an install into a game whose Core is a link refused" refused aiconfig install --from kit p/g6
-  check "nothing changed" same_tree p before
 }
 
 lower_case_core() {
@@ -435,20 +431,248 @@ running_editor_refused() {
   check "the folder as before" same_tree g11 before
 }
 
+# The kit's folder in a game folder names only the kit's paths, each once: a record that names
+# anything else, or a file twice, refuses the whole uninstall and changes nothing.
+record_names_only_the_kit() {
+  local edit line hash
+  hand_installed_folder g21
+  snapshot g21 >before
+  installs g21
+  cp g21/.ai-control-kit/record record21
+  hash=$(sha256sum <g21/VAVIra.dll | cut -d' ' -f1)
+  line=$(grep '^replaced aiconfig_editor.exe ' record21)
+  # edit | what it adds to the record
+  for edit in "$line" "added VAVIra.dll $hash" "added AICONFIG_EDITOR.EXE $hash" \
+    "replaced VAVIra_Ostrel_log.txt $hash" "folder Core2" "added core/aiconfig.ai.NEW $hash" \
+    $'folder core\nfolder CORE'; do
+    { cat record21; echo "$edit"; } >g21/.ai-control-kit/record
+    snapshot g21 >edited
+    check "a record with \"$edit\" refused" refused aiconfig uninstall g21
+    check "the message to say why" says 'is not a file of the kit\|is not the kit.s Core folder\|is named twice'
+    check "nothing changed" same_tree g21 edited
+  done
+  cp record21 g21/.ai-control-kit/record
+  check "the uninstall to succeed with the record as written" uninstalls g21
+  check "the folder as before" same_tree g21 before
+}
+
+# A game folder given through a link is the folder it leads to, and so is a Core that is one.
+links_the_player_made() {
+  game_folder real23
+  ln -s real23 link23
+  snapshot real23 >before
+  check "an install through the link to succeed" installs link23
+  check "the kit's files in the folder it leads to" kit_files_in kit real23
+  check "the link still a link" [ -L link23 ]
+  check "the uninstall through the link to succeed" uninstalls link23
+  check "the folder as before" same_tree real23 before
+  game_folder g24
+  mkdir core24
+  printf 'mine\r\n' >core24/AIConfig.ai
+  ln -s ../core24 g24/Core
+  snapshot . >before
+  check "an install into a game whose Core is a link to succeed" installs g24
+  check "the defaults in the folder it leads to" same_file kit/Core/AIDefaultConfig.ai core24/AIDefaultConfig.ai
+  check "the uninstall to succeed" uninstalls g24
+  snapshot . >after
+  check "both folders as before" diff <(grep -v '^\(out\|before\|after\|now\|tree.diff\)	' before) <(grep -v '^\(out\|before\|after\|now\|tree.diff\)	' after)
+}
+
+# Messages and the record name the version of the kit being installed, not the running program's.
+the_kits_version_named() {
+  game_folder g22
+  installs g22
+  check "the upgrade to succeed" status_is 0 aiconfig install --from kit2 g22
+  check "it to name the later kit's version" says "installed $own_version.1 into"
+  check "the record to name it" grep -qx "version $own_version.1" g22/.ai-control-kit/record
+  uninstalls g22
+}
+
+# One run at a time: a second install or an install during an uninstall refuses at once, naming
+# the other run; a lock left by a killed run is taken over.
+two_runs_at_once() {
+  local first waited
+  game_folder g20
+  snapshot g20 >before
+  # The first install waits at the flush of its record, the lock held.
+  ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=fsync \
+    -e inject=fsync:delay_enter=2000000:when=1 "$program" install --from kit2 g20 >first.out 2>&1 &
+  first=$!
+  for waited in $(seq 1 100); do [ -e g20/.ai-control-kit/record.tmp ] && break; sleep 0.1; done
+  check "a second install refused" refused aiconfig install --from kit g20
+  check "it to name the other run" says "another aiconfig is changing g20 (aiconfig install, process [0-9][0-9]*)"
+  wait "$first"
+  check "the first install to succeed" [ "$?" = 0 ]
+  check "the first install's files in place" kit_files_in kit2 g20
+  check "the uninstall to succeed" uninstalls g20
+  check "the folder as before" same_tree g20 before
+  # An install while an uninstall removes the kit's files.
+  installs g20
+  ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=unlink \
+    -e inject=unlink:delay_enter=2000000:when=1 "$program" uninstall g20 >first.out 2>&1 &
+  first=$!
+  for waited in $(seq 1 100); do grep -qs uninstall g20/.ai-control-kit/lock && break; sleep 0.1; done
+  check "an install during the uninstall refused" refused aiconfig install --from kit g20
+  check "it to name the uninstall" says "(aiconfig uninstall, process [0-9][0-9]*)"
+  wait "$first"
+  check "the uninstall to succeed" [ "$?" = 0 ]
+  check "the folder as before" same_tree g20 before
+  check "a second uninstall to find nothing to undo" refused aiconfig uninstall g20
+  # The lock file of a run that was killed: no process holds it.
+  mkdir g20/.ai-control-kit
+  printf 'aiconfig install, process 999999' >g20/.ai-control-kit/lock
+  check "an install over a lock nobody holds to succeed" installs g20
+  check "the uninstall to succeed" uninstalls g20
+  check "the folder as before" same_tree g20 before
+}
+
+# A run killed at any of its file operations: strace kills the command at the entry of its Nth
+# call of one system call that changes files, for each such call and every N until the command
+# ends by itself. One uninstall then brings the folder back as it was before the first install,
+# without the kit's folder (so that a second finds nothing to undo).
+kill_calls="mkdir rmdir unlink rename fsync"
+killed_at() { # killed_at CALL N COMMAND...: status 137 when the command was killed
+  ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace="$1" \
+    -e inject="$1":signal=SIGKILL:when="$2" "$program" "${@:3}" >out 2>&1 </dev/null
+}
+kill_loop() { # kill_loop TEMPLATE BEFORE COMMAND...: the loop over one command
+  local call n status runs=0
+  for call in $kill_calls; do
+    for n in $(seq 1 200); do
+      rm -rf gk && cp -a "$1" gk
+      killed_at "$call" "$n" "${@:3}" gk 2>/dev/null
+      status=$?
+      runs=$((runs + 1))
+      [ "$status" = 0 ] && break
+      check "$3 killed at $call $n: killed (status $status)" [ "$status" = 137 ]
+      aiconfig uninstall gk
+      status=$?
+      check "$3 killed at $call $n: the uninstall to succeed" \
+        [ "$status" = 0 -o \( "$status" = 2 -a "$(grep -c 'nothing to undo' out)" = 1 \) ]
+      [ -z "${kill_keep:-}" ] || "$kill_keep" gk
+      # The folder as before has no kit's folder: a second uninstall finds nothing to undo.
+      check "$3 killed at $call $n: the folder as before" same_tree gk "$2"
+      [ "$case_failed" = 0 ] || return
+    done
+    check "$3 to end by itself past the $call calls" [ "$status" = 0 ]
+  done
+  echo "    ${*:3}: $runs runs"
+}
+# For a killed uninstall --force: the player's changed editor is kept, in place or in the kept
+# folder; the test takes it away before the compare.
+kept_editor_taken_away() {
+  local where
+  for where in "$1/aiconfig_editor.exe" "$1/ai-control-kit-kept/aiconfig_editor.exe"; do
+    if [ -e "$where" ]; then
+      check "the player's editor kept as it was" same_file changed_editor "$where"
+      rm "$where"
+    fi
+  done
+  rmdir "$1/ai-control-kit-kept" 2>/dev/null
+}
+killed_at_every_file_operation() {
+  local start=$SECONDS
+  hand_installed_folder kt1
+  snapshot kt1 >before
+  kill_loop kt1 before install --from kit
+  cp -a kt1 kt2
+  installs kt2
+  kill_loop kt2 before install --from kit2
+  kill_loop kt2 before uninstall
+  game_folder kt3
+  snapshot kt3 >before3
+  installs kt3
+  printf 'the player rebuilt it\n' >kt3/aiconfig_editor.exe
+  cp kt3/aiconfig_editor.exe changed_editor
+  kill_keep=kept_editor_taken_away kill_loop kt3 before3 uninstall --force
+  echo "    the loops took $((SECONDS - start)) s"
+}
+
+# Natively a read-only Core that stops an uninstall's first change is a refusal (as root, the
+# user nobody runs it): nothing changed.
+read_only_core_refused() {
+  game_folder g25
+  snapshot g25 >before
+  installs g25
+  cp "$program" ./aiconfig-program25
+  chmod 755 ./aiconfig-program25
+  chown -R nobody g25
+  chmod 555 g25/Core
+  snapshot g25 >installed
+  runuser -u nobody -- env ASAN_OPTIONS=detect_leaks=0 ./aiconfig-program25 uninstall g25 >out 2>&1
+  check "the uninstall refused" [ "$?" = 2 ]
+  check "the message to name the file and the reason" says 'cannot remove g25/Core/AIConfig.ai: Permission denied'
+  check "nothing changed" same_tree g25 installed
+  chmod 755 g25/Core
+  chown -R root g25
+  check "the uninstall to succeed once it may" uninstalls g25
+  check "the folder as before" same_tree g25 before
+}
+
+# Windows: the game folder's own aiconfig.exe removes and upgrades the kit though it cannot
+# remove or replace its running file; the folder ends as with the kit's own aiconfig.exe.
+own_copy_in_the_game_folder() {
+  local name
+  name=$(basename "$program")
+  cp -r kit kit30 && cp "$program" kit30/aiconfig.exe
+  cp -r kit2 kit31 && cp "$program" kit31/aiconfig.exe && printf 'later build' >>kit31/aiconfig.exe
+  game_folder g30
+  snapshot g30 >before
+  check "the install to succeed" status_is 0 aiconfig install --from kit30 g30
+  "${wine[@]}" g30/aiconfig.exe uninstall g30 >out 2>&1 </dev/null
+  check "the game folder's aiconfig.exe to uninstall" [ "$?" = 0 ]
+  check "the folder as before" same_tree g30 before
+  check "the install to succeed again" status_is 0 aiconfig install --from kit30 g30
+  "${wine[@]}" g30/aiconfig.exe install --from kit31 g30 >out 2>&1 </dev/null
+  check "the game folder's aiconfig.exe to upgrade" [ "$?" = 0 ]
+  check "the later kit in place" kit_files_in kit31 g30
+  check "the uninstall to succeed" uninstalls g30
+  check "the folder as before" same_tree g30 before
+}
+
+# Windows: a disk that fills during a copy: the reason named, no partial copy left, and nothing
+# changed when it stops the first change (no file may grow past 8 KiB here).
+full_disk() {
+  game_folder g32
+  cp -r kit kit32
+  head -c 65536 /dev/zero >>kit32/aiconfig_editor.exe
+  snapshot g32 >before
+  (trap '' XFSZ; ulimit -f 8; "${wine[@]}" "$program" install --from kit32 g32 >out 2>&1 </dev/null)
+  check "the install refused" [ "$?" = 2 ]
+  check "the message to name the file" says 'cannot copy kit32/aiconfig_editor.exe'
+  check "the message to give the system's reason" not_says 'error 0\b'
+  check "the folder as before, no partial copy left" same_tree g32 before
+}
+not_says() { ! grep -q -- "$1" out; }
+
 cases="first_install upgrade_over_a_hand_installed_older_kit changed_settings_then_removal
   not_a_game_folder source_without_its_console_program upgrade_over_a_replaced_kit_file
-  install_over_a_leftover_backup planted_record lower_case_core stopped_between_steps doctor_names_versions
-  default_source_is_the_programs_folder"
+  install_over_a_leftover_backup planted_record lower_case_core stopped_between_steps
+  doctor_names_versions default_source_is_the_programs_folder record_names_only_the_kit
+  links_the_player_made the_kits_version_named"
 if [ "$(id -u)" = 0 ]; then
   cases="$cases unwritable_folder"
+  [ ${#wine[@]} != 0 ] || cases="$cases read_only_core_refused"
 else
   echo "note: unwritable_folder runs as root only (it runs aiconfig as the user nobody)"
 fi
 if [ -n "${KIT_EDITOR_FILE:-}" ] && [ ${#wine[@]} != 0 ]; then
   cases="$cases running_editor_refused"
 fi
+[ ${#wine[@]} = 0 ] || cases="$cases own_copy_in_the_game_folder full_disk"
+# KIT_INSTALL_CASES picks cases by name: the runs under strace have a test of their own
+# (tests/install/CMakeLists.txt), natively.
+skipped=0
+if [ -n "${KIT_INSTALL_CASES:-}" ]; then
+  cases=$KIT_INSTALL_CASES
+  if ! command -v strace >/dev/null; then
+    for c in $cases; do echo "SKIP $c (no strace: scripts/setup.sh installs it)"; done
+    skipped=$(echo $cases | wc -w)
+    cases=""
+  fi
+fi
 for c in $cases; do
   run_case "$c"
 done
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" = 0 ]
