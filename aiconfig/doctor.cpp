@@ -17,6 +17,7 @@
 #include "log_lines.h"
 #include "output.h"
 #include "pe_file.h"
+#include "shell_quote.h"
 #ifdef _WIN32
 #include "text.h"
 #include "virtual_store.h"
@@ -92,8 +93,10 @@ DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, co
   } else {
     result.verdict = status == 2 ? Verdict::kFault : Verdict::kWarning;
     result.message = shown + (status == 2 ? " does not read completely" : " reads, with remarks") +
-                     ": run \"aiconfig check " + file + "\"" +
-                     (status == 2 ? ", or \"aiconfig reset\" to write the defaults" : "");
+                     (status == 2 ? ": to write the defaults, run " +
+                                        shell_quote::Command("reset", file) + "; to see why, run "
+                                  : ": run ") +
+                     shell_quote::Command("check", file);
     for (const Finding& finding : findings) result.details.push_back(FormatFinding(file, finding));
     if (report.cut()) result.details.push_back(file + ": " + LeftOutLine(report));
   }

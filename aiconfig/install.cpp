@@ -10,6 +10,7 @@
 #include "files.h"
 #include "install_files.h"
 #include "kit_build.h"
+#include "shell_quote.h"
 
 const char* const kKitFiles[5] = {"aiconfig_editor.exe", "Ostrel_Dll.dll", "aiconfig.exe",
                                   "Core/AIDefaultConfig.ai", "Core/AIConfig.ai"};
@@ -320,9 +321,8 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
   std::string why;
   if (!ReadRecord(game, have_record, record, why)) return Refuse(kCommand, why);
   if (have_record && !record.complete) {
-    return Refuse(kCommand, "an earlier install into " + game +
-                                " stopped partway: run \"aiconfig uninstall " + game +
-                                "\" first, then install again");
+    return Refuse(kCommand, "an earlier install into " + game + " stopped partway: first run " +
+                                shell_quote::Command("uninstall", game) + ", then install again");
   }
   const install_files::Entry state_folder = install_files::Inspect(files::Join(game, kStateFolder));
   if (state_folder.exists && !state_folder.is_folder) {
@@ -376,8 +376,9 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
       if (entry.exists && !Contains(recorded->hashes, current)) {
         return Refuse(kCommand, target +
                                     " was changed since the kit installed it: move it away "
-                                    "first, or run \"aiconfig uninstall --force " +
-                                    game + "\", which keeps it in " + kKeptFolder);
+                                    "first, or keep it in " +
+                                    kKeptFolder + " and run " +
+                                    shell_quote::Command("uninstall --force", game));
       }
       step.action = Step::kUpdate;
     } else {
@@ -440,8 +441,8 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
   int step_number = 0;
   auto fail = [&](const std::string& what) {
     std::cerr << "aiconfig: install: " << what << ": " << install_files::LastError()
-              << "; the folder is partly installed: \"aiconfig uninstall " << game
-              << "\" undoes what was done" << std::endl;
+              << "; the folder is partly installed: to undo what was done, run "
+              << shell_quote::Command("uninstall", game) << std::endl;
     return 3;
   };
   if (!state_folder.exists && !install_files::MakeFolder(state)) {
@@ -492,8 +493,8 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
     return fail("cannot write " + record_path);
   }
   out << "aiconfig: installed " << kit_build::Version() << " into " << game << ": " << counts[0]
-      << " added, " << counts[1] << " replaced, " << counts[2] << " upgraded; \"aiconfig uninstall "
-      << game << "\" undoes it" << std::endl;
+      << " added, " << counts[1] << " replaced, " << counts[2] << " upgraded; to undo it, run "
+      << shell_quote::Command("uninstall", game) << std::endl;
   return 0;
 }
 
@@ -591,8 +592,8 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
 
   auto fail = [&](const std::string& what) {
     std::cerr << "aiconfig: uninstall: " << what << ": " << install_files::LastError()
-              << "; the rest is still recorded: run \"aiconfig uninstall " << game
-              << "\" again once the cause is gone" << std::endl;
+              << "; the rest is still recorded: once the cause is gone, run "
+              << shell_quote::Command("uninstall", game) << std::endl;
     return 3;
   };
   const std::string record_path = StatePath(game, "record");

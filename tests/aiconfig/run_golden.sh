@@ -35,7 +35,7 @@ fi
 # as Wine names it (Z: and backslashes, doubled inside JSON strings), with slashes in the rest of
 # that path; the escape character shows as "<ESC>".
 normalise() {
-  tr -d '\r' | sed -e 's/No such file or directory/<not found>/g' \
+  tr -d '\r' | quoting | sed -e 's/No such file or directory/<not found>/g' \
     -e 's/File not found (error 2)/<not found>/g' \
     -e 's/Path not found (error 3)/<not found>/g' \
     -e 's/Permission denied/<access denied>/g' \
@@ -64,6 +64,17 @@ normalise() {
         line = swap(line, ENVIRON["GOLDEN_WINE_WORK"], "\\\\")
         print swap(line, ENVIRON["GOLDEN_WORK"], "/")
       }'
+}
+# A command that a message suggests quotes its path for the shell of its system: "PATH" for cmd,
+# 'PATH' for sh. The Windows program's double quotes become single ones (also as a JSON string
+# holds them), so that one golden file serves both.
+quoting() {
+  if [ $windows = 1 ]; then
+    sed -e "s/\\(aiconfig [a-z -]*\\)\"\\([^\"]*\\)\"/\\1'\\2'/g" \
+      -e "s/\\(aiconfig [a-z -]*\\)\\\\\"\\([^\"]*\\)\\\\\"/\\1'\\2'/g"
+  else
+    cat
+  fi
 }
 escape=$(printf '\033')
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ai-golden.XXXXXX") || exit 2
