@@ -39,6 +39,14 @@ DoctorResult Result(const char* name, Verdict verdict, const std::string& messag
   return result;
 }
 
+// The one command that puts the kit's missing or old files into the folder, with the player's
+// settings kept.
+// Capitalised to start a sentence, or not to follow a colon.
+std::string InstallAdvice(const std::string& game_dir, bool sentence = true) {
+  return std::string(sentence ? "From" : "from") + " the unpacked kit's folder, run " +
+         shell_quote::Command("install", game_dir);
+}
+
 // The part of a path below the game folder: the name a player sees in the folder.
 std::string BelowGameFolder(const std::string& game_dir, const std::string& path) {
   const std::string prefix = files::Join(game_dir, "");
@@ -70,7 +78,7 @@ DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, co
   if (state == files::FileState::kMissing) {
     return Result(name, Verdict::kFault,
                   std::string(relative) + " is missing: the editor shows \"File error!\" " + role +
-                      ". Copy the file from the kit's Core folder.");
+                      ". " + InstallAdvice(game_dir));
   }
   if (state != files::FileState::kFile) {
     return Result(name, Verdict::kFault,
@@ -124,8 +132,8 @@ DoctorResult CoreWritable(const std::string& game_dir) {
   }
   if (!files::IsDirectory(core)) {
     return Result("core-writable", Verdict::kFault,
-                  "the Core folder is missing: Apply and OK cannot save (\"File error!\"). Copy "
-                  "the kit's Core folder into the game folder.");
+                  "the Core folder is missing: Apply and OK cannot save (\"File error!\"). " +
+                      InstallAdvice(game_dir));
   }
   if (!files::IsWritableFolder(core)) {
     return Result("core-writable", Verdict::kFault,
@@ -244,8 +252,8 @@ DoctorResult ModuleCheck(const char* name, const std::string& game_dir, const ch
 }
 
 DoctorResult Proxy(const std::string& game_dir) {
-  return ModuleCheck("proxy-library", game_dir, "Ostrel_Dll.dll", true,
-                     "copy Ostrel_Dll.dll of the kit's 32-bit build into the game folder.");
+  const std::string advice = InstallAdvice(game_dir, false);
+  return ModuleCheck("proxy-library", game_dir, "Ostrel_Dll.dll", true, advice.c_str());
 }
 
 DoctorResult GameModule(const std::string& game_dir) {
@@ -261,8 +269,9 @@ DoctorResult Editor(const std::string& game_dir) {
   const files::FileState state = in.Open(files::Join(game_dir, file_name), true);
   if (state == files::FileState::kMissing) {
     return Result("editor", Verdict::kWarning,
-                  "aiconfig_editor.exe is not in the game folder: copy it there to edit the "
-                  "settings in a window.");
+                  "aiconfig_editor.exe is not in the game folder, so the settings cannot be "
+                  "edited in a window: " +
+                      InstallAdvice(game_dir, false));
   }
   if (state != files::FileState::kFile) {
     return Result("editor", Verdict::kFault,
