@@ -15,6 +15,7 @@
 #include "levels.h"
 #include "output.h"
 #include "settings_wording.h"
+#include "shell_quote.h"
 #include "suggest.h"
 #include "text_diff.h"
 
@@ -186,8 +187,8 @@ int LoadForChange(const std::string& file, EditorLevels& levels) {
                    wording::kLevelNames[outcome.stopped_at] +
                    ", so a save would lose the levels it did not read";
     failure.editor_message = kLoadSyntaxError;
-    failure.next =
-        "nothing written; run \"aiconfig check " + file + "\" to see where the editor stops";
+    failure.next = "nothing written; to see where the editor stops, run " +
+                   shell_quote::Command("check", file);
     return ReportFailure(failure);
   }
   return 0;
@@ -443,8 +444,8 @@ int RunReset(const std::string& path, bool dry_run, std::ostream& out) {
                      wording::kLevelNames[outcome.stopped_at] +
                      ", so Reset would keep the values of the levels it did not read";
       failure.editor_message = kLoadSyntaxError;
-      failure.next = "nothing written; run \"aiconfig check " + defaults +
-                     "\", or put the kit's Core/AIDefaultConfig.ai there";
+      failure.next = "nothing written; put the kit's Core/AIDefaultConfig.ai there, or run " +
+                     shell_quote::Command("check", defaults);
       return ReportFailure(failure);
     }
   }

@@ -14,8 +14,10 @@
 #include "document.h"
 #include "files.h"
 #include "levels.h"
+#include "log_lines.h"
 #include "output.h"
 #include "pe_file.h"
+#include "shell_quote.h"
 #ifdef _WIN32
 #include "text.h"
 #include "virtual_store.h"
@@ -35,6 +37,14 @@ DoctorResult Result(const char* name, Verdict verdict, const std::string& messag
   result.verdict = verdict;
   result.message = message;
   return result;
+}
+
+// The one command that puts the kit's missing or old files into the folder, with the player's
+// settings kept.
+// Capitalised to start a sentence, or not to follow a colon.
+std::string InstallAdvice(const std::string& game_dir, bool sentence = true) {
+  return std::string(sentence ? "From" : "from") + " the unpacked kit's folder, run " +
+         shell_quote::Command("install", game_dir);
 }
 
 // The part of a path below the game folder: the name a player sees in the folder.
@@ -68,7 +78,7 @@ DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, co
   if (state == files::FileState::kMissing) {
     return Result(name, Verdict::kFault,
                   std::string(relative) + " is missing: the editor shows \"File error!\" " + role +
-                      ". Copy the file from the kit's Core folder.");
+                      ". " + InstallAdvice(game_dir));
   }
   if (state != files::FileState::kFile) {
     return Result(name, Verdict::kFault,
@@ -91,8 +101,10 @@ DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, co
   } else {
     result.verdict = status == 2 ? Verdict::kFault : Verdict::kWarning;
     result.message = shown + (status == 2 ? " does not read completely" : " reads, with remarks") +
-                     ": run \"aiconfig check " + file + "\"" +
-                     (status == 2 ? ", or \"aiconfig reset\" to write the defaults" : "");
+                     (status == 2 ? ": to write the defaults, run " +
+                                        shell_quote::Command("reset", file) + "; to see why, run "
+                                  : ": run ") +
+                     shell_quote::Command("check", file);
     for (const Finding& finding : findings) result.details.push_back(FormatFinding(file, finding));
     if (report.cut()) result.details.push_back(file + ": " + LeftOutLine(report));
   }
@@ -120,8 +132,8 @@ DoctorResult CoreWritable(const std::string& game_dir) {
   }
   if (!files::IsDirectory(core)) {
     return Result("core-writable", Verdict::kFault,
-                  "the Core folder is missing: Apply and OK cannot save (\"File error!\"). Copy "
-                  "the kit's Core folder into the game folder.");
+                  "the Core folder is missing: Apply and OK cannot save (\"File error!\"). " +
+                      InstallAdvice(game_dir));
   }
   if (!files::IsWritableFolder(core)) {
     return Result("core-writable", Verdict::kFault,
@@ -240,8 +252,8 @@ DoctorResult ModuleCheck(const char* name, const std::string& game_dir, const ch
 }
 
 DoctorResult Proxy(const std::string& game_dir) {
-  return ModuleCheck("proxy-library", game_dir, "Ostrel_Dll.dll", true,
-                     "copy Ostrel_Dll.dll of the kit's 32-bit build into the game folder.");
+  const std::string advice = InstallAdvice(game_dir, false);
+  return ModuleCheck("proxy-library", game_dir, "Ostrel_Dll.dll", true, advice.c_str());
 }
 
 DoctorResult GameModule(const std::string& game_dir) {
@@ -257,8 +269,9 @@ DoctorResult Editor(const std::string& game_dir) {
   const files::FileState state = in.Open(files::Join(game_dir, file_name), true);
   if (state == files::FileState::kMissing) {
     return Result("editor", Verdict::kWarning,
-                  "aiconfig_editor.exe is not in the game folder: copy it there to edit the "
-                  "settings in a window.");
+                  "aiconfig_editor.exe is not in the game folder, so the settings cannot be "
+                  "edited in a window: " +
+                      InstallAdvice(game_dir, false));
   }
   if (state != files::FileState::kFile) {
     return Result("editor", Verdict::kFault,
@@ -352,22 +365,182 @@ DoctorResult ExplainLog(const std::string& file_name, const std::string& tail, b
 
 namespace {
 
-// The number in the last "(...)" of a log line, the thread's last-error code.
-unsigned long LastNumber(const std::string& line) {
-  const std::string::size_type open = line.rfind('(');
-  if (open == std::string::npos) return 0;
-  return std::strtoul(line.c_str() + open + 1, nullptr, 10);
+constexpr char kRestoreModule[] =
+    "put the game's own VAVIra.dll back in the game folder, beside Ostrel_Dll.dll (verify the "
+    "game's files)";
+constexpr char kAllowProxy[] =
+    "allow Ostrel_Dll.dll in your antivirus or exploit protection, then start the game again";
+constexpr char kNothingToDo[] = "nothing to do: the game works, without the new text";
+
+#define KIT_LOG_ROW(macro) #macro, macro
+
+}  // namespace
+
+const char kForeignLogLine[] = "a line the proxy does not write: the log is not the proxy's own";
+const char kForeignLogLineNext[] = "delete VAVIra_Ostrel_log.txt and start the game again";
+
+const std::vector<LogLineRow>& ProxyLogLines() {
+  static const std::vector<LogLineRow> rows = {
+      {KIT_LOG_ROW(KIT_LOG_OPENED), LogOutcome::kAny, Verdict::kOk,
+       "the proxy started and opened its log", ""},
+      {KIT_LOG_ROW(KIT_LOG_LOAD_LIBRARY), LogOutcome::kNonZero, Verdict::kOk,
+       "the game's VAVIra.dll was loaded", ""},
+      {KIT_LOG_ROW(KIT_LOG_LOAD_LIBRARY), LogOutcome::kZero, Verdict::kFault,
+       "VAVIra.dll could not be loaded", kRestoreModule},
+      {KIT_LOG_ROW(KIT_LOG_CLOSING_NO_LIBRARY), LogOutcome::kAny, Verdict::kFault,
+       "the proxy gave up, so the game could not start: VAVIra.dll could not be loaded",
+       kRestoreModule},
+      {KIT_LOG_ROW(KIT_LOG_GET_VERSION), LogOutcome::kNonZero, Verdict::kOk,
+       "GetDllVersion was found in VAVIra.dll", ""},
+      {KIT_LOG_ROW(KIT_LOG_GET_VERSION), LogOutcome::kZero, Verdict::kFault,
+       "GetDllVersion is missing from VAVIra.dll", kRestoreModule},
+      {KIT_LOG_ROW(KIT_LOG_GET_INTERFACE), LogOutcome::kNonZero, Verdict::kOk,
+       "GetDllInterface was found in VAVIra.dll", ""},
+      {KIT_LOG_ROW(KIT_LOG_GET_INTERFACE), LogOutcome::kZero, Verdict::kFault,
+       "GetDllInterface is missing from VAVIra.dll", kRestoreModule},
+      {KIT_LOG_ROW(KIT_LOG_CLOSING_NO_FUNCTIONS), LogOutcome::kAny, Verdict::kFault,
+       "the proxy gave up, so the game could not start: the VAVIra.dll found is not the game's "
+       "own",
+       kRestoreModule},
+      {KIT_LOG_ROW(KIT_LOG_VIRTUAL_PROTECT), LogOutcome::kTrue, Verdict::kOk,
+       "the game's text was made writable", ""},
+      {KIT_LOG_ROW(KIT_LOG_VIRTUAL_PROTECT), LogOutcome::kFalse, Verdict::kWarning,
+       "the game's memory could not be made writable; the next line says whether the text was "
+       "replaced all the same",
+       "read the next line"},
+      {KIT_LOG_ROW(KIT_LOG_NOT_READABLE), LogOutcome::kAny, Verdict::kWarning,
+       "the text was not replaced: there is no readable memory where the game keeps it, so this "
+       "is another version of the game (or another program), which the proxy does not change",
+       kNothingToDo},
+      {KIT_LOG_ROW(KIT_LOG_NOT_REPLACED), LogOutcome::kNewText, Verdict::kOk,
+       "the text was not replaced: it read \"winter assault\" already", ""},
+      {KIT_LOG_ROW(KIT_LOG_NOT_REPLACED), LogOutcome::kOtherText, Verdict::kWarning,
+       "the text was not replaced: the game holds another text (shown after \"; \") where it "
+       "keeps \"dark crusade\", so this is another version of the game, which the proxy does "
+       "not change",
+       kNothingToDo},
+      {KIT_LOG_ROW(KIT_LOG_NOT_WRITABLE), LogOutcome::kAny, Verdict::kWarning,
+       "the text was not replaced: it is the expected one, but the game's memory could not be "
+       "made writable, as an antivirus or exploit protection does (the game's version is not in "
+       "question)",
+       kAllowProxy},
+      {KIT_LOG_ROW(KIT_LOG_REPLACING), LogOutcome::kAny, Verdict::kOk,
+       "the text was found and replaced", ""},
+      {KIT_LOG_ROW(KIT_LOG_CLOSING), LogOutcome::kAny, Verdict::kOk,
+       "the proxy finished its work and closed the log", ""},
+  };
+  return rows;
 }
 
-// The number after "-> ", a handle or an address.
-unsigned long Outcome(const std::string& line) {
-  const std::string::size_type arrow = line.find("-> ");
-  if (arrow == std::string::npos) return 0;
-  return std::strtoul(line.c_str() + arrow + 3, nullptr, 10);
+const std::vector<LogErrorRow>& ProxyLogErrors() {
+  static const std::vector<LogErrorRow> rows = {
+      {2, "the file was not found: VAVIra.dll is not in the game folder", kRestoreModule},
+      {5, "access denied: the system refused, as an antivirus or exploit protection does",
+       kAllowProxy},
+      {126, "the module was not found: VAVIra.dll, or a library that VAVIra.dll needs, is missing",
+       kRestoreModule},
+      {127,
+       "a function was not found: the VAVIra.dll found is not the game's own (another mod's "
+       "file, say)",
+       kRestoreModule},
+      {193, "not a valid 32-bit Windows program file: VAVIra.dll is damaged or not a 32-bit file",
+       kRestoreModule},
+      {998,
+       "invalid access to memory: there is no usable memory where the game keeps the text, as "
+       "in another version of the game",
+       kNothingToDo},
+  };
+  return rows;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, std::strlen(prefix), prefix) == 0;
+namespace {
+
+// The pieces of a format between its conversions ("%u", "%lu", "%s", "%.*s"), without its line
+// end, and the conversions themselves.
+struct FormatPieces {
+  std::vector<std::string> literals;  // one more than conversions
+  std::vector<std::string> conversions;
+};
+
+FormatPieces SplitFormat(const char* format) {
+  FormatPieces pieces;
+  std::string text = format;
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+    text.resize(text.size() - 2);
+  std::string literal;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      literal += text[i];
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < text.size() && std::strchr("ls.*", text[end]) != nullptr && text[end] != 's') {
+      ++end;
+    }
+    // end is at the conversion's letter ('u' or 's').
+    pieces.literals.push_back(literal);
+    pieces.conversions.push_back(text.substr(i, end + 1 - i));
+    literal.clear();
+    i = end;
+  }
+  pieces.literals.push_back(literal);
+  return pieces;
+}
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && text.size() <= 20 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether the line is the format's, and the values of its conversions. The literals between the
+// conversions are looked for from the line's end, so that a text the line reports may hold
+// anything: linear in the line's length.
+bool MatchFormat(const FormatPieces& pieces, const std::string& line,
+                 std::vector<std::string>& values) {
+  const std::vector<std::string>& literals = pieces.literals;
+  const std::string& first = literals.front();
+  const std::string& last = literals.back();
+  const std::size_t count = pieces.conversions.size();
+  if (count == 0) return line == first;
+  if (line.size() < first.size() + last.size() || line.compare(0, first.size(), first) != 0 ||
+      line.compare(line.size() - last.size(), last.size(), last) != 0) {
+    return false;
+  }
+  values.assign(count, std::string());
+  std::size_t end = line.size() - last.size();  // the end of conversion i's value
+  for (std::size_t i = count - 1; i > 0; --i) {
+    const std::string& literal = literals[i];
+    if (end < first.size() + literal.size()) return false;
+    const std::size_t at = line.rfind(literal, end - literal.size());
+    if (at == std::string::npos || at < first.size()) return false;
+    values[i] = line.substr(at + literal.size(), end - at - literal.size());
+    end = at;
+  }
+  values[0] = line.substr(first.size(), end - first.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (pieces.conversions[i].back() == 'u' && !AllDigits(values[i])) return false;
+  }
+  return true;
+}
+
+bool OutcomeHolds(LogOutcome outcome, const std::string& value) {
+  switch (outcome) {
+    case LogOutcome::kAny:
+      return true;
+    case LogOutcome::kZero:
+      return value == "0";
+    case LogOutcome::kNonZero:
+      return value != "0";
+    case LogOutcome::kTrue:
+      return value == "true";
+    case LogOutcome::kFalse:
+      return value == "false";
+    case LogOutcome::kNewText:
+      return value == "winter assault";
+    case LogOutcome::kOtherText:
+      return value != "winter assault";
+  }
+  return false;
 }
 
 }  // namespace
@@ -406,61 +579,35 @@ std::string SystemErrorName(unsigned long code) {
 }
 
 std::string ExplainLogLine(const std::string& line, Verdict& verdict) {
-  verdict = Verdict::kOk;
-  const unsigned long error = LastNumber(line);
-  if (StartsWith(line, "Log opened")) return "the proxy started and opened its log";
-  if (StartsWith(line, "LoadLibrary(")) {
-    if (Outcome(line) != 0) return "the game's VAVIra.dll was loaded";
-    verdict = Verdict::kFault;
-    return "VAVIra.dll could not be loaded: " + Named(error);
-  }
-  if (StartsWith(line, "Log closing as library not found")) {
-    verdict = Verdict::kFault;
-    return "the proxy gave up, so the game could not start: put the game's own VAVIra.dll in "
-           "the game folder beside Ostrel_Dll.dll";
-  }
-  if (StartsWith(line, "GetProcAddress(")) {
-    const std::string::size_type quote = line.find('"');
-    const std::string function =
-        quote == std::string::npos ? "a function"
-                                   : line.substr(quote + 1, line.find('"', quote + 1) - quote - 1);
-    if (Outcome(line) != 0) return function + " was found in VAVIra.dll";
-    verdict = Verdict::kFault;
-    return function + " is missing from VAVIra.dll: " + Named(error);
-  }
-  if (StartsWith(line, "Log closing as functions not found")) {
-    verdict = Verdict::kFault;
-    return "the proxy gave up, so the game could not start: the VAVIra.dll found is not the "
-           "game's own; restore it from the game's installation";
-  }
-  if (StartsWith(line, "VirtualProtect(")) {
-    if (line.find("-> true") != std::string::npos) {
-      return "the game's text was made writable";
+  static const std::vector<FormatPieces> formats = [] {
+    std::vector<FormatPieces> split;
+    for (const LogLineRow& row : ProxyLogLines()) split.push_back(SplitFormat(row.format));
+    return split;
+  }();
+  const std::vector<LogLineRow>& rows = ProxyLogLines();
+  std::vector<std::string> values;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!MatchFormat(formats[i], line, values)) continue;
+    // The outcome is the first value reported (a handle, an address, "true" or a text) where
+    // the line has more than its last-error code.
+    const std::string outcome = values.size() > 1 ? values.front() : std::string();
+    if (!OutcomeHolds(rows[i].outcome, outcome)) continue;
+    const LogLineRow& row = rows[i];
+    verdict = row.verdict;
+    if (row.verdict == Verdict::kOk) return row.explanation;
+    const unsigned long code = std::strtoul(values.back().c_str(), nullptr, 10);
+    std::string words = std::string(row.explanation) + ": " + Named(code);
+    const char* next = row.next;
+    for (const LogErrorRow& error : ProxyLogErrors()) {
+      if (error.code != code) continue;
+      words = std::string(row.explanation) + ": error " + std::to_string(code) + ", " +
+              error.explanation;
+      next = error.next;
     }
-    verdict = Verdict::kWarning;
-    return "the game's text could not be made writable: " + Named(error) +
-           "; the proxy tried to replace it all the same";
+    return words + "; " + next;
   }
-  if (StartsWith(line, "Replacing string")) return "the text was found and replaced";
-  if (StartsWith(line, "NOT replacing string")) {
-    verdict = Verdict::kWarning;
-    const std::string::size_type semicolon = line.find("; ");
-    std::string found;
-    if (semicolon != std::string::npos) {
-      found = line.substr(semicolon + 2);
-      const std::string::size_type open = found.rfind(" (");
-      if (open != std::string::npos) found.resize(open);
-    }
-    if (found == "winter assault") {
-      return "the text was not replaced: it read \"winter assault\" already";
-    }
-    return "the text was not replaced: the game holds \"" + found +
-           "\" at that place, not \"dark crusade\"; this is another version of the game, which "
-           "the proxy does not change";
-  }
-  if (StartsWith(line, "Log closing")) return "the proxy finished its work and closed the log";
   verdict = Verdict::kWarning;
-  return "a line the proxy does not write: the log is not the proxy's own";
+  return std::string(kForeignLogLine) + "; " + kForeignLogLineNext;
 }
 
 namespace {

@@ -23,8 +23,38 @@ const std::vector<DoctorCheck>& DoctorChecks();
 // The system's name of a Windows error number ("the specified module could not be found"), or
 // an empty text for numbers it does not know.
 std::string SystemErrorName(unsigned long code);
-// One line of the proxy's log in plain words; verdict set to the line's weight.
+// One line of the proxy's log in plain words, with what to do where the line reports a failure;
+// verdict set to the line's weight.
 std::string ExplainLogLine(const std::string& line, Verdict& verdict);
+
+// What a line of the proxy's log says about the value it reports (its handle, address or
+// "true"/"false", or the text found in the game's memory).
+enum class LogOutcome { kAny, kZero, kNonZero, kTrue, kFalse, kNewText, kOtherText };
+
+// One row of the proxy-log table: a format of the proxy's (proxy/log_lines.h) with one outcome,
+// and what doctor and the player's guide say of it. A line that reports a failure has a next
+// step; the last-error code's own row (LogErrorRow), where there is one, replaces that step.
+struct LogLineRow {
+  const char* macro;   // the format's name in log_lines.h, e.g. "KIT_LOG_OPENED"
+  const char* format;  // the proxy's format, "\r\n" included
+  LogOutcome outcome;
+  Verdict verdict;
+  const char* explanation;
+  const char* next;  // empty for a line that reports no failure
+};
+// Every row; a format of the proxy's has one row per outcome it can show.
+const std::vector<LogLineRow>& ProxyLogLines();
+
+// A last-error code that matters on a failure line: what it means there and what to do.
+struct LogErrorRow {
+  unsigned long code;
+  const char* explanation;
+  const char* next;
+};
+const std::vector<LogErrorRow>& ProxyLogErrors();
+// What doctor says of a line no format of the proxy's gives, and what to do.
+extern const char kForeignLogLine[];
+extern const char kForeignLogLineNext[];
 
 // How much of the proxy's log is read: its end, where the last start of the game is.
 constexpr std::size_t kLogTail = 64 * 1024;

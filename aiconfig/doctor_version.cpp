@@ -9,6 +9,7 @@
 #include "pe_file.h"
 #include "pe_version.h"
 #include "sha256.h"
+#include "shell_quote.h"
 
 namespace {
 
@@ -38,8 +39,9 @@ std::string Shown(const std::uint16_t (&v)[4]) {
 }
 
 std::string UpgradeCommand(const std::string& game_dir) {
-  return "to upgrade, unpack the newer kit in a folder of its own and run its \"aiconfig install " +
-         game_dir + "\" (your settings are kept)";
+  return "to upgrade (your settings are kept), unpack the newer kit in a folder of its own and "
+         "run there " +
+         shell_quote::Command("install", game_dir);
 }
 
 }  // namespace

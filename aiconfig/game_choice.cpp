@@ -7,6 +7,7 @@
 #include "files.h"
 #include "find.h"
 #include "output.h"
+#include "shell_quote.h"
 
 namespace {
 
@@ -22,23 +23,6 @@ std::string LookedLines(const find::Search& search) {
 }
 
 }  // namespace
-
-std::string PastableArgument(const std::string& word) {
-  bool plain = !word.empty();
-  for (char c : word) {
-    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      std::string("-_./:\\,+=@%").find(c) != std::string::npos;
-    plain = plain && safe;
-  }
-  if (plain) return word;
-#ifdef _WIN32
-  return "\"" + word + "\"";  // a Windows path holds no double quote
-#else
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-#endif
-}
 
 int RunFind(bool json, std::ostream& out) {
   const find::Search search = find::FindGames();
@@ -92,8 +76,7 @@ int ChooseGameFolder(const std::string& command, std::string& folder, std::ostre
     failure.what = command + ": no game folder given, and " + std::to_string(search.games.size()) +
                    " found; name the one you mean";
     for (const find::Game& game : search.games) {
-      failure.next += (failure.next.empty() ? "" : "\n") + std::string("aiconfig ") + command +
-                      " " + PastableArgument(game.path);
+      failure.next += (failure.next.empty() ? "" : "\n") + shell_quote::Command(command, game.path);
     }
   }
   return ReportFailure(failure);

@@ -17,8 +17,3 @@ int RunFind(bool json, std::ostream& out);
 // the refusal is reported (listing each as a command to paste: "aiconfig COMMAND 'PATH'") and the
 // exit status 2 returned; 0 on success.
 int ChooseGameFolder(const std::string& command, std::string& folder, std::ostream& note);
-
-// A path or word as one argument that can be pasted into this system's shell: as it is when it
-// holds only letters, digits and "-_./:\\,+=@%"; else in single quotes (POSIX, a quote as '\'')
-// or, on Windows, in double quotes.
-std::string PastableArgument(const std::string& word);

@@ -12,6 +12,7 @@
 #include "kit_build.h"
 #include "pe_file.h"
 #include "pe_version.h"
+#include "shell_quote.h"
 
 const char* const kKitFiles[5] = {"aiconfig_editor.exe", "Ostrel_Dll.dll", "aiconfig.exe",
                                   "Core/AIDefaultConfig.ai", "Core/AIConfig.ai"};
@@ -490,9 +491,8 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
   std::string why;
   if (!ReadRecord(game, have_record, record, why)) return Refuse(kCommand, why);
   if (have_record && !record.complete) {
-    return Refuse(kCommand, "an earlier install into " + game +
-                                " stopped partway: run \"aiconfig uninstall " + game +
-                                "\" first, then install again");
+    return Refuse(kCommand, "an earlier install into " + game + " stopped partway: first run " +
+                                shell_quote::Command("uninstall", game) + ", then install again");
   }
   const std::string earlier_record = have_record ? Format(record) : std::string();
   const install_files::Entry state_folder = install_files::Inspect(files::Join(game, kStateFolder));
@@ -548,8 +548,9 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
       if (entry.exists && !Contains(recorded->hashes, current)) {
         return Refuse(kCommand, target +
                                     " was changed since the kit installed it: move it away "
-                                    "first, or run \"aiconfig uninstall --force " +
-                                    game + "\", which keeps it in " + kKeptFolder);
+                                    "first, or keep it in " +
+                                    kKeptFolder + " and run " +
+                                    shell_quote::Command("uninstall --force", game));
       }
       step.action = Step::kUpdate;
     } else {
@@ -629,8 +630,8 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
       return Refuse(kCommand, what + ": " + why);
     }
     std::cerr << "aiconfig: install: " << what << ": " << why
-              << "; the folder is partly installed: \"aiconfig uninstall " << game
-              << "\" undoes what was done" << std::endl;
+              << "; the folder is partly installed: to undo what was done, run "
+              << shell_quote::Command("uninstall", game) << std::endl;
     return 3;
   };
   if (!install_files::WriteTextReplacing(record_path, Format(record))) {
@@ -695,8 +696,8 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
     return fail("cannot write " + record_path);
   }
   out << "aiconfig: installed " << Described(version) << " into " << game << ": " << counts[0]
-      << " added, " << counts[1] << " replaced, " << counts[2] << " upgraded; \"aiconfig uninstall "
-      << game << "\" undoes it" << std::endl;
+      << " added, " << counts[1] << " replaced, " << counts[2] << " upgraded; to undo it, run "
+      << shell_quote::Command("uninstall", game) << std::endl;
   return 0;
 }
 
@@ -816,8 +817,8 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
     // Stopped by the very first change (a read-only folder): a refusal.
     if (!changed) return Refuse(kCommand, what + ": " + why);
     std::cerr << "aiconfig: uninstall: " << what << ": " << why
-              << "; the rest is still recorded: run \"aiconfig uninstall " << game
-              << "\" again once the cause is gone" << std::endl;
+              << "; the rest is still recorded: once the cause is gone, run "
+              << shell_quote::Command("uninstall", game) << std::endl;
     return 3;
   };
   const std::string record_path = StatePath(game, "record");

@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "forwarding.h"
+#include "log_lines.h"
 
 extern "C" {
 FARPROC forward_get_dll_version;
@@ -136,30 +137,21 @@ SIZE_T ReadableTextLength(const char* address) {
 bool ReplaceGameText(FILE* log) {
   char* const text = reinterpret_cast<char*>(kTextAddress);
   if (AccessibleBytes(text, sizeof kExpectedText, AllowsRead) < sizeof kExpectedText) {
-    WriteLogLine(log,
-                 "NOT replacing string \"dark crusade\" with \"winter assault\" as the memory is "
-                 "not readable (%u)\r\n",
-                 LastError());
+    WriteLogLine(log, KIT_LOG_NOT_READABLE, LastError());
     return false;
   }
   if (memcmp(text, kExpectedText, sizeof kExpectedText) != 0) {
     const SIZE_T found_length = ReadableTextLength(text);
     const int printed_length =
         found_length < 0x7FFFFFFF ? static_cast<int>(found_length) : 0x7FFFFFFF;
-    WriteLogLine(log,
-                 "NOT replacing string \"dark crusade\" with \"winter assault\"; %.*s (%u)\r\n",
-                 printed_length, text, LastError());
+    WriteLogLine(log, KIT_LOG_NOT_REPLACED, printed_length, text, LastError());
     return false;
   }
   if (AccessibleBytes(text, sizeof kNewText, AllowsWrite) < sizeof kNewText) {
-    WriteLogLine(log,
-                 "NOT replacing string \"dark crusade\" with \"winter assault\" as the memory is "
-                 "not writable (%u)\r\n",
-                 LastError());
+    WriteLogLine(log, KIT_LOG_NOT_WRITABLE, LastError());
     return false;
   }
-  WriteLogLine(log, "Replacing string \"dark crusade\" with \"winter assault\" (%u)\r\n",
-               LastError());
+  WriteLogLine(log, KIT_LOG_REPLACING, LastError());
   memcpy(text, kNewText, sizeof kNewText);
   return true;
 }
@@ -168,30 +160,27 @@ bool ReplaceGameText(FILE* log) {
 bool AttachToGame() {
   FILE* const log = fopen(kLogName, kLogMode);
   const unsigned open_error = LastError();
-  WriteLogLine(log, "Log opened (%u)\r\n", open_error);
+  WriteLogLine(log, KIT_LOG_OPENED, open_error);
 
   const HMODULE game_module = LoadLibraryA(kGameModule);
   const unsigned load_error = LastError();
-  WriteLogLine(log, "LoadLibrary(\"VAVIra.dll\") -> %lu (%u)\r\n", AsLogNumber(game_module),
-               load_error);
+  WriteLogLine(log, KIT_LOG_LOAD_LIBRARY, AsLogNumber(game_module), load_error);
   if (game_module == nullptr) {
-    WriteLogLine(log, "Log closing as library not found (%u)\r\n", LastError());
+    WriteLogLine(log, KIT_LOG_CLOSING_NO_LIBRARY, LastError());
     if (log != nullptr) fclose(log);
     return false;
   }
 
   forward_get_dll_version = GetProcAddress(game_module, "GetDllVersion");
   const unsigned version_error = LastError();
-  WriteLogLine(log, "GetProcAddress(hRelicDLL, \"GetDllVersion\") -> %lu (%u)\r\n",
-               AsLogNumber(forward_get_dll_version), version_error);
+  WriteLogLine(log, KIT_LOG_GET_VERSION, AsLogNumber(forward_get_dll_version), version_error);
 
   forward_get_dll_interface = GetProcAddress(game_module, "GetDllInterface");
   const unsigned interface_error = LastError();
-  WriteLogLine(log, "GetProcAddress(hRelicDLL, \"GetDllInterface\") -> %lu (%u)\r\n",
-               AsLogNumber(forward_get_dll_interface), interface_error);
+  WriteLogLine(log, KIT_LOG_GET_INTERFACE, AsLogNumber(forward_get_dll_interface), interface_error);
 
   if (forward_get_dll_version == nullptr || forward_get_dll_interface == nullptr) {
-    WriteLogLine(log, "Log closing as functions not found (%u)\r\n", LastError());
+    WriteLogLine(log, KIT_LOG_CLOSING_NO_FUNCTIONS, LastError());
     if (log != nullptr) fclose(log);
     FreeLibrary(game_module);
     return false;
@@ -205,8 +194,7 @@ bool AttachToGame() {
   const BOOL protected_ok =
       VirtualProtect(text, kProtectedBytes, WritableProtection(text), &previous_protection);
   const unsigned protect_error = LastError();
-  WriteLogLine(log, "VirtualProtect(...) -> %s (%u)\r\n", protected_ok ? "true" : "false",
-               protect_error);
+  WriteLogLine(log, KIT_LOG_VIRTUAL_PROTECT, protected_ok ? "true" : "false", protect_error);
 
   // Where the text is not replaced, the page gets its protection back; where it is, it stays
   // writable for the rest of the run.
@@ -217,7 +205,7 @@ bool AttachToGame() {
     });
   }
 
-  WriteLogLine(log, "Log closing (%u)\r\n", LastError());
+  WriteLogLine(log, KIT_LOG_CLOSING, LastError());
   if (log != nullptr) fclose(log);
   return true;
 }

@@ -1,6 +1,8 @@
 // The small pieces of aiconfig that the golden cases show only in passing: the nearest choice of
-// a mistyped word, the unified difference of the previews, SHA-256 against known answers, and
-// the memory the PE reader asks for on a file that claims more than it holds.
+// a mistyped word, the unified difference of the previews, SHA-256 against known answers, the
+// memory the PE reader asks for on a file that claims more than it holds, the quoting of suggested
+// commands, and the table of the proxy's log lines against the proxy's own formats and the
+// player's guide.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,12 +10,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <new>
 #include <random>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "doctor.h"
 #include "pe_file.h"
 #include "sha256.h"
 #include "suggest.h"
@@ -252,3 +258,155 @@ TEST(PeReader, SectionAtOrPastTheEndAsksForNoMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string SourceFile(const std::string& relative) {
+  std::ifstream in(std::string(KIT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The text with every run of white space made one space, as the guide's wrapped lines read.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    if (space && (out.empty() || out.back() == ' ')) continue;
+    out += space ? ' ' : c;
+  }
+  return out;
+}
+
+// A line as the proxy's format gives it, without its line end: each conversion replaced by the
+// value printf would print for it.
+std::string FormatLine(const char* format, const std::string& number, const std::string& word,
+                       unsigned long code) {
+  std::string line;
+  for (const char* at = format; *at != '\0'; ++at) {
+    if (*at != '%') {
+      if (*at != '\r' && *at != '\n') line += *at;
+      continue;
+    }
+    const std::string rest = at;
+    if (rest.compare(0, 3, "%lu") == 0) {
+      line += number;
+      at += 2;
+    } else if (rest.compare(0, 4, "%.*s") == 0) {
+      line += word;
+      at += 3;
+    } else if (rest.compare(0, 2, "%s") == 0) {
+      line += word;
+      at += 1;
+    } else if (rest.compare(0, 2, "%u") == 0) {
+      line += std::to_string(code);
+      at += 1;
+    } else {
+      ADD_FAILURE() << "a conversion the test does not know in " << format;
+    }
+  }
+  return line;
+}
+
+// The values that show a row's outcome: the number after "->", the word or the text.
+void OutcomeValues(LogOutcome outcome, std::string& number, std::string& word) {
+  number = outcome == LogOutcome::kZero ? "0" : "268435456";
+  word = outcome == LogOutcome::kFalse       ? "false"
+         : outcome == LogOutcome::kNewText   ? "winter assault"
+         : outcome == LogOutcome::kOtherText ? "dark crusade (1.2) (5)"
+                                             : "true";
+}
+
+}  // namespace
+
+// Every row, built from the proxy's own format, gets the row's verdict and words; a failure line
+// gets the next step of its error code's row, or its own for a code without one.
+TEST(ProxyLog, EveryFormatAndOutcomeGetsItsRow) {
+  std::vector<unsigned long> codes = {0, 87};
+  for (const LogErrorRow& error : ProxyLogErrors()) codes.push_back(error.code);
+  for (const LogLineRow& row : ProxyLogLines()) {
+    for (unsigned long code : codes) {
+      std::string number, word;
+      OutcomeValues(row.outcome, number, word);
+      const std::string line = FormatLine(row.format, number, word, code);
+      Verdict verdict = Verdict::kOk;
+      const std::string words = ExplainLogLine(line, verdict);
+      SCOPED_TRACE(line);
+      EXPECT_EQ(verdict, row.verdict);
+      if (row.verdict == Verdict::kOk) {
+        EXPECT_EQ(words, row.explanation);
+        continue;
+      }
+      EXPECT_EQ(words.rfind(row.explanation, 0), 0u) << words;
+      std::string next = row.next;
+      for (const LogErrorRow& error : ProxyLogErrors()) {
+        if (error.code == code) {
+          next = error.next;
+          EXPECT_NE(words.find(error.explanation), std::string::npos) << words;
+        }
+      }
+      EXPECT_FALSE(next.empty());
+      EXPECT_EQ(words.substr(words.size() - next.size()), next) << words;
+    }
+  }
+}
+
+// A line of no format, or a format's line with a value it cannot hold, is not the proxy's.
+TEST(ProxyLog, OtherLinesAreForeign) {
+  for (const char* line :
+       {"Log opened", "Log opened (x)", "LoadLibrary(\"VAVIra.dll\") -> (0)",
+        "VirtualProtect(...) -> maybe (0)", "GetProcAddress(\"GetDllVersion\") -> 1 (0)",
+        "Log closing (0) trailing", ""}) {
+    Verdict verdict = Verdict::kOk;
+    EXPECT_EQ(ExplainLogLine(line, verdict),
+              std::string(kForeignLogLine) + "; " + kForeignLogLineNext)
+        << line;
+    EXPECT_EQ(verdict, Verdict::kWarning) << line;
+  }
+}
+
+// The table covers every format of the proxy's header, and the proxy writes no line but those:
+// a new line in the proxy cannot go unexplained.
+TEST(ProxyLog, TheTableCoversEveryLineTheProxyWrites) {
+  const std::string header = SourceFile("proxy/log_lines.h");
+  const std::string proxy = SourceFile("proxy/ostrel_dll.cpp");
+  ASSERT_FALSE(header.empty());
+  ASSERT_FALSE(proxy.empty());
+  std::set<std::string> in_table;
+  for (const LogLineRow& row : ProxyLogLines()) in_table.insert(row.macro);
+  std::set<std::string> defined;
+  const std::regex define("#define (KIT_LOG_[A-Z_]+)");
+  for (std::sregex_iterator it(header.begin(), header.end(), define), end; it != end; ++it) {
+    defined.insert((*it)[1]);
+  }
+  EXPECT_EQ(defined, in_table);
+  const std::regex call("WriteLogLine\\(log, *([^,]*),");
+  int calls = 0;
+  for (std::sregex_iterator it(proxy.begin(), proxy.end(), call), end; it != end; ++it) {
+    ++calls;
+    EXPECT_EQ(in_table.count((*it)[1]), 1u)
+        << "the proxy writes a line not in log_lines.h: " << (*it)[1];
+  }
+  EXPECT_EQ(calls, static_cast<int>(defined.size()));
+}
+
+// The guide's log section lists every line and every error code with doctor's own words.
+TEST(ProxyLog, TheGuideSaysWhatDoctorSays) {
+  const std::string guide = OneLine(SourceFile("docs/player-guide.txt"));
+  ASSERT_FALSE(guide.empty());
+  for (const LogLineRow& row : ProxyLogLines()) {
+    const std::string format = row.format;
+    EXPECT_NE(guide.find(OneLine(format.substr(0, format.find('%')))), std::string::npos)
+        << "the guide does not show " << format;
+    EXPECT_NE(guide.find(row.explanation), std::string::npos) << row.explanation;
+    EXPECT_NE(guide.find(row.next), std::string::npos) << row.next;
+  }
+  for (const LogErrorRow& error : ProxyLogErrors()) {
+    EXPECT_NE(guide.find(std::to_string(error.code) + " " + error.explanation), std::string::npos)
+        << error.explanation;
+    EXPECT_NE(guide.find(error.next), std::string::npos) << error.next;
+  }
+  EXPECT_NE(guide.find(kForeignLogLine), std::string::npos);
+  EXPECT_NE(guide.find(kForeignLogLineNext), std::string::npos);
+}

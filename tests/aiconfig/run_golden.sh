@@ -54,8 +54,16 @@ fi
 # case's own folder, printed where a command resolves a path, becomes "<case>", natively and
 # as Wine names it (Z: and backslashes, doubled inside JSON strings), with slashes in the rest of
 # that path; the escape character shows as "<ESC>".
-# One process per stream: the emulated 32-bit machine starts each one slowly.
+# One process per stream (two for a Windows program, whose quoting goes first): the emulated
+# 32-bit machine starts each one slowly.
 normalise() {
+  if [ $windows = 1 ]; then
+    quoting | normalise_text
+  else
+    normalise_text
+  fi
+}
+normalise_text() {
   GOLDEN_WORK=$work GOLDEN_ESC=$escape awk '
     function replace(line, from, to,    out, at) {
       out = ""
@@ -109,6 +117,13 @@ normalise() {
       line = swap(line, wine, "\\\\")
       print swap(line, work, "/")
     }'
+}
+# A command that a message suggests quotes its path for the shell of its system: "PATH" for cmd,
+# 'PATH' for sh. The Windows program's double quotes become single ones (also as a JSON string
+# holds them), so that one golden file serves both.
+quoting() {
+  sed -e "s/\\(aiconfig [a-z -]*\\)\"\\([^\"]*\\)\"/\\1'\\2'/g" \
+    -e "s/\\(aiconfig [a-z -]*\\)\\\\\"\\([^\"]*\\)\\\\\"/\\1'\\2'/g"
 }
 escape=$(printf '\033')
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ai-golden.XXXXXX") || exit 2

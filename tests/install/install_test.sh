@@ -382,7 +382,7 @@ doctor_names_versions() {
   aiconfig doctor g10
   check "the editor without a version record named" says 'aiconfig_editor.exe has no version record (1.0.0 or older)'
   check "the older aiconfig.exe named with its version" says "aiconfig.exe is 0.0.1"
-  check "the command that upgrades" says 'run its "aiconfig install g10"'
+  check "the command that upgrades, quoted to paste" says 'run there aiconfig install .g10.$'
   check "a warning" says "^warning: aiconfig_editor.exe has no version record"
   python3 "$make_pe" g10/aiconfig_editor.exe "$own"
   python3 "$make_pe" g10/aiconfig.exe "$newer" --name aiconfig.exe
@@ -407,6 +407,44 @@ doctor_names_versions() {
 
 # A running editor holds its program file: install refuses to replace it (Windows programs only;
 # KIT_EDITOR_FILE is the build's editor).
+# Every command that the messages suggest, taken from the output as printed and pasted into sh,
+# does its work on a folder whose path has spaces and a quote in it (natively; the Windows
+# program quotes for cmd).
+pasted_advice() {
+  local game="my games/Player's Game" advice
+  mkdir -p bin && ln -sf "$program" bin/aiconfig
+  # A suggested command: "aiconfig", its words, then one single-quoted word ('\'' inside).
+  local command_pattern="aiconfig [a-z -]*'[^']*'(\\\\''[^']*')*"
+  pasted_each() { # runs each suggested command of ./out in sh; their output in ./pasted
+    local count=0
+    : >pasted
+    while IFS= read -r advice; do
+      count=$((count + 1))
+      PATH=$PWD/bin:$PATH sh -c "$advice" >>pasted 2>&1
+      grep -q 'not expected\|unknown' pasted && return 1
+    done < <(tr -d '\r' <out | grep -oE "$command_pattern")
+    [ "$count" -gt 0 ]
+  }
+  game_folder "$game"
+  snapshot "$game" >before
+  check "the install to succeed" installs "$game"
+  check "the undo advice to paste and uninstall" pasted_each
+  check "the pasted uninstall to name the folder" grep -q "uninstalled from $game" pasted
+  check "the folder as before" same_tree "$game" before
+  AICONFIG_STOP_AFTER_STEP=2 aiconfig install --from kit "$game"
+  aiconfig install --from kit "$game"
+  check "the advice after a stopped install to paste and uninstall" pasted_each
+  check "that uninstall to name the folder" grep -q "uninstalled from $game" pasted
+  check "the folder as before again" same_tree "$game" before
+  mkdir -p "$game/Core"
+  printf '\r\nAISettings_Easy =\r\n{\r\n\tiDancing = TRUE,\r\n}\r\n' >"$game/Core/AIConfig.ai"
+  cp "$here/../aiconfig/files/game/Core/AIDefaultConfig.ai" "$game/Core/"
+  aiconfig doctor "$game"
+  check "the reset and check advice to paste" pasted_each
+  check "the pasted reset to write the defaults" grep -q "^Standard: .* -> " pasted
+  check "the pasted check to name the file" grep -q "$game/Core/AIConfig.ai:" pasted
+}
+
 running_editor_refused() {
   local editor
   game_folder g11
@@ -655,6 +693,9 @@ if [ "$(id -u)" = 0 ]; then
   [ ${#wine[@]} != 0 ] || cases="$cases read_only_core_refused"
 else
   echo "note: unwritable_folder runs as root only (it runs aiconfig as the user nobody)"
+fi
+if [ ${#wine[@]} = 0 ]; then
+  cases="$cases pasted_advice"
 fi
 if [ -n "${KIT_EDITOR_FILE:-}" ] && [ ${#wine[@]} != 0 ]; then
   cases="$cases running_editor_refused"

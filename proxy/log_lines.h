@@ -1,0 +1,36 @@
+// The lines of VAVIra_Ostrel_log.txt, one macro each: the proxy writes them with these formats,
+// and aiconfig's doctor explains them from the same list, so that a line the proxy can write is
+// one doctor knows. Each format ends with the thread's last-error code as "(%u)" and CR LF.
+// Plain string literals, so that the proxy's formatted output (checked as ms_printf) and its
+// bytes stay exactly what they were; no other code is in this header.
+#pragma once
+
+// Step 1: the log was opened. Argument: the last-error code after the open.
+#define KIT_LOG_OPENED "Log opened (%u)\r\n"
+// Step 2: the game's module was loaded. Arguments: its handle (0: failed), the error code.
+#define KIT_LOG_LOAD_LIBRARY "LoadLibrary(\"VAVIra.dll\") -> %lu (%u)\r\n"
+// The module did not load; the proxy refuses its own load and so the game's start.
+#define KIT_LOG_CLOSING_NO_LIBRARY "Log closing as library not found (%u)\r\n"
+// Steps 3 and 4: the two functions the exports forward to. Arguments: the address (0: not
+// found), the error code.
+#define KIT_LOG_GET_VERSION "GetProcAddress(hRelicDLL, \"GetDllVersion\") -> %lu (%u)\r\n"
+#define KIT_LOG_GET_INTERFACE "GetProcAddress(hRelicDLL, \"GetDllInterface\") -> %lu (%u)\r\n"
+// One of them is missing; the proxy refuses its load.
+#define KIT_LOG_CLOSING_NO_FUNCTIONS "Log closing as functions not found (%u)\r\n"
+// Step 5: the game's text made writable. Arguments: "true" or "false", the error code.
+#define KIT_LOG_VIRTUAL_PROTECT "VirtualProtect(...) -> %s (%u)\r\n"
+// Step 6, one of four: no readable memory at the text's place.
+#define KIT_LOG_NOT_READABLE                                                                     \
+  "NOT replacing string \"dark crusade\" with \"winter assault\" as the memory is not readable " \
+  "(%u)\r\n"
+// The text there is another one. Arguments: its length, the text, the error code.
+#define KIT_LOG_NOT_REPLACED \
+  "NOT replacing string \"dark crusade\" with \"winter assault\"; %.*s (%u)\r\n"
+// The text is the expected one, but its memory cannot be written.
+#define KIT_LOG_NOT_WRITABLE                                                                     \
+  "NOT replacing string \"dark crusade\" with \"winter assault\" as the memory is not writable " \
+  "(%u)\r\n"
+// The text was replaced.
+#define KIT_LOG_REPLACING "Replacing string \"dark crusade\" with \"winter assault\" (%u)\r\n"
+// The last line of a load that went through.
+#define KIT_LOG_CLOSING "Log closing (%u)\r\n"
