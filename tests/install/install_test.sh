@@ -445,6 +445,33 @@ pasted_advice() {
   check "the pasted check to name the file" grep -q "$game/Core/AIConfig.ai:" pasted
 }
 
+# Windows: each suggested command, pasted into cmd (here as the line of a batch file), runs as
+# printed: the path in double quotes, spaces and an apostrophe in it.
+pasted_advice_in_cmd() {
+  local game="my games/Player's Game"
+  cp "$program" aiconfig.exe # cmd finds a program in its current folder
+  pasted_in_cmd() { # runs each suggested command of ./out in cmd, one batch line each; ./pasted
+    tr -d '\r' <out | grep -oE 'aiconfig [a-z -]*"[^"]*"' | sed 's/^/@/; s/$/\r/' >paste.bat
+    [ -s paste.bat ] || return 1
+    "${wine[@]}" cmd /c paste.bat >pasted 2>&1 </dev/null
+    ! grep -q 'not expected\|unknown\|not recognized' pasted
+  }
+  game_folder "$game"
+  snapshot "$game" >before
+  check "the install to succeed" installs "$game"
+  check "the undo advice to paste into cmd" pasted_in_cmd
+  check "the pasted uninstall to name the folder" grep -q "uninstalled from $game" pasted
+  check "the folder as before" same_tree "$game" before
+  mkdir -p "$game/Core"
+  printf '\r\nAISettings_Easy =\r\n{\r\n\tiDancing = TRUE,\r\n}\r\n' >"$game/Core/AIConfig.ai"
+  cp "$here/../aiconfig/files/game/Core/AIDefaultConfig.ai" "$game/Core/"
+  aiconfig doctor "$game"
+  check "doctor's reset and check advice to paste into cmd" pasted_in_cmd
+  check "the pasted reset to write the defaults" grep -q "^Standard: .* -> " pasted
+  check "the pasted check to name the file" grep -q "$game/Core/AIConfig.ai:" pasted
+  rm -f aiconfig.exe
+}
+
 running_editor_refused() {
   local editor
   game_folder g11
@@ -696,6 +723,8 @@ else
 fi
 if [ ${#wine[@]} = 0 ]; then
   cases="$cases pasted_advice"
+else
+  cases="$cases pasted_advice_in_cmd"
 fi
 if [ -n "${KIT_EDITOR_FILE:-}" ] && [ ${#wine[@]} != 0 ]; then
   cases="$cases running_editor_refused"
