@@ -541,7 +541,12 @@ CheckReport CheckFile(const std::string& file, std::size_t max_findings) {
     if (state != files::FileState::kMissing && state != files::FileState::kFile) {
       finding.text += std::string(" (it ") + files::Describe(state) + ")";
     }
-    finding.text += ": the editor shows \"File error!\" and keeps the values it has";
+    // Reset reads the defaults file; any other is read as the settings file at start.
+    finding.text += IsDefaultsFile(file)
+                        ? std::string(
+                              ": the editor shows \"File error!\" on Reset and keeps the "
+                              "values shown")
+                        : ": " + std::string(kMissingSettingsSentence);
     finding.code = "cannot-open";
     findings.Add(finding);
     return findings.Finish();

@@ -33,10 +33,32 @@ const char* const kPlainNames[kSettingsKeyCount] = {
     "dancing",   "attack-delay",    "tech-speed",  "handicap", "alternative-strategies",
     "harassing", "multi-buildings", "relic-units", "donations"};
 
+// Lower case, runs of spaces as one and none at either end: a window's label as a player types it.
+std::string Folded(const std::string& text) {
+  std::string folded;
+  bool space = false;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isspace(u)) {
+      space = !folded.empty();
+      continue;
+    }
+    if (space) folded += ' ';
+    space = false;
+    folded += static_cast<char>(std::tolower(u));
+  }
+  return folded;
+}
+
+// A key by its plain name, its name in the file or the window's label ("Early Harassing"), in
+// any letter case; -1 for none.
 int KeyIndex(const std::string& name) {
-  const std::string lower = Lower(name);
+  const std::string folded = Folded(name);
   for (int key = 0; key < kSettingsKeyCount; ++key) {
-    if (lower == kPlainNames[key] || lower == Lower(kSettingsKeys[key])) return key;
+    if (folded == kPlainNames[key] || folded == Lower(kSettingsKeys[key]) ||
+        folded == Lower(wording::kSettingCaptions[key])) {
+      return key;
+    }
   }
   return -1;
 }
@@ -44,7 +66,18 @@ int KeyIndex(const std::string& name) {
 std::vector<std::string> KeyChoices() {
   std::vector<std::string> choices(kPlainNames, kPlainNames + kSettingsKeyCount);
   for (const char* key : kSettingsKeys) choices.push_back(key);
+  for (const char* caption : wording::kSettingCaptions) choices.push_back(caption);
   return choices;
+}
+
+// set, reset and format write the settings file; AIDefaultConfig.ai is what Reset reads, which
+// the kit installs and never writes (an upgrade refuses to replace it once it has changed).
+int RefuseDefaultsFile(const std::string& file, bool force) {
+  if (force || !IsDefaultsFile(file)) return 0;
+  return Refuse(file +
+                ": this is the file Reset reads, which the kit never writes (an upgrade would "
+                "then refuse it as changed); nothing written; give the game folder or "
+                "Core/AIConfig.ai (--force writes it all the same)");
 }
 
 // A whole decimal 32-bit number, with an optional sign and nothing else.
@@ -340,9 +373,13 @@ int RunShow(const std::string& path, bool json, std::ostream& out) {
   EditorLevels levels;
   const LoadOutcome outcome = levels.Load(file, nullptr);
   if (!outcome.opened) {
-    return ReportFailure(OpenFailure(file, outcome.state, kLoadOpenError,
-                                     "the editor keeps the values it had; give a game folder (it "
-                                     "holds Core/AIConfig.ai) or a settings file"));
+    // A name that is no folder may have been meant as one.
+    return ReportFailure(OpenFailure(
+        file, outcome.state, kLoadOpenError,
+        std::string(kMissingSettingsSentence) +
+            (files::IsDirectory(path) ? std::string()
+                                      : "; give a game folder (it holds Core/AIConfig.ai) or a "
+                                        "settings file")));
   }
   if (json) {
     out << output::JsonText(ShowJson(file, outcome, levels)) << std::endl;
@@ -410,6 +447,7 @@ int RunSet(const std::string& path, const std::string& level,
     parsed.push_back(assignment);
   }
   const std::string file = SettingsFileOf(path);
+  if (const int refused = RefuseDefaultsFile(file, force)) return refused;
   EditorLevels levels;
   if (const int refused = LoadForChange(file, levels)) return refused;
   std::string bytes;
@@ -421,15 +459,18 @@ int RunSet(const std::string& path, const std::string& level,
   return Conclude(file, Changes(before, ValuesOf(levels)), bytes, have_bytes, levels, dry_run, out);
 }
 
-int RunReset(const std::string& path, bool dry_run, std::ostream& out) {
+int RunReset(const std::string& path, bool force, bool dry_run, std::ostream& out) {
   const std::string file = SettingsFileOf(path);
+  if (const int refused = RefuseDefaultsFile(file, force)) return refused;
   const std::string defaults = DefaultsFileBeside(file);
   EditorLevels levels;
   Values before;
   bool opened = false;
   {
     MessageCapture captured;
-    opened = levels.Load(file, nullptr).opened;  // the start-up load; Reset reads every level anew
+    // The start-up load; where it fails, the levels keep the values they were made with, which
+    // Reset then changes like any others. Reset reads every level anew.
+    opened = levels.Load(file, nullptr).opened;
     before = ValuesOf(levels);
     const LoadOutcome outcome = levels.Load(defaults, nullptr);
     if (!outcome.opened) {
@@ -449,14 +490,19 @@ int RunReset(const std::string& path, bool dry_run, std::ostream& out) {
       return ReportFailure(failure);
     }
   }
+  if (!opened) out << file << ": " << kMissingSettingsSentence << "\n";
   std::string bytes;
   const bool have_bytes = opened && files::ReadAll(file, bytes);
-  const std::string changes = opened ? Changes(before, ValuesOf(levels)) : std::string();
-  return Conclude(file, changes, bytes, have_bytes, levels, dry_run, out);
+  return Conclude(file, Changes(before, ValuesOf(levels)), bytes, have_bytes, levels, dry_run, out);
 }
 
-int RunFormat(const std::string& path, bool check_only, bool dry_run, std::ostream& out) {
+int RunFormat(const std::string& path, bool check_only, bool force, bool dry_run,
+              std::ostream& out) {
   const std::string file = SettingsFileOf(path);
+  // --check writes nothing, so it checks the defaults file too.
+  if (!check_only) {
+    if (const int refused = RefuseDefaultsFile(file, force)) return refused;
+  }
   EditorLevels levels;
   if (const int refused = LoadForChange(file, levels)) return refused;
   std::string bytes;
@@ -480,11 +526,13 @@ int RunDiff(const std::string& a, const std::string& b, bool json, std::ostream&
   const std::string file_a = SettingsFileOf(a), file_b = SettingsFileOf(b);
   const Snapshot first = Take(file_a);
   if (!first.outcome.opened) {
-    return ReportFailure(OpenFailure(file_a, first.outcome.state, kLoadOpenError, ""));
+    return ReportFailure(
+        OpenFailure(file_a, first.outcome.state, kLoadOpenError, kMissingSettingsSentence));
   }
   const Snapshot second = Take(file_b);
   if (!second.outcome.opened) {
-    return ReportFailure(OpenFailure(file_b, second.outcome.state, kLoadOpenError, ""));
+    return ReportFailure(
+        OpenFailure(file_b, second.outcome.state, kLoadOpenError, kMissingSettingsSentence));
   }
   nlohmann::ordered_json differences = nlohmann::ordered_json::array();
   for (int i = 0; i < wording::kLevelCount; ++i) {

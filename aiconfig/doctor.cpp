@@ -13,6 +13,7 @@
 #include "doctor_version.h"
 #include "document.h"
 #include "files.h"
+#include "install.h"
 #include "levels.h"
 #include "log_lines.h"
 #include "output.h"
@@ -40,9 +41,14 @@ DoctorResult Result(const char* name, Verdict verdict, const std::string& messag
 }
 
 // The one command that puts the kit's missing or old files into the folder, with the player's
-// settings kept.
+// settings kept; where the record shows an install that stopped partway, install refuses until
+// uninstall has undone it, so the advice is both.
 // Capitalised to start a sentence, or not to follow a colon.
 std::string InstallAdvice(const std::string& game_dir, bool sentence = true) {
+  if (ReadRecordedInstall(game_dir) == RecordedInstall::kStopped) {
+    return std::string(sentence ? "Run " : "run ") + shell_quote::Command("uninstall", game_dir) +
+           ", then install again";
+  }
   return std::string(sentence ? "From" : "from") + " the unpacked kit's folder, run " +
          shell_quote::Command("install", game_dir);
 }
@@ -71,19 +77,18 @@ std::string Unreadable(const std::string& name, files::FileState state, const ch
 }
 
 DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, const char* relative,
-                               const char* role) {
+                               const char* editor_does) {
   const std::string file = any_case::FindPath(game_dir, relative).path;
   const std::string shown = BelowGameFolder(game_dir, file);
   const files::FileState state = files::Inspect(file);
   if (state == files::FileState::kMissing) {
-    return Result(name, Verdict::kFault,
-                  std::string(relative) + " is missing: the editor shows \"File error!\" " + role +
-                      ". " + InstallAdvice(game_dir));
+    return Result(
+        name, Verdict::kFault,
+        std::string(relative) + " is missing: " + editor_does + ". " + InstallAdvice(game_dir));
   }
   if (state != files::FileState::kFile) {
     return Result(name, Verdict::kFault,
-                  shown + " " + files::Describe(state) + ": the editor shows \"File error!\" " +
-                      role + ". " +
+                  shown + " " + files::Describe(state) + ": " + editor_does + ". " +
                       (state == files::FileState::kDenied
                            ? std::string("Allow your user to read it.")
                            : std::string(state == files::FileState::kLoop
@@ -112,13 +117,12 @@ DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, co
 }
 
 DoctorResult SettingsFile(const std::string& game_dir) {
-  return SettingsFileCheck("settings-file", game_dir, "Core/AIConfig.ai",
-                           "at start and shows its own values");
+  return SettingsFileCheck("settings-file", game_dir, "Core/AIConfig.ai", kMissingSettingsSentence);
 }
 
 DoctorResult DefaultsFile(const std::string& game_dir) {
   return SettingsFileCheck("defaults-file", game_dir, "Core/AIDefaultConfig.ai",
-                           "on Reset and keeps the values shown");
+                           "the editor shows \"File error!\" on Reset and keeps the values shown");
 }
 
 DoctorResult CoreWritable(const std::string& game_dir) {
@@ -251,9 +255,43 @@ DoctorResult ModuleCheck(const char* name, const std::string& game_dir, const ch
                     (want_ordinals ? " at ordinals 1 and 2" : ""));
 }
 
+// The editor and aiconfig need no proxy: only the game loads it, so a folder without it is
+// worth a warning only where the proxy's log shows that the game loads it.
 DoctorResult Proxy(const std::string& game_dir) {
   const std::string advice = InstallAdvice(game_dir, false);
+  if (!any_case::FindInFolder(game_dir, "Ostrel_Dll.dll").found()) {
+    if (any_case::FindInFolder(game_dir, "VAVIra_Ostrel_log.txt").found()) {
+      return Result("proxy-library", Verdict::kWarning,
+                    "Ostrel_Dll.dll is missing, but VAVIra_Ostrel_log.txt shows that the game "
+                    "loads it: the game needs it to start. " +
+                        InstallAdvice(game_dir));
+    }
+    return Result("proxy-library", Verdict::kOk,
+                  "no Ostrel_Dll.dll: the editor and aiconfig need no proxy; the game needs it "
+                  "only for the text it changes (to add it, " +
+                      advice + ")");
+  }
   return ModuleCheck("proxy-library", game_dir, "Ostrel_Dll.dll", true, advice.c_str());
+}
+
+// An install that the record shows stopped partway: install refuses the folder until uninstall
+// has undone what it did.
+DoctorResult InstallRecord(const std::string& game_dir) {
+  switch (ReadRecordedInstall(game_dir)) {
+    case RecordedInstall::kStopped:
+      return Result("install-record", Verdict::kFault,
+                    "an install into this folder stopped partway (.ai-control-kit/record says "
+                    "\"state installing\"). " +
+                        InstallAdvice(game_dir));
+    case RecordedInstall::kNotTheKits:
+      return Result("install-record", Verdict::kWarning,
+                    ".ai-control-kit/record is not one the kit wrote: install and uninstall "
+                    "refuse this folder. Move the .ai-control-kit folder out of the game folder.");
+    case RecordedInstall::kNone:
+    case RecordedInstall::kInstalled:
+      break;
+  }
+  return DoctorResult();
 }
 
 DoctorResult GameModule(const std::string& game_dir) {
@@ -678,8 +716,9 @@ DoctorResult SaveLeftovers(const std::string& game_dir) {
 
 const std::vector<DoctorCheck>& DoctorChecks() {
   static const std::vector<DoctorCheck> checks = {
-      SettingsFile, DefaultsFile, CoreWritable, SaveLeftovers, VirtualStoreCopy, Proxy,
-      GameModule,   Editor,       KitVersions,  ProxyBuild,    ProxyLog,         LetterCase};
+      InstallRecord,    SettingsFile, DefaultsFile, CoreWritable, SaveLeftovers,
+      VirtualStoreCopy, Proxy,        GameModule,   Editor,       KitVersions,
+      ProxyBuild,       ProxyLog,     LetterCase};
   return checks;
 }
 
@@ -697,6 +736,17 @@ const char* VerdictName(Verdict verdict) {
 }
 }  // namespace
 
+namespace {
+// The folder the kit's archive was unpacked into: the kit's own files, and no game module.
+bool IsUnpackedKit(const std::string& dir) {
+  if (any_case::FindInFolder(dir, "VAVIra.dll").found()) return false;
+  for (const char* name : {"aiconfig_editor.exe", "Ostrel_Dll.dll", "Core/AIDefaultConfig.ai"}) {
+    if (files::Inspect(any_case::FindPath(dir, name).path) != files::FileState::kFile) return false;
+  }
+  return true;
+}
+}  // namespace
+
 int RunDoctor(const std::string& game_dir, bool json, std::ostream& out) {
   Verdict worst = Verdict::kOk;
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -709,8 +759,17 @@ int RunDoctor(const std::string& game_dir, bool json, std::ostream& out) {
     if (!full.empty() && full != game_dir) out << " (" << full << ")";
     out << "\n";
   }
-  if (folder == files::FileState::kFolder && !any_case::FindInFolder(game_dir, "Core").found() &&
-      !any_case::FindInFolder(game_dir, "VAVIra.dll").found()) {
+  if (folder == files::FileState::kFolder && IsUnpackedKit(game_dir)) {
+    // The natural first try on Linux: doctor in the folder the archive was unpacked into.
+    results.push_back(Result(
+        "game-folder", Verdict::kFault,
+        game_dir +
+            " is the unpacked kit, not a game folder (it holds the kit's files and no "
+            "VAVIra.dll): give the game folder; aiconfig find lists those it finds, then run "
+            "aiconfig doctor GAME_DIR or aiconfig install GAME_DIR with one of them"));
+  } else if (folder == files::FileState::kFolder &&
+             !any_case::FindInFolder(game_dir, "Core").found() &&
+             !any_case::FindInFolder(game_dir, "VAVIra.dll").found()) {
     // Every check would only repeat that the game's files are not here.
     results.push_back(Result("game-folder", Verdict::kFault,
                              game_dir +

@@ -67,7 +67,10 @@ int ReportFailure(const Failure& failure) {
   }
   if (!reason.empty()) std::cerr << ": " << reason;
   std::cerr << "\n";
-  if (failure.editor_message != nullptr) {
+  // A next step that tells the message itself (the missing settings file's sentence) says it
+  // once.
+  if (failure.editor_message != nullptr &&
+      failure.next.find("\"" + OneLine(failure.editor_message) + "\"") == std::string::npos) {
     std::cerr << "  the editor shows: \"" << OneLine(failure.editor_message) << "\"\n";
   }
   if (!failure.next.empty()) {

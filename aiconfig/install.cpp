@@ -20,6 +20,13 @@ const char* const kKitFiles[5] = {"aiconfig_editor.exe", "Ostrel_Dll.dll", "aico
 namespace {
 
 constexpr char kStateFolder[] = ".ai-control-kit";
+
+// Who may write any folder, in this system's word.
+#ifdef _WIN32
+#define KIT_ADMINISTRATOR "administrator"
+#else
+#define KIT_ADMINISTRATOR "root"
+#endif
 constexpr char kKeptFolder[] = "ai-control-kit-kept";
 constexpr char kRecordHeader[] = "ai-control-kit record 1";
 constexpr char kSettings[] = "Core/AIConfig.ai";
@@ -309,6 +316,19 @@ bool ReadRecord(const std::string& game_dir, bool& exists, Record& record, std::
   return true;
 }
 
+}  // namespace
+
+RecordedInstall ReadRecordedInstall(const std::string& game_dir) {
+  bool exists = false;
+  Record record;
+  std::string why;
+  if (!ReadRecord(game_dir, exists, record, why)) return RecordedInstall::kNotTheKits;
+  if (!exists) return RecordedInstall::kNone;
+  return record.complete ? RecordedInstall::kInstalled : RecordedInstall::kStopped;
+}
+
+namespace {
+
 // One file of the install.
 struct Step {
   std::string source;    // in the kit's folder
@@ -442,7 +462,7 @@ class RunGuard {
 
  private:
   static constexpr const char* kRunAsOwner =
-      ": run aiconfig as the user who owns the game folder, or as administrator";
+      ": run aiconfig as the user who owns the game folder, or as " KIT_ADMINISTRATOR;
   std::string game_;
   std::string state_;
   install_files::Lock lock_;
@@ -578,7 +598,7 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
     if (install_files::Inspect(folder).exists && !files::IsWritableFolder(folder)) {
       return Refuse(kCommand, folder +
                                   " may not be written by this user: run aiconfig as the "
-                                  "user who owns the game folder, or as administrator");
+                                  "user who owns the game folder, or as " KIT_ADMINISTRATOR);
     }
   }
 
@@ -805,7 +825,7 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
   if (!files::IsWritableFolder(game)) {
     return Refuse(kCommand, game +
                                 " may not be written by this user: run aiconfig as the user "
-                                "who owns the game folder, or as administrator");
+                                "who owns the game folder, or as " KIT_ADMINISTRATOR);
   }
   if (ThroughLink(game, kKeptFolder)) {
     return Refuse(kCommand, files::Join(game, kKeptFolder) + " is a link: move it away first");

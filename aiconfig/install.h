@@ -70,5 +70,11 @@ struct InstallOptions {
 int RunInstall(const InstallOptions& options, std::ostream& out);
 int RunUninstall(const InstallOptions& options, std::ostream& out);
 
+// What GAME_DIR's record says of the last install, read as uninstall reads it but without the
+// lock and without changing anything (for doctor): no record, a run that ended, a run that
+// stopped partway (or is running now), or a record that is not the kit's.
+enum class RecordedInstall { kNone, kInstalled, kStopped, kNotTheKits };
+RecordedInstall ReadRecordedInstall(const std::string& game_dir);
+
 // The names of the kit's files in the game folder, as the archive lays them out.
 extern const char* const kKitFiles[5];

@@ -1,5 +1,6 @@
 #include "levels.h"
 
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -74,6 +75,24 @@ void ReportMessagesToStandardError() { SetErrorReporter(PrintToStandardError); }
 std::string SettingsFileOf(const std::string& path) {
   if (!files::IsDirectory(path)) return path;
   return any_case::FindPath(path, "Core/AIConfig.ai").path;
+}
+
+const char kMissingSettingsSentence[] =
+    "the editor shows \"File error! Using default settings now.\" and every level starts at 0: "
+    "Dancing Off, Attack Delay 0 minutes, Tech Speed Average, Teching Handicap Off, every box "
+    "unticked";
+
+bool IsDefaultsFile(const std::string& file) {
+  const std::string::size_type slash = file.find_last_of(
+#ifdef _WIN32
+      "/\\"
+#else
+      "/"
+#endif
+  );
+  std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "aidefaultconfig.ai";
 }
 
 std::string CannotOpen(const std::string& file, files::FileState state) {

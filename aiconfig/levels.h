@@ -35,6 +35,15 @@ std::string SettingsFileOf(const std::string& path);
 // case.
 std::string DefaultsFileBeside(const std::string& settings_file);
 
+// What the editor does at its start when its settings file (Core/AIConfig.ai) is missing or
+// cannot be opened: its message box, then the values the records are made with, as every tab
+// shows them. The one sentence every command says of it, without a closing full stop.
+extern const char kMissingSettingsSentence[];
+
+// Whether the file's own name is AIDefaultConfig.ai, in any letter case: the file that Reset
+// reads and that the kit installs but never writes.
+bool IsDefaultsFile(const std::string& file);
+
 // "cannot open FILE", with what the name turned out to be when it exists: "(it is a folder, not a
 // file)". The same words from every command.
 std::string CannotOpen(const std::string& file, files::FileState state);

@@ -130,9 +130,11 @@ int Run(int argc, const char* const* argv, bool& json) {
     // [PATH] LEVEL KEY=VALUE...: sorted out below, as only a KEY=VALUE holds "=".
     app.add_option("LEVEL", positionals)->required();
   } else if (name == "reset") {
+    app.add_flag("--force", force);
     app.add_flag("--dry-run", dry_run);
     app.add_option("PATH", path);
   } else if (name == "format") {
+    app.add_flag("--force", force);
     app.add_flag("--check", check_only);
     app.add_flag("--dry-run", dry_run);
     app.add_option("PATH", path);
@@ -228,8 +230,8 @@ int Run(int argc, const char* const* argv, bool& json) {
   if (name == "show") return RunShow(path, json, out);
   if (name == "check") return RunCheck(paths, max_findings, json, out);
   if (name == "set") return RunSet(path, level, assignments, force, dry_run, out);
-  if (name == "reset") return RunReset(path, dry_run, out);
-  if (name == "format") return RunFormat(path, check_only, dry_run, out);
+  if (name == "reset") return RunReset(path, force, dry_run, out);
+  if (name == "format") return RunFormat(path, check_only, force, dry_run, out);
   if (name == "diff") return RunDiff(path, other, json, out);
   if (name == "doctor") return RunDoctor(path, json, out);
   return 2;

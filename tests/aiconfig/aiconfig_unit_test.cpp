@@ -1,8 +1,8 @@
 // The small pieces of aiconfig that the golden cases show only in passing: the nearest choice of
 // a mistyped word, the unified difference of the previews, SHA-256 against known answers, the
 // memory the PE reader asks for on a file that claims more than it holds, the quoting of suggested
-// commands, and the table of the proxy's log lines against the proxy's own formats and the
-// player's guide.
+// commands, the help's width, and the table of the proxy's log lines against the proxy's own
+// formats and the player's guide.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "doctor.h"
+#include "help.h"
 #include "pe_file.h"
 #include "sha256.h"
 #include "suggest.h"
@@ -418,4 +419,26 @@ TEST(ProxyLog, TheGuideSaysWhatDoctorSays) {
   }
   EXPECT_NE(guide.find(kForeignLogLine), std::string::npos);
   EXPECT_NE(guide.find(kForeignLogLineNext), std::string::npos);
+}
+
+// A console is 80 columns wide: every line of the help fits, and a word true on one system only
+// stays out of the other's help.
+TEST(Help, EveryLineFitsEightyColumns) {
+  std::vector<std::string> pages;
+  std::ostringstream all;
+  PrintHelp(all);
+  pages.push_back(all.str());
+  for (const CommandHelp& command : Commands()) {
+    std::ostringstream one;
+    PrintCommandHelp(command, one);
+    pages.push_back(one.str());
+  }
+  for (const std::string& page : pages) {
+    std::istringstream lines(page);
+    std::string line;
+    while (std::getline(lines, line)) EXPECT_LE(line.size(), 80u) << line;
+#ifndef _WIN32
+    EXPECT_EQ(page.find("dministrator"), std::string::npos) << page;
+#endif
+  }
 }

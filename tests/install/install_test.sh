@@ -436,6 +436,12 @@ pasted_advice() {
   check "the advice after a stopped install to paste and uninstall" pasted_each
   check "that uninstall to name the folder" grep -q "uninstalled from $game" pasted
   check "the folder as before again" same_tree "$game" before
+  AICONFIG_STOP_AFTER_STEP=2 aiconfig install --from kit "$game"
+  aiconfig doctor "$game"
+  check "doctor to name the stopped install" says "^fault: *an install into this folder stopped"
+  check "doctor's advice after a stopped install to paste and uninstall" pasted_each
+  check "doctor's uninstall to name the folder" grep -q "uninstalled from $game" pasted
+  check "the folder as before a third time" same_tree "$game" before
   mkdir -p "$game/Core"
   printf '\r\nAISettings_Easy =\r\n{\r\n\tiDancing = TRUE,\r\n}\r\n' >"$game/Core/AIConfig.ai"
   cp "$here/../aiconfig/files/game/Core/AIDefaultConfig.ai" "$game/Core/"
