@@ -31,26 +31,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-case_failed=0
-check() { # check "what" COMMAND...: one expectation of the current case
-  if ! "${@:2}"; then
-    echo "    expected $1"
-    case_failed=1
-  fi
-}
-run_case() {
-  case_failed=0
-  "$1"
-  if [ "$case_failed" = 0 ]; then
-    echo "PASS $1"
-    passed=$((passed + 1))
-  else
-    echo "FAIL $1"
-    for f in out err; do [ -f "$scratch/$f" ] && sed "s/^/      $f| /" "$scratch/$f"; done
-    failed=$((failed + 1))
-  fi
+# shellcheck source=../support/case_runner.sh
+. "$here/../support/case_runner.sh"
+case_output() { # what a failed case saw
+  local f
+  for f in out err; do [ -f "$scratch/$f" ] && sed "s/^/      $f| /" "$scratch/$f"; done
 }
 
 # run [PROGRAM] ARGS...: the program in the current folder, standard output in out, standard

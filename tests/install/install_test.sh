@@ -20,27 +20,9 @@ chmod 755 "$scratch"
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf -- "$scratch"' EXIT
 cd "$scratch" || exit 2
 
-passed=0
-failed=0
-case_failed=0
-check() { # check "what" COMMAND...: one expectation of the current case
-  if ! "${@:2}"; then
-    echo "    expected $1"
-    case_failed=1
-  fi
-}
-run_case() {
-  case_failed=0
-  "$1"
-  if [ "$case_failed" = 0 ]; then
-    echo "PASS $1"
-    passed=$((passed + 1))
-  else
-    echo "FAIL $1"
-    sed 's/^/      | /' out
-    failed=$((failed + 1))
-  fi
-}
+# shellcheck source=../support/case_runner.sh
+. "$here/../support/case_runner.sh"
+case_output() { sed 's/^/      | /' out; } # what a failed case saw
 
 aiconfig() { # runs the program; its output in ./out, its status returned
   "${wine[@]}" "$program" "$@" >out 2>&1 </dev/null
