@@ -747,18 +747,9 @@ bool IsUnpackedKit(const std::string& dir) {
 }
 }  // namespace
 
-int RunDoctor(const std::string& game_dir, bool json, std::ostream& out) {
-  Verdict worst = Verdict::kOk;
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+std::vector<DoctorResult> DiagnoseFolder(const std::string& game_dir) {
   std::vector<DoctorResult> results;
   const files::FileState folder = files::Inspect(game_dir);
-  // The folder checked, as given and, where that differs, as the system finds it.
-  const std::string full = files::FullPath(game_dir);
-  if (!json) {
-    out << "folder: " << game_dir;
-    if (!full.empty() && full != game_dir) out << " (" << full << ")";
-    out << "\n";
-  }
   if (folder == files::FileState::kFolder && IsUnpackedKit(game_dir)) {
     // The natural first try on Linux: doctor in the folder the archive was unpacked into.
     results.push_back(Result(
@@ -796,6 +787,21 @@ int RunDoctor(const std::string& game_dir, bool json, std::ostream& out) {
       result.details.resize(kMaxDetails);
       result.details.push_back("... and " + std::to_string(more) + " more, not shown");
     }
+  }
+  return results;
+}
+
+int RunDoctor(const std::string& game_dir, bool json, std::ostream& out) {
+  Verdict worst = Verdict::kOk;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  // The folder checked, as given and, where that differs, as the system finds it.
+  const std::string full = files::FullPath(game_dir);
+  if (!json) {
+    out << "folder: " << game_dir;
+    if (!full.empty() && full != game_dir) out << " (" << full << ")";
+    out << "\n";
+  }
+  for (const DoctorResult& result : DiagnoseFolder(game_dir)) {
     worst = std::max(worst, result.verdict);
     if (json) {
       list.push_back({{"name", result.name},

@@ -20,6 +20,10 @@ struct DoctorResult {
 using DoctorCheck = DoctorResult (*)(const std::string& game_dir);
 const std::vector<DoctorCheck>& DoctorChecks();
 
+// Every check's result for the folder, in the order doctor prints them (one result when the
+// folder is no game folder at all), details capped as printed. Reads files only.
+std::vector<DoctorResult> DiagnoseFolder(const std::string& game_dir);
+
 // The system's name of a Windows error number ("the specified module could not be found"), or
 // an empty text for numbers it does not know.
 std::string SystemErrorName(unsigned long code);

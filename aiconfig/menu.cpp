@@ -1,10 +1,10 @@
 #include "menu.h"
 
 #include <iostream>
-#include <sstream>
 #include <vector>
 
 #include "commands.h"
+#include "doctor.h"
 #include "files.h"
 #include "find.h"
 #include "install.h"
@@ -47,24 +47,20 @@ bool KitInstalled(const std::string& folder) {
   return files::Inspect(files::Join(folder, ".ai-control-kit/record")) == files::FileState::kFile;
 }
 
-// doctor's verdict in one line, from its report.
+// doctor's verdict in one line, from its checks.
 std::string DoctorLine(const std::string& folder) {
-  std::ostringstream report;
-  const int status = RunDoctor(folder, false, report);
   int faults = 0, warnings = 0;
-  std::istringstream lines(report.str());
-  for (std::string line; std::getline(lines, line);) {
-    if (line.compare(0, 6, "fault:") == 0) ++faults;
-    if (line.compare(0, 8, "warning:") == 0) ++warnings;
+  for (const DoctorResult& result : DiagnoseFolder(folder)) {
+    if (result.verdict == Verdict::kFault) ++faults;
+    if (result.verdict == Verdict::kWarning) ++warnings;
   }
-  if (status == 0) return "doctor: all is well";
+  if (faults == 0 && warnings == 0) return "doctor: all is well";
   std::string words;
   if (faults > 0) words = std::to_string(faults) + (faults == 1 ? " fault" : " faults");
   if (warnings > 0) {
     words += (words.empty() ? "" : ", ") + std::to_string(warnings) +
              (warnings == 1 ? " warning" : " warnings");
   }
-  if (words.empty()) words = status == 1 ? "warnings" : "a fault";
   return "doctor: " + words + " (choose doctor for the report)";
 }
 
