@@ -534,7 +534,7 @@ CheckReport CheckFile(const std::string& file, std::size_t max_findings) {
   // How the file was saved shows in its first bytes; the rest is the reader's business.
   std::string bytes;
   if (!files::ReadStart(file, 4096, bytes)) {
-    const files::FileState state = files::Inspect(file);
+    const files::FileState state = files::ReadState(file);
     Finding finding;
     finding.severity = Severity::kError;
     finding.text = "cannot open the file";

@@ -328,15 +328,15 @@ int Conclude(const std::string& file, const std::string& changes, const std::str
     return Refuse("standard input cannot be saved; nothing written (--dry-run shows the changes)");
   }
   // A save replaces a file or makes one; a folder, a pipe or a device of that name stays.
-  const files::FileState state = files::Inspect(file);
+  const files::FileState state = files::ReadState(file);
   if (state != files::FileState::kFile && state != files::FileState::kMissing &&
       state != files::FileState::kDenied) {
     return Refuse(files::Explain(file, state) + "; nothing written");
   }
   {
     MessageCapture quiet;  // the reason is told below, with the editor's message in it
-    SaveFailure failure;
-    if (!files::SaveSettings(file, failure)) return ReportFailure(SaveFailureOf(file, failure));
+    if (!SaveSettingsFile(file.c_str()))
+      return ReportFailure(SaveFailureOf(file, LastSaveFailure()));
   }
   out << changes;
   out << file << (changes.empty() ? ": saved in the editor's text" : ": saved") << std::endl;
@@ -507,7 +507,7 @@ int RunFormat(const std::string& path, bool check_only, bool force, bool dry_run
   if (const int refused = LoadForChange(file, levels)) return refused;
   std::string bytes;
   if (!files::ReadAll(file, bytes)) {
-    return ReportFailure(OpenFailure(file, files::Inspect(file), nullptr, "nothing written"));
+    return ReportFailure(OpenFailure(file, files::ReadState(file), nullptr, "nothing written"));
   }
   const bool same = ReadsAs(bytes, levels.Text());
   if (check_only) {

@@ -80,7 +80,7 @@ DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, co
                                const char* editor_does) {
   const std::string file = any_case::FindPath(game_dir, relative).path;
   const std::string shown = BelowGameFolder(game_dir, file);
-  const files::FileState state = files::Inspect(file);
+  const files::FileState state = files::ReadState(file);
   if (state == files::FileState::kMissing) {
     return Result(
         name, Verdict::kFault,
@@ -127,7 +127,7 @@ DoctorResult DefaultsFile(const std::string& game_dir) {
 
 DoctorResult CoreWritable(const std::string& game_dir) {
   const std::string core = any_case::FindPath(game_dir, "Core").path;
-  const files::FileState core_state = files::Inspect(core);
+  const files::FileState core_state = files::ReadState(core);
   if (core_state != files::FileState::kMissing && core_state != files::FileState::kFolder) {
     return Result("core-writable", Verdict::kFault,
                   BelowGameFolder(game_dir, core) +
@@ -147,7 +147,7 @@ DoctorResult CoreWritable(const std::string& game_dir) {
   }
   const std::string file = any_case::FindPath(core, "AIConfig.ai").path;
   const std::string shown = BelowGameFolder(game_dir, file);
-  const files::FileState state = files::Inspect(file);
+  const files::FileState state = files::ReadState(file);
   if (state == files::FileState::kFolder || state == files::FileState::kNotAFile) {
     return Result("core-writable", Verdict::kFault,
                   shown + " " + files::Describe(state) +
@@ -335,7 +335,7 @@ DoctorResult ProxyLog(const std::string& game_dir) {
   const any_case::Found found = any_case::FindInFolder(game_dir, "VAVIra_Ostrel_log.txt");
   const std::string file_name = found.found() ? found.name : "VAVIra_Ostrel_log.txt";
   const std::string file = files::Join(game_dir, file_name);
-  const files::FileState state = files::Inspect(file);
+  const files::FileState state = files::ReadState(file);
   if (state == files::FileState::kMissing) {
     return Result("proxy-log", Verdict::kOk,
                   "no VAVIra_Ostrel_log.txt: the game has not started with the proxy from this "
@@ -741,7 +741,8 @@ namespace {
 bool IsUnpackedKit(const std::string& dir) {
   if (any_case::FindInFolder(dir, "VAVIra.dll").found()) return false;
   for (const char* name : {"aiconfig_editor.exe", "Ostrel_Dll.dll", "Core/AIDefaultConfig.ai"}) {
-    if (files::Inspect(any_case::FindPath(dir, name).path) != files::FileState::kFile) return false;
+    if (files::ReadState(any_case::FindPath(dir, name).path) != files::FileState::kFile)
+      return false;
   }
   return true;
 }
@@ -749,7 +750,7 @@ bool IsUnpackedKit(const std::string& dir) {
 
 std::vector<DoctorResult> DiagnoseFolder(const std::string& game_dir) {
   std::vector<DoctorResult> results;
-  const files::FileState folder = files::Inspect(game_dir);
+  const files::FileState folder = files::ReadState(game_dir);
   if (folder == files::FileState::kFolder && IsUnpackedKit(game_dir)) {
     // The natural first try on Linux: doctor in the folder the archive was unpacked into.
     results.push_back(Result(

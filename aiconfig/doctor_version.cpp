@@ -114,7 +114,7 @@ DoctorResult ProxyBuild(const std::string& game_dir) {
   const any_case::Found found = any_case::FindInFolder(game_dir, "Ostrel_Dll.dll");
   const std::string file = files::Join(game_dir, found.found() ? found.name : "Ostrel_Dll.dll");
   // No proxy, or no file to read: the proxy's own check says so.
-  if (files::Inspect(file) != files::FileState::kFile) return DoctorResult();
+  if (files::ReadState(file) != files::FileState::kFile) return DoctorResult();
   const std::string hash = FileSha256(file, kMaxProgramRead);
   const std::string known = kit_build::ProxySha256();
   const std::string version = kit_build::Version();

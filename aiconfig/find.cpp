@@ -6,7 +6,6 @@
 #include "any_case.h"
 #include "files.h"
 #include "find_platform.h"
-#include "install_files.h"
 #include "vdf.h"
 
 namespace find {
@@ -17,7 +16,7 @@ class Searcher {
  public:
   Search Run() {
     LookAround(".", Source::kCurrentFolder, "the current folder");
-    LookAround(install_files::ProgramFolder(), Source::kProgramFolder, "aiconfig's folder");
+    LookAround(files::ProgramFolder(), Source::kProgramFolder, "aiconfig's folder");
     for (const Named& root : StoreRoots()) LookInStoreRoot(root);
     for (const Named& folder : OtherStoreFolders()) {
       search_.looked.push_back(folder.where + ": " + folder.path);
@@ -103,7 +102,7 @@ class Searcher {
 bool IsGameFolder(const std::string& folder) {
   if (!files::IsDirectory(folder)) return false;
   const any_case::Found dll = any_case::FindInFolder(folder, "VAVIra.dll");
-  return dll.found() && files::Inspect(files::Join(folder, dll.name)) == files::FileState::kFile;
+  return dll.found() && files::ReadState(files::Join(folder, dll.name)) == files::FileState::kFile;
 }
 
 Search FindGames() { return Searcher().Run(); }

@@ -8,11 +8,11 @@
 #include "any_case.h"
 #include "doctor_version.h"
 #include "files.h"
-#include "install_files.h"
 #include "kit_build.h"
 #include "pe_file.h"
 #include "pe_version.h"
 #include "shell_quote.h"
+#include "virtual_store.h"
 
 const char* const kKitFiles[5] = {"aiconfig_editor.exe", "Ostrel_Dll.dll", "aiconfig.exe",
                                   "Core/AIDefaultConfig.ai", "Core/AIConfig.ai"};
@@ -217,10 +217,10 @@ bool ThroughLink(const std::string& base, const std::string& relative, bool core
     if (slash == std::string::npos) slash = relative.size();
     const std::string part = relative.substr(start, slash - start);
     path = files::Join(path, part);
-    if (install_files::Inspect(path).is_link) {
+    if (files::Inspect(path).is_link()) {
       const bool core = core_may_link && start == 0 && slash < relative.size() &&
                         any_case::SameIgnoringCase(part, "Core") &&
-                        install_files::InspectFollowing(path).is_folder;
+                        files::InspectFollowing(path).is_folder();
       if (!core) return true;
     }
     start = slash + 1;
@@ -264,9 +264,9 @@ bool MakeFolders(const std::string& base, const std::string& relative) {
     std::string::size_type slash = relative.find('/', start);
     if (slash == std::string::npos) slash = relative.size();
     path = files::Join(path, relative.substr(start, slash - start));
-    const install_files::Entry entry = install_files::Inspect(path);
-    if (!entry.exists && !install_files::MakeFolder(path)) return false;
-    if (entry.exists && !entry.is_folder) return false;
+    const files::Entry entry = files::Inspect(path);
+    if (!entry.exists() && !files::MakeFolder(path)) return false;
+    if (entry.exists() && !entry.is_folder()) return false;
     start = slash + 1;
   }
   return true;
@@ -279,25 +279,25 @@ std::string FolderPart(const std::string& relative) {
 
 bool ReadRecord(const std::string& game_dir, bool& exists, Record& record, std::string& why) {
   const std::string state = files::Join(game_dir, kStateFolder);
-  const install_files::Entry folder = install_files::Inspect(state);
-  exists = folder.exists;
-  if (!folder.exists) return true;
-  if (!folder.is_folder) {
+  const files::Entry folder = files::Inspect(state);
+  exists = folder.exists();
+  if (!folder.exists()) return true;
+  if (!folder.is_folder()) {
     why = std::string(kStateFolder) + " is not a folder";
     return false;
   }
-  if (install_files::Inspect(StatePath(game_dir, "record")).is_link) {
+  if (files::Inspect(StatePath(game_dir, "record")).is_link()) {
     why = std::string(kStateFolder) + "/record is a link, not a file of the kit's";
     return false;
   }
   const std::string path = StatePath(game_dir, "record");
-  const install_files::Entry file = install_files::Inspect(path);
-  if (!file.exists) {
+  const files::Entry file = files::Inspect(path);
+  if (!file.exists()) {
     exists = false;
     return true;
   }
   std::string text;
-  if (!file.is_file || !files::ReadStart(path, kMaxRecordSize + 1, text) ||
+  if (!file.is_file() || !files::ReadStart(path, kMaxRecordSize + 1, text) ||
       text.size() > kMaxRecordSize) {
     why = std::string(kStateFolder) + "/record is not a file of the kit's";
     return false;
@@ -382,18 +382,18 @@ std::string Printable(const std::string& text) {
 void RemoveLeftovers(const std::string& game) {
   for (const char* name : kLeftovers) {
     const std::string path = StatePath(game, name);
-    if (install_files::Inspect(path).is_file) install_files::RemoveFile(path);
+    if (files::Inspect(path).is_file()) files::RemoveFile(path);
   }
   const std::string backup = StatePath(game, "backup");
-  if (!install_files::Inspect(backup).is_folder) return;
+  if (!files::Inspect(backup).is_folder()) return;
   std::vector<std::string> names;
   if (files::ListFolder(backup, kMaxRecordEntries, names)) {
     for (const std::string& name : names) {
       const std::string path = files::Join(backup, name);
-      if (install_files::Inspect(path).is_folder) install_files::RemoveEmptyFolder(path);
+      if (files::Inspect(path).is_folder()) files::RemoveEmptyFolder(path);
     }
   }
-  install_files::RemoveEmptyFolder(backup);
+  files::RemoveEmptyFolder(backup);
 }
 
 // What the kit's folder holds besides the lock, "" when nothing (or it cannot be listed).
@@ -419,42 +419,42 @@ class RunGuard {
   ~RunGuard() {
     if (!held_) return;
     lock_.Release();
-    install_files::RemoveEmptyFolder(state_);
+    files::RemoveEmptyFolder(state_);
   }
 
   // Takes the lock: 0 when held, else the status after saying why (exit 2: another run holds it,
   // or the folder may not be written).
   int Take(const char* command) {
     const std::string lock_path = StatePath(game_, kLockName);
-    const std::string holder = std::string("aiconfig ") + command + ", process " +
-                               std::to_string(install_files::ProcessId());
+    const std::string holder =
+        std::string("aiconfig ") + command + ", process " + std::to_string(files::ProcessId());
     // A run that ends removes the kit's folder when it is empty: once more when it vanished in
     // between.
     for (int attempt = 0; attempt < 3; ++attempt) {
-      const install_files::Entry folder = install_files::Inspect(state_);
-      if (folder.exists && !folder.is_folder) {
+      const files::Entry folder = files::Inspect(state_);
+      if (folder.exists() && !folder.is_folder()) {
         return Refuse(command, state_ + " is not a folder: move it away first");
       }
-      if (!folder.exists && !install_files::MakeFolder(state_)) {
-        const std::string why = install_files::LastError();
-        if (install_files::Inspect(state_).is_folder) continue;
+      if (!folder.exists() && !files::MakeFolder(state_)) {
+        const std::string why = files::LastError();
+        if (files::Inspect(state_).is_folder()) continue;
         return Refuse(command, "cannot make " + state_ + ": " + why + kRunAsOwner);
       }
       std::string other;
       switch (lock_.Take(lock_path, holder, other)) {
-        case install_files::Lock::kTaken:
+        case files::Lock::kTaken:
           held_ = true;
           return 0;
-        case install_files::Lock::kHeldByAnother:
+        case files::Lock::kHeldByAnother:
           other = Printable(other);
           return Refuse(command, "another aiconfig is changing " + game_ +
                                      (other.empty() ? std::string() : " (" + other + ")") +
                                      ": one run at a time; run this again once it has ended");
-        case install_files::Lock::kFailed:
+        case files::Lock::kFailed:
           break;
       }
-      const std::string why = install_files::LastError();
-      if (!install_files::Inspect(state_).exists) continue;
+      const std::string why = files::LastError();
+      if (!files::Inspect(state_).exists()) continue;
       return Refuse(command, "cannot write " + lock_path + ": " + why + kRunAsOwner);
     }
     return Refuse(command, "cannot make " + state_ + ": another run keeps removing it");
@@ -465,7 +465,7 @@ class RunGuard {
       ": run aiconfig as the user who owns the game folder, or as " KIT_ADMINISTRATOR;
   std::string game_;
   std::string state_;
-  install_files::Lock lock_;
+  files::Lock lock_;
   bool held_ = false;
 };
 
@@ -474,18 +474,18 @@ class RunGuard {
 int RunInstall(const InstallOptions& options, std::ostream& out) {
   const std::string& game = options.game_dir;
   const char* const kCommand = "install";
-  if (!install_files::InspectFollowing(game).is_folder) {
+  if (!files::InspectFollowing(game).is_folder()) {
     return Refuse(kCommand, game + " is not a folder");
   }
-  const std::string from = options.from.empty() ? install_files::ProgramFolder() : options.from;
+  const std::string from = options.from.empty() ? files::ProgramFolder() : options.from;
   for (const char* name : kKitFiles) {
-    if (!install_files::Inspect(files::Join(from, name)).is_file) {
+    if (!files::Inspect(files::Join(from, name)).is_file()) {
       return Refuse(kCommand, from + " lacks " + name +
                                   ": give --from the folder of the unpacked kit (it holds "
                                   "aiconfig_editor.exe, Ostrel_Dll.dll, aiconfig.exe and Core)");
     }
   }
-  if (install_files::SameEntry(from, game)) {
+  if (files::SameEntry(from, game)) {
     return Refuse(kCommand, "the kit's folder " + from +
                                 " is the game folder: unpack the kit in a folder of its own and "
                                 "run its aiconfig, or give --from that folder");
@@ -496,7 +496,7 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
                                 "folder that holds the game's VAVIra.dll (--force installs all "
                                 "the same)");
   }
-  const std::string problem = install_files::ProtectedFolderProblem(game);
+  const std::string problem = virtual_store::ProtectedFolderProblem(game);
   if (!problem.empty()) return Refuse(kCommand, game + ": " + problem);
   // One run at a time, from before the record is read until the run ends; a dry run changes
   // nothing and takes no lock.
@@ -515,8 +515,8 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
                                 shell_quote::Command("uninstall", game) + ", then install again");
   }
   const std::string earlier_record = have_record ? Format(record) : std::string();
-  const install_files::Entry state_folder = install_files::Inspect(files::Join(game, kStateFolder));
-  if (state_folder.exists && !state_folder.is_folder) {
+  const files::Entry state_folder = files::Inspect(files::Join(game, kStateFolder));
+  if (state_folder.exists() && !state_folder.is_folder()) {
     return Refuse(kCommand, files::Join(game, kStateFolder) + " is not a folder");
   }
 
@@ -524,12 +524,12 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
   const any_case::Found core = any_case::FindInFolder(game, "Core");
   const std::string core_name = core.found() ? core.name : "Core";
   const std::string core_path = files::Join(game, core_name);
-  const install_files::Entry core_self = install_files::Inspect(core_path);
-  if (core_self.exists && !install_files::InspectFollowing(core_path).is_folder) {
+  const files::Entry core_self = files::Inspect(core_path);
+  if (core_self.exists() && !files::InspectFollowing(core_path).is_folder()) {
     return Refuse(kCommand, core_path + " is not a folder" +
-                                (core_self.is_link ? " (a link that leads to none)" : ""));
+                                (core_self.is_link() ? " (a link that leads to none)" : ""));
   }
-  const bool make_core = !core_self.exists;
+  const bool make_core = !core_self.exists();
   const std::string version = KitVersion(from);
 
   std::vector<Step> steps;
@@ -547,7 +547,7 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
     if (kit_name == kSettings && found.found()) {
       // The player's settings stay; the kit's go beside them when they differ.
       const std::string settings = files::Join(folder_path, found.name);
-      if (!install_files::Inspect(settings).is_file) {
+      if (!files::Inspect(settings).is_file()) {
         return Refuse(kCommand, settings + " is not a file");
       }
       if (Hash(settings) == step.hash) continue;
@@ -557,15 +557,15 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
     }
     step.relative = Relative(folder, found.found() ? found.name : file_name);
     const std::string target = files::Join(game, step.relative);
-    const install_files::Entry entry = install_files::Inspect(target);
+    const files::Entry entry = files::Inspect(target);
     RecordEntry* recorded = record.Find(step.relative);
-    if (entry.exists && !entry.is_file) {
+    if (entry.exists() && !entry.is_file()) {
       return Refuse(kCommand, target + " is a folder or a link, not a file: move it away first");
     }
-    const std::string current = entry.exists ? Hash(target) : std::string();
-    if (entry.exists && current == step.hash) continue;  // already this kit's file
+    const std::string current = entry.exists() ? Hash(target) : std::string();
+    if (entry.exists() && current == step.hash) continue;  // already this kit's file
     if (recorded != nullptr) {
-      if (entry.exists && !Contains(recorded->hashes, current)) {
+      if (entry.exists() && !Contains(recorded->hashes, current)) {
         return Refuse(kCommand, target +
                                     " was changed since the kit installed it: move it away "
                                     "first, or keep it in " +
@@ -574,19 +574,18 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
       }
       step.action = Step::kUpdate;
     } else {
-      step.action = entry.exists ? Step::kReplace : Step::kAdd;
-      if (entry.exists && ThroughLink(files::Join(game, kStateFolder), "backup/" + step.relative)) {
+      step.action = entry.exists() ? Step::kReplace : Step::kAdd;
+      if (entry.exists() &&
+          ThroughLink(files::Join(game, kStateFolder), "backup/" + step.relative)) {
         return Refuse(kCommand, StatePath(game, "backup") + " leads through a link elsewhere");
       }
-      if (entry.exists &&
-          install_files::Inspect(StatePath(game, "backup/" + step.relative)).exists) {
+      if (entry.exists() && files::Inspect(StatePath(game, "backup/" + step.relative)).exists()) {
         return Refuse(kCommand, StatePath(game, "backup/" + step.relative) +
                                     " is in the way of the backup of " + step.relative);
       }
     }
     // The running aiconfig's own file is moved aside, not refused.
-    if (entry.exists && !install_files::IsRunningProgram(target) &&
-        install_files::HeldOpen(target)) {
+    if (entry.exists() && !files::IsRunningProgram(target) && files::HeldOpen(target)) {
       return Refuse(kCommand, target +
                                   " is in use by a running program: close the game and the "
                                   "editor first");
@@ -595,7 +594,7 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
   }
   for (const std::string& folder :
        {game, files::Join(game, core_name), files::Join(game, kStateFolder)}) {
-    if (install_files::Inspect(folder).exists && !files::IsWritableFolder(folder)) {
+    if (files::Inspect(folder).exists() && !files::IsWritableFolder(folder)) {
       return Refuse(kCommand, folder +
                                   " may not be written by this user: run aiconfig as the "
                                   "user who owns the game folder, or as " KIT_ADMINISTRATOR);
@@ -637,14 +636,14 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
   int step_number = 0;
   bool changed = false;  // whether anything of the game folder has changed yet
   auto fail = [&](const std::string& what) {
-    const std::string why = install_files::LastError();
+    const std::string why = files::LastError();
     if (!changed) {
       // Stopped by the very first change (a read-only folder): a refusal, the record as before.
-      install_files::RemoveFile(incoming);
+      files::RemoveFile(incoming);
       if (earlier_record.empty()) {
-        install_files::RemoveFile(record_path);
+        files::RemoveFile(record_path);
       } else {
-        install_files::WriteTextReplacing(record_path, earlier_record);
+        files::Replace(record_path, earlier_record, record_path + ".tmp");
       }
       RemoveLeftovers(game);
       return Refuse(kCommand, what + ": " + why);
@@ -654,9 +653,10 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
               << shell_quote::Command("uninstall", game) << std::endl;
     return 3;
   };
-  if (!install_files::WriteTextReplacing(record_path, Format(record))) {
+  if (files::Replace(record_path, Format(record), record_path + ".tmp") !=
+      files::ReplaceStep::kDone) {
     // Nothing of the game folder has changed yet.
-    return Refuse(kCommand, "cannot write " + record_path + ": " + install_files::LastError());
+    return Refuse(kCommand, "cannot write " + record_path + ": " + files::LastError());
   }
   MaybeStop(++step_number);
   // Core is made right before its first file, after the copies before it: a disk that is full
@@ -666,7 +666,7 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
   for (const Step& step : steps) {
     const std::string target = files::Join(game, step.relative);
     if (!core_made && FolderPart(step.relative) == core_name) {
-      if (!install_files::MakeFolder(core_path)) return fail("cannot make " + core_path);
+      if (!files::MakeFolder(core_path)) return fail("cannot make " + core_path);
       changed = true;
       core_made = true;
       out << "made     " << core_name << "/" << std::endl;
@@ -675,28 +675,28 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
     if (step.action == Step::kReplace) {
       const std::string backup = StatePath(game, "backup/" + step.relative);
       if (!MakeFolders(state, FolderPart("backup/" + step.relative)) ||
-          !install_files::Move(target, backup)) {
+          !files::Move(target, backup)) {
         return fail("cannot move " + target + " to " + backup);
       }
       changed = true;
       MaybeStop(++step_number);
     }
-    if (!install_files::Copy(step.source, incoming)) {
+    if (!files::Copy(step.source, incoming)) {
       return fail("cannot copy " + step.source + " into " + state);
     }
     if (step.action == Step::kUpdate) {
       // The kit's earlier file: the running aiconfig's own is moved aside (it cannot be
       // replaced while it runs), a read-only mark is cleared.
-      if (install_files::IsRunningProgram(target)) {
-        if (!install_files::MoveAside(target, StatePath(game, kAsideName))) {
+      if (files::IsRunningProgram(target)) {
+        if (!files::MoveAside(target, StatePath(game, kAsideName))) {
           return fail("cannot move the running " + target + " aside");
         }
         changed = true;
-      } else if (!install_files::MakeWritable(target)) {
+      } else if (!files::MakeWritable(target)) {
         return fail("cannot clear the read-only mark of " + target);
       }
     }
-    if (!install_files::Move(incoming, target)) return fail("cannot put " + target + " in place");
+    if (!files::Move(incoming, target)) return fail("cannot put " + target + " in place");
     changed = true;
     ++counts[step.action];
     out << kVerb[step.action] << " " << step.relative;
@@ -708,11 +708,12 @@ int RunInstall(const InstallOptions& options, std::ostream& out) {
     MaybeStop(++step_number);
   }
   if (!core_made) {
-    if (!install_files::MakeFolder(core_path)) return fail("cannot make " + core_path);
+    if (!files::MakeFolder(core_path)) return fail("cannot make " + core_path);
     out << "made     " << core_name << "/" << std::endl;
   }
   record.complete = true;
-  if (!install_files::WriteTextReplacing(record_path, Format(record))) {
+  if (files::Replace(record_path, Format(record), record_path + ".tmp") !=
+      files::ReplaceStep::kDone) {
     return fail("cannot write " + record_path);
   }
   out << "aiconfig: installed " << Described(version) << " into " << game << ": " << counts[0]
@@ -733,10 +734,10 @@ struct Undo {
 
 std::string KeptName(const std::string& game, const std::string& relative) {
   const std::string base = files::Join(files::Join(game, kKeptFolder), relative);
-  if (!install_files::Inspect(base).exists) return relative;
+  if (!files::Inspect(base).exists()) return relative;
   for (int i = 2; i < 1000; ++i) {
     const std::string candidate = relative + "." + std::to_string(i);
-    if (!install_files::Inspect(files::Join(files::Join(game, kKeptFolder), candidate)).exists) {
+    if (!files::Inspect(files::Join(files::Join(game, kKeptFolder), candidate)).exists()) {
       return candidate;
     }
   }
@@ -748,13 +749,13 @@ std::string KeptName(const std::string& game, const std::string& relative) {
 int RunUninstall(const InstallOptions& options, std::ostream& out) {
   const std::string& game = options.game_dir;
   const char* const kCommand = "uninstall";
-  if (!install_files::InspectFollowing(game).is_folder) {
+  if (!files::InspectFollowing(game).is_folder()) {
     return Refuse(kCommand, game + " is not a folder");
   }
   const std::string state = files::Join(game, kStateFolder);
   const std::string nothing_to_undo = "no install is recorded in " + game + " (no " + kStateFolder +
                                       "/record): there is nothing to undo";
-  if (!install_files::Inspect(state).exists) return Refuse(kCommand, nothing_to_undo);
+  if (!files::Inspect(state).exists()) return Refuse(kCommand, nothing_to_undo);
   RunGuard guard(game);
   if (!options.dry_run) {
     const int refused = guard.Take(kCommand);
@@ -789,11 +790,11 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
       continue;
     }
     const std::string target = files::Join(game, entry.path);
-    const install_files::Entry now = install_files::Inspect(target);
+    const files::Entry now = files::Inspect(target);
     const bool backup = entry.kind == Kind::kReplaced &&
-                        install_files::Inspect(StatePath(game, "backup/" + entry.path)).is_file;
-    const bool kits = now.is_file && Contains(entry.hashes, Hash(target));
-    if (!now.exists) {
+                        files::Inspect(StatePath(game, "backup/" + entry.path)).is_file();
+    const bool kits = now.is_file() && Contains(entry.hashes, Hash(target));
+    if (!now.exists()) {
       if (backup) undo.action = Undo::kRestore;
     } else if (kits) {
       undo.action = Undo::kRemove;
@@ -815,7 +816,7 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
     }
     // The running aiconfig's own file is moved aside, not refused.
     if ((undo.action == Undo::kRemove || undo.action == Undo::kMoveToKept) &&
-        !install_files::IsRunningProgram(target) && install_files::HeldOpen(target)) {
+        !files::IsRunningProgram(target) && files::HeldOpen(target)) {
       return Refuse(kCommand, target +
                                   " is in use by a running program: close the game and the "
                                   "editor first");
@@ -833,7 +834,7 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
 
   bool changed = false;  // whether anything has changed yet
   auto fail = [&](const std::string& what) {
-    const std::string why = install_files::LastError();
+    const std::string why = files::LastError();
     // Stopped by the very first change (a read-only folder): a refusal.
     if (!changed) return Refuse(kCommand, what + ": " + why);
     std::cerr << "aiconfig: uninstall: " << what << ": " << why
@@ -848,11 +849,11 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
     const std::string target = files::Join(game, entry.path);
     const std::string backup = StatePath(game, "backup/" + entry.path);
     if (entry.kind == Kind::kFolder) {
-      const install_files::Entry now = install_files::Inspect(target);
-      if (now.is_folder) {
+      const files::Entry now = files::Inspect(target);
+      if (now.is_folder()) {
         if (options.dry_run) {
           out << "removed  " << entry.path << "/ (once nothing else is left in it)" << std::endl;
-        } else if (install_files::RemoveEmptyFolder(target)) {
+        } else if (files::RemoveEmptyFolder(target)) {
           changed = true;
           out << "removed  " << entry.path << "/" << std::endl;
         } else {
@@ -871,7 +872,7 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
       if (!options.dry_run) {
         if (undo.kept.empty() ||
             !MakeFolders(game, FolderPart(std::string(kKeptFolder) + "/" + undo.kept)) ||
-            !install_files::Move(target, kept_path)) {
+            !files::Move(target, kept_path)) {
           return fail("cannot move " + target + " to " + kept_path);
         }
         changed = true;
@@ -883,11 +884,11 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
       if (!options.dry_run) {
         // The running aiconfig's own file is moved out of the folder (it cannot be removed
         // while it runs); a read-only mark on the kit's copy is cleared first.
-        if (install_files::IsRunningProgram(target)) {
-          if (!install_files::MoveAside(target, StatePath(game, kAsideName))) {
+        if (files::IsRunningProgram(target)) {
+          if (!files::MoveAside(target, StatePath(game, kAsideName))) {
             return fail("cannot move the running " + target + " aside");
           }
-        } else if (!install_files::MakeWritable(target) || !install_files::RemoveFile(target)) {
+        } else if (!files::MakeWritable(target) || !files::RemoveFile(target)) {
           return fail("cannot remove " + target);
         }
         changed = true;
@@ -899,7 +900,7 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
     }
     if (undo.action == Undo::kRestore || undo.restore_after) {
       if (!options.dry_run) {
-        if (!install_files::Move(backup, target)) {
+        if (!files::Move(backup, target)) {
           return fail("cannot put " + backup + " back as " + target);
         }
         changed = true;
@@ -911,7 +912,8 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
       // Done with this entry, always the last one left (the walk runs backwards): a run stopped
       // from here on does not redo it.
       record.entries.pop_back();
-      if (!install_files::WriteTextReplacing(record_path, Format(record))) {
+      if (files::Replace(record_path, Format(record), record_path + ".tmp") !=
+          files::ReplaceStep::kDone) {
         return fail("cannot write " + record_path);
       }
     }
@@ -922,7 +924,7 @@ int RunUninstall(const InstallOptions& options, std::ostream& out) {
   }
   // The kit's own folder: its record, then whatever a stopped run left (a run stopped from here
   // on leaves no record, and the next one removes the rest).
-  install_files::RemoveFile(record_path);
+  files::RemoveFile(record_path);
   RemoveLeftovers(game);
   const std::string others = OtherStateFiles(game);
   if (!others.empty()) {

@@ -13,7 +13,7 @@
 // before the first install stay.
 //
 // One run at a time: install and uninstall hold GAME_DIR/.ai-control-kit/lock for their whole run
-// (install_files::Lock); a second run refuses at once (exit 2) and names the other from the
+// (files::Lock); a second run refuses at once (exit 2) and names the other from the
 // lock's line "aiconfig COMMAND, process N". The system lets go of the lock of a killed run, so the
 // next run takes it over. Holding it, a run first removes what a stopped run left in the kit's
 // folder: incoming (a copy on its way into place), record.tmp, a moved-aside aiconfig.exe and

@@ -7,8 +7,8 @@
 
 #include "any_case.h"
 #include "document.h"
+#include "error_report.h"
 #include "files.h"
-#include "settings_platform.h"
 
 namespace {
 

@@ -44,7 +44,7 @@ std::size_t Choice(const std::string& answer, std::size_t count) {
 }
 
 bool KitInstalled(const std::string& folder) {
-  return files::Inspect(files::Join(folder, ".ai-control-kit/record")) == files::FileState::kFile;
+  return files::ReadState(files::Join(folder, ".ai-control-kit/record")) == files::FileState::kFile;
 }
 
 // doctor's verdict in one line, from its checks.

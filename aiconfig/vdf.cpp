@@ -178,7 +178,7 @@ std::vector<std::string> LibraryPaths(const Node& root) {
 ReadOutcome ReadLibraryFolders(const std::string& path, std::vector<std::string>& paths,
                                std::string& problem) {
   paths.clear();
-  const files::FileState state = files::Inspect(path);
+  const files::FileState state = files::ReadState(path);
   if (state == files::FileState::kMissing) return ReadOutcome::kMissing;
   if (state != files::FileState::kFile) {
     problem = files::Describe(state);

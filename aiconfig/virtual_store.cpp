@@ -103,6 +103,44 @@ Copy FindCopy(const std::wstring& game_folder) {
   }
   return copy;
 }
+
+namespace {
+
+// True when the process runs with administrator rights in force. Windows XP has no elevation:
+// the call fails there, and XP keeps no VirtualStore either.
+bool Elevated() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  TOKEN_ELEVATION elevation = {};
+  DWORD size = 0;
+  const BOOL ok = GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size);
+  CloseHandle(token);
+  return ok && elevation.TokenIsElevated != 0;
+}
+
+std::wstring FromUtf8(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+  if (size > 0) {
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], size);
+  }
+  return wide;
+}
+
+}  // namespace
+
+std::string ProtectedFolderProblem(const std::string& folder) {
+  if (FindCopy(FromUtf8(folder)).path.empty() || Elevated()) return std::string();
+  return "it lies below a folder that Windows protects (Program Files or Windows) and aiconfig "
+         "runs without administrator rights: Windows would send the settings files to your "
+         "VirtualStore and refuse the programs, a half install. Start the command prompt as "
+         "administrator (right-click it, \"Run as administrator\") and run the install there, or "
+         "move the game to a folder of your own such as C:\\Games";
+}
+#else
+std::string ProtectedFolderProblem(const std::string&) { return std::string(); }
 #endif
 
 }  // namespace virtual_store

@@ -30,6 +30,12 @@ inline constexpr wchar_t kSettingsFile[] = L"Core\\AIConfig.ai";
 std::wstring CopyPath(const std::wstring& game_folder, const std::wstring& local_app_data,
                       const std::vector<std::wstring>& protected_folders);
 
+// Why installing into the folder would end half done on this system, or empty: on Windows Vista
+// and later, a folder below Program Files or Windows written by a program without administrator
+// rights has its data files sent to VirtualStore while programs are refused. Elsewhere always
+// empty.
+std::string ProtectedFolderProblem(const std::string& folder);
+
 #ifdef _WIN32
 // The protected folders as this system names them: the variables ProgramFiles,
 // ProgramFiles(x86), ProgramW6432 and SystemRoot, those that are set.

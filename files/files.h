@@ -1,9 +1,18 @@
-// The few file operations of the console companion. Paths are UTF-8 text throughout the program;
-// on Windows they are opened by their wide names, so a folder named in any script works.
+// The one way the kit's programs reach the disk: the editor's save, aiconfig's reading, its
+// install and uninstall, and the game search all go through this header. Each system's code is in
+// one file (files_posix.cpp, files_win32.cpp); what both share is in files_common.cpp.
 //
-// Every file a game folder holds may be anything: a folder, a pipe, a device, a link to nowhere
-// or to itself. Nothing is read before it is known to be a plain file, and that is found out
-// without blocking, so a pipe named like a settings file never makes a command wait.
+// Paths are UTF-8 text throughout; '/' and (on Windows) '\' both separate their parts. On Windows
+// every path is opened by its wide name, so a folder named in any script works.
+//
+// Every file a player's machine holds may be anything: a folder, a pipe, a device, a link to
+// nowhere or to itself. Nothing is read before it is known to be a plain file, and that is found
+// out without blocking, so a pipe named like a settings file never makes a program wait.
+//
+// Errors: every function that can fail keeps the system's error number of the failing call where
+// it failed (errno natively, GetLastError on Windows), before any clean-up could change it.
+// LastErrorNumber() and LastError() give it until the next failure. A plain question (Exists,
+// IsDirectory, Inspect) keeps none.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +21,74 @@
 #include <string>
 #include <vector>
 
-#include "ai_settings.h"
-
 namespace files {
 
-// What a path names, as far as reading it goes.
+// ---- Errors ---------------------------------------------------------------------------------
+
+// The system's error number kept by the last failed call of this header (0 when none failed).
+unsigned long LastErrorNumber();
+// LastErrorNumber in words: ErrorText of it.
+std::string LastError();
+// The system's words for an error number: strerror natively ("No space left on device");
+// FormatMessageW's sentence without its full stop, followed by the number, on Windows ("Access
+// denied (error 5)", or "system error (error N)" for a number the system has no words for).
+std::string ErrorText(unsigned long error);
+
+// ---- Inspecting a path ----------------------------------------------------------------------
+
+// What a path names, links not followed.
+enum class Kind {
+  kMissing,  // nothing of that name, or it cannot be looked at
+  kFile,     // a regular file
+  kFolder,   // a folder
+  kLink,     // a symbolic link (links to nowhere too); on Windows any reparse point, junctions too
+  kOther,    // a pipe, a device or a socket
+};
+struct Entry {
+  Kind kind = Kind::kMissing;
+  std::uint64_t size = 0;  // a regular file's size in bytes; 0 for anything else
+
+  bool exists() const { return kind != Kind::kMissing; }
+  bool is_file() const { return kind == Kind::kFile; }
+  bool is_folder() const { return kind == Kind::kFolder; }
+  bool is_link() const { return kind == Kind::kLink; }
+};
+
+// What is at path, without following a link and without opening anything.
+Entry Inspect(const std::string& path);
+// What is at path, links followed: for the folders the player names (a game folder reached
+// through a link is that folder). kLink is never the answer; a link to nowhere is kMissing.
+Entry InspectFollowing(const std::string& path);
+// True when both paths (links followed) name the same existing file or folder on the same disk.
+bool SameEntry(const std::string& a, const std::string& b);
+
+// Anything at path, links followed (a link to nowhere does not exist).
+bool Exists(const std::string& path);
+// A folder at path, links followed.
+bool IsDirectory(const std::string& path);
+
+// True when a new file could be made in the folder and an existing one replaced there, judged
+// from the folder's access rights alone: nothing is created.
+bool IsWritableFolder(const std::string& path);
+// True when nothing is at path, or the file there may be replaced: it is not marked read-only
+// and this process may write it. On Windows another program holding the file without sharing is
+// waited out for about two seconds (another editor replacing it holds it for a moment only).
+// False keeps the reason (a read-only mark answers "access denied", as a replace would).
+bool IsWritableFile(const std::string& path);
+// True when the file carries the read-only mark (natively: no one may write it), as opposed to
+// belonging to someone else.
+bool IsMarkedReadOnly(const std::string& path);
+
+// The names in a folder (without "." and ".."), at most limit of them; false when it cannot be
+// listed.
+bool ListFolder(const std::string& folder, std::size_t limit, std::vector<std::string>& names);
+// Seconds since the file was last written (0 for a time in the future), or -1 when that cannot
+// be told.
+long long SecondsSinceWritten(const std::string& path);
+
+// ---- Reading --------------------------------------------------------------------------------
+
+// What opening a path for reading meets, links followed.
 enum class FileState {
   kFile,      // a plain file that can be opened for reading
   kMissing,   // nothing of that name (or a link to nothing)
@@ -27,15 +99,19 @@ enum class FileState {
   kError,     // any other failure of the system
 };
 
-// Looks at path without opening anything that could block.
-FileState Inspect(const std::string& path);
+// Looks at path for reading without opening anything that could block.
+FileState ReadState(const std::string& path);
 // The state in a few words after the file's name: "is a folder, not a file".
 const char* Describe(FileState state);
 // "NAME is a folder, not a file", or "NAME does not exist".
 std::string Explain(const std::string& name, FileState state);
+// Why the file cannot be opened for reading: the system's error number, 0 when it opens now.
+unsigned long ReadError(const std::string& path);
 
 // A plain file opened for reading: an input stream, failed when the file is no plain file or
 // cannot be opened (state() says which). Seeking works, so the editor's load walk can rewind.
+// The open never waits for a pipe's writer: the kind is checked by name, the open cannot block,
+// and the kind of what was opened is checked again.
 class InputFile : public std::istream {
  public:
   InputFile();
@@ -55,65 +131,134 @@ class InputFile : public std::istream {
   std::uint64_t size_ = 0;
 };
 
-// The whole file's bytes; false when it cannot be opened or read.
+// The whole file's bytes; false when it cannot be opened or read. The caller caps the size (by
+// Inspect or InputFile::size) where the file may be large.
 bool ReadAll(const std::string& path, std::string& bytes);
 // At most limit bytes from the start of the file; false when it cannot be opened or read.
 bool ReadStart(const std::string& path, std::size_t limit, std::string& bytes);
 // At most the last limit bytes of the file, and whether the file held more before them.
 bool ReadEnd(const std::string& path, std::size_t limit, std::string& bytes, bool& cut);
 
-bool Exists(const std::string& path);
-bool IsDirectory(const std::string& path);
-
-// True when a new file could be made in the folder and an existing one replaced there, judged
-// from the folder's access rights alone: nothing is created.
-bool IsWritableFolder(const std::string& path);
-
-// True when an existing file may be replaced: the settings code's own test of a save.
-bool IsWritableFile(const std::string& path);
-// True when the file carries the read-only mark (natively: no one may write it), as opposed to
-// belonging to someone else.
-bool IsMarkedReadOnly(const std::string& path);
-
-// The names in a folder (without "." and ".."), at most limit of them; false when it cannot be
-// listed.
-bool ListFolder(const std::string& folder, std::size_t limit, std::vector<std::string>& names);
-// Seconds since the file was last written, or -1 when that cannot be told.
-long long SecondsSinceWritten(const std::string& path);
-
-// SaveSettingsFile on the file at path, however it is named. On Windows the settings code takes a
-// single-byte name, so the save runs in the file's folder with a name the system can map back.
-// On failure, failure tells why (the settings code's own reason, or this function's).
-bool SaveSettings(const std::string& path, SaveFailure& failure);
-
-// Why the file cannot be opened for reading: the system's error number (errno, or GetLastError
-// on Windows), 0 when it opens now.
-unsigned long ReadError(const std::string& path);
-// The system's words for an error number: strerror natively; FormatMessageW's text followed by
-// the number on Windows ("Access denied (error 5)").
-std::string ErrorText(unsigned long error);
-
 // Standard input as a file: "-" and, natively, a name for standard input (/dev/stdin) that is no
 // plain file. A pipe cannot rewind, as the editor's load walk does, so its bytes are copied into
 // a temporary file (gone when the program ends), at most kStandardInputLimit of them; from then on
-// the name kStandardInputName opens that copy.
+// the name kStandardInputName opens that copy (ReadState and InputFile::Open resolve it).
 bool IsStandardInput(const std::string& path);
 constexpr std::uint64_t kStandardInputLimit = 256u << 20;
 extern const char* const kStandardInputName;  // "<stdin>"
 // False, with why in problem, when the copy could not be made.
 bool SpoolStandardInput(std::string& problem);
-// The copy's own name (platform code), empty with why in problem when it could not be made.
+// The copy's own name (system code), empty with why in problem when it could not be made.
 std::string CopyStandardInput(std::string& problem);
 // The name to open for a path: the copy's for kStandardInputName once it is made, else path.
 const std::string& Resolved(const std::string& path);
 
+// ---- Writing --------------------------------------------------------------------------------
+
+// Where Replace stopped: kDone, or the step that failed (LastErrorNumber tells why).
+enum class ReplaceStep {
+  kDone,
+  kTemporaryFile,  // no file for the new bytes could be made beside the target
+  kWrite,          // writing the new bytes failed (a full disk, a size limit)
+  kFlush,          // the new bytes did not reach the disk
+  kReplace,        // the new file could not take the old one's place
+};
+
+// How many fresh names Replace tries for its temporary file before it gives up.
+constexpr int kTemporaryNameTries = 100;
+
+// Puts bytes in the file at path through a temporary file beside it, written, flushed to the
+// disk and only then renamed over path in one step, so that path names a complete file at every
+// moment (the old one or the new one) whatever happens in between: a full disk, a power cut,
+// another program saving at the same time. On failure path holds its old file and the temporary
+// is gone.
+//
+// temporary empty (the editor's save): the temporary is a name of this run's own,
+// "<path>.<process id>-<count>.saving", taken exclusively; names taken already (a leftover of an
+// earlier run, a folder, another program's) are skipped, up to kTemporaryNameTries of them. An
+// existing file hands on its attributes first (Windows: hidden, system, archive, not-indexed and
+// its access list; natively its owner, group and permission bits, as far as this process may set
+// them). Natively a path that is a symbolic link stays one: the file it leads to is replaced, its
+// temporary made beside that file (at most 40 links in a row are followed). On Windows, while
+// another program has path open or is replacing it too, the rename is tried again for about two
+// seconds.
+//
+// temporary given (a record of aiconfig's): that fixed name, whatever a stopped run left there
+// removed first (a file or a link, never what it leads to); the new file is made with mode 0644
+// and replaces the entry at path itself.
+ReplaceStep Replace(const std::string& path, const std::string& bytes,
+                    const std::string& temporary = std::string());
+
+// Copies a file's bytes, modification time and mode (Windows: attributes, the read-only mark
+// cleared so that the copy stays replaceable) to a new file at to, which must not exist, and
+// flushes it to the disk. from must be a regular file (natively a link is refused). A copy that
+// fails partway leaves nothing at to.
+bool Copy(const std::string& from, const std::string& to);
+// Renames within one disk, replacing a file at to; the file keeps its mode, times and
+// attributes. A link is moved as the link.
+bool Move(const std::string& from, const std::string& to);
+// Makes one folder (its parent must exist).
+bool MakeFolder(const std::string& path);
+// Removes a folder only when it is empty.
+bool RemoveEmptyFolder(const std::string& path);
+// Removes a file, or a link itself (never what it leads to).
+bool RemoveFile(const std::string& path);
+// Clears the read-only mark of a file the kit put in place, so that it can be replaced or removed
+// (Windows; elsewhere nothing to do). False when the mark stays.
+bool MakeWritable(const std::string& path);
+
+// True when a running program holds the file open so that it cannot be replaced (Windows: a
+// loaded library or a file opened without sharing; elsewhere never).
+bool HeldOpen(const std::string& path);
+// True when path is the file of the running program (Windows only: there a running program's
+// file can be renamed but not removed or replaced; elsewhere never).
+bool IsRunningProgram(const std::string& path);
+// Moves the running program's own file (path) out of the way, so that the game folder ends
+// without it: into the temporary folder when it lies on the same disk, else to fallback (a path
+// in the kit's own folder, which the next run removes). False with the reason kept when neither
+// rename works (natively always: there is no need).
+bool MoveAside(const std::string& path, const std::string& fallback);
+
+// ---- Locking --------------------------------------------------------------------------------
+
+// An exclusive lock on a folder for the whole of one run: a lock file held open, by flock
+// natively and without sharing on Windows. The system lets go of it when the process ends,
+// however it ends, so a file left by a killed run is simply taken over.
+class Lock {
+ public:
+  enum Result { kTaken, kHeldByAnother, kFailed };
+  Lock() = default;
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+  ~Lock() { Release(); }
+
+  // Takes the lock file at path (made when missing; a link or anything but a file there is
+  // refused) and writes holder into it (a line that names this run, at most 200 bytes of it).
+  // kHeldByAnother: another running process holds it, and other tells which (its holder line, at
+  // most 200 bytes, or empty when it has not written it yet). kFailed: LastError() tells why.
+  Result Take(const std::string& path, const std::string& holder, std::string& other);
+  // Removes the lock file and lets go; nothing when not held.
+  void Release();
+
+ private:
+  std::string path_;
+  long long handle_ = -1;  // the file descriptor, or the Windows handle's value
+};
+
+// ---- Names ----------------------------------------------------------------------------------
+
 // The absolute path of path, links resolved where the system does so (natively, for a path that
 // exists); empty when it cannot be told.
 std::string FullPath(const std::string& path);
+// The folder of the running program ("." when it cannot be told).
+std::string ProgramFolder();
+// The number of this process, for naming a run.
+unsigned long ProcessId();
 
-// path joined with a relative name by the platform's separator ('/' works on both).
+// path joined with a relative name by '/' (which works on both systems), or by nothing when the
+// folder ends in a separator already.
 std::string Join(const std::string& folder, const std::string& name);
-// The folder part of a path ("." when it has none).
+// The folder part of a path ("." when it has none, "/" for a file at the root).
 std::string FolderOf(const std::string& path);
 
 }  // namespace files

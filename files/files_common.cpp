@@ -47,6 +47,8 @@ std::string Explain(const std::string& name, FileState state) {
   return name + " " + Describe(state);
 }
 
+std::string LastError() { return ErrorText(LastErrorNumber()); }
+
 bool ReadAll(const std::string& path, std::string& bytes) {
   InputFile in;
   if (in.Open(path, true) != FileState::kFile) return false;

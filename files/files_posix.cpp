@@ -1,21 +1,53 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <ext/stdio_filebuf.h>
 
-#include "ai_settings.h"
 #include "files.h"
-#include "settings_platform.h"
 
 namespace files {
 
 namespace {
+
+// The reason of the last failed operation, read where it failed.
+int saved_error = 0;
+
+// Keeps errno for LastError() and returns false, so that a failing branch reads
+// `return Failed();`.
+bool Failed() {
+  saved_error = errno;
+  return false;
+}
+
+// Keeps errno and closes a descriptor that the failed step had opened.
+bool FailedClosing(int fd) {
+  Failed();
+  close(fd);
+  return false;
+}
+
+Entry FromStat(const struct stat& info) {
+  Entry entry;
+  if (S_ISLNK(info.st_mode)) {
+    entry.kind = Kind::kLink;
+  } else if (S_ISREG(info.st_mode)) {
+    entry.kind = Kind::kFile;
+    entry.size = static_cast<std::uint64_t>(info.st_size);
+  } else if (S_ISDIR(info.st_mode)) {
+    entry.kind = Kind::kFolder;
+  } else {
+    entry.kind = Kind::kOther;
+  }
+  return entry;
+}
 
 FileState FromError(int error) {
   switch (error) {
@@ -42,7 +74,27 @@ FileState FromMode(mode_t mode) {
 
 }  // namespace
 
-FileState Inspect(const std::string& named) {
+unsigned long LastErrorNumber() { return static_cast<unsigned long>(saved_error); }
+
+Entry Inspect(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return Entry();
+  return FromStat(info);
+}
+
+Entry InspectFollowing(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return Entry();
+  return FromStat(info);
+}
+
+bool SameEntry(const std::string& a, const std::string& b) {
+  struct stat x, y;
+  return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+         x.st_ino == y.st_ino;
+}
+
+FileState ReadState(const std::string& named) {
   const std::string& path = Resolved(named);
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return FromError(errno);
@@ -58,7 +110,7 @@ FileState InputFile::Open(const std::string& named, bool) {
   // The kind first, from the name alone; then an open that cannot wait for a pipe's writer, and
   // the kind again of what was opened, in case the name changed hands in between.
   const std::string& path = Resolved(named);
-  state_ = Inspect(path);
+  state_ = ReadState(path);
   if (state_ != FileState::kFile) return state_;
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return state_ = FromError(errno);
@@ -87,7 +139,9 @@ bool IsWritableFolder(const std::string& path) {
   return IsDirectory(path) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
-bool IsWritableFile(const std::string& path) { return !IsExistingFileReadOnly(path.c_str()); }
+bool IsWritableFile(const std::string& path) {
+  return access(path.c_str(), F_OK) != 0 || access(path.c_str(), W_OK) == 0 || Failed();
+}
 
 bool IsMarkedReadOnly(const std::string& path) {
   struct stat info;
@@ -112,12 +166,6 @@ long long SecondsSinceWritten(const std::string& path) {
   if (stat(path.c_str(), &info) != 0) return -1;
   const time_t now = time(nullptr);
   return now >= info.st_mtime ? static_cast<long long>(now - info.st_mtime) : 0;
-}
-
-bool SaveSettings(const std::string& path, SaveFailure& failure) {
-  const bool saved = SaveSettingsFile(path.c_str());
-  failure = LastSaveFailure();
-  return saved;
 }
 
 unsigned long ReadError(const std::string& path) {
@@ -194,5 +242,252 @@ std::string CopyStandardInput(std::string& problem) {
   }
   return "/proc/self/fd/" + std::to_string(fd);
 }
+
+// ---- Writing ----
+
+namespace {
+
+unsigned g_temporary_count = 0;
+
+// The folder that holds path by '/' alone ("." for a bare name): natively a backslash is part of
+// a name.
+std::string SlashFolderOf(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The file a save really replaces: a settings file that is a symbolic link (to a mod's file, say)
+// stays a link, and the file it leads to gets the new text, in that file's own folder. A link to
+// nowhere leads to the name a new file takes; too many links in a row are left as they are.
+std::string ThroughLinks(const std::string& target) {
+  std::string path = target;
+  for (int hops = 0; hops < 40; ++hops) {
+    char buffer[4096];
+    const ssize_t length = readlink(path.c_str(), buffer, sizeof(buffer) - 1);
+    if (length <= 0) return path;
+    const std::string link(buffer, static_cast<std::size_t>(length));
+    path = link[0] == '/' ? link : SlashFolderOf(path) + "/" + link;
+  }
+  return target;
+}
+
+bool WriteAllTo(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return Failed();
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Flushes the entries of the folder that holds path, so that a rename in it survives a power
+// cut. The rename is done whatever this reports.
+void SyncFolderOf(const std::string& path) {
+  const int fd = open(SlashFolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+}
+
+// Opens a new file of this replace's own beside target; -1 when none could be made.
+int OpenTemporary(const std::string& target, const std::string& fixed, std::string& name) {
+  if (!fixed.empty()) {
+    name = fixed;
+    struct stat left;
+    if (lstat(name.c_str(), &left) == 0 && !S_ISDIR(left.st_mode)) unlink(name.c_str());
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) Failed();
+    return fd;
+  }
+  for (int tries = 0; tries < kTemporaryNameTries; ++tries) {
+    name = target + "." + std::to_string(getpid()) + "-" + std::to_string(g_temporary_count++) +
+           ".saving";
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    Failed();
+    if (errno != EEXIST) break;
+  }
+  return -1;
+}
+
+// The old file's owner, group and permission bits go with the new file, as far as this process
+// may set them: a save run as root leaves the player's file the player's.
+void CarryOver(const std::string& old_file, int new_file) {
+  struct stat old_info;
+  if (stat(old_file.c_str(), &old_info) != 0) return;
+  struct stat new_info;
+  if (fstat(new_file, &new_info) == 0 &&
+      (new_info.st_uid != old_info.st_uid || new_info.st_gid != old_info.st_gid)) {
+    if (fchown(new_file, old_info.st_uid, old_info.st_gid) != 0) {
+      // Not allowed to give the file away: keep at least the group, where this user is in it.
+      (void)fchown(new_file, static_cast<uid_t>(-1), old_info.st_gid);
+    }
+  }
+  fchmod(new_file, old_info.st_mode & 07777);
+}
+
+}  // namespace
+
+ReplaceStep Replace(const std::string& path, const std::string& bytes,
+                    const std::string& temporary) {
+  const bool fixed = !temporary.empty();
+  const std::string target = fixed ? path : ThroughLinks(path);
+  std::string name;
+  const int fd = OpenTemporary(target, temporary, name);
+  if (fd < 0) return ReplaceStep::kTemporaryFile;
+  ReplaceStep failed = ReplaceStep::kDone;
+  if (!WriteAllTo(fd, bytes.data(), bytes.size())) {
+    failed = ReplaceStep::kWrite;
+  } else if (fsync(fd) != 0) {
+    failed = ReplaceStep::kFlush;
+    Failed();
+  }
+  if (failed == ReplaceStep::kDone && !fixed) CarryOver(target, fd);
+  if (close(fd) != 0 && failed == ReplaceStep::kDone) {
+    failed = ReplaceStep::kWrite;  // a network disk may report a lost write only here
+    Failed();
+  }
+  if (failed == ReplaceStep::kDone && std::rename(name.c_str(), target.c_str()) != 0) {
+    failed = ReplaceStep::kReplace;
+    Failed();
+  }
+  if (failed != ReplaceStep::kDone) {
+    unlink(name.c_str());
+    return failed;
+  }
+  SyncFolderOf(target);
+  return ReplaceStep::kDone;
+}
+
+bool Copy(const std::string& from, const std::string& to) {
+  const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return Failed();
+  struct stat info;
+  const bool inspected = fstat(in, &info) == 0;
+  if (!inspected || !S_ISREG(info.st_mode)) {
+    if (inspected) errno = EINVAL;  // not a file
+    return FailedClosing(in);
+  }
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (out < 0) return FailedClosing(in);
+  std::vector<char> buffer(64 * 1024);
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = read(in, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = Failed();
+    if (got <= 0) break;
+    if (!WriteAllTo(out, buffer.data(), static_cast<std::size_t>(got))) {
+      ok = false;
+      break;
+    }
+  }
+  const struct timespec times[2] = {info.st_atim, info.st_mtim};
+  if (ok &&
+      (fchmod(out, info.st_mode & 07777) != 0 || futimens(out, times) != 0 || fsync(out) != 0)) {
+    ok = Failed();
+  }
+  close(in);
+  if (close(out) != 0 && ok) ok = Failed();
+  if (!ok) unlink(to.c_str());  // the partial copy goes; the reason is kept already
+  return ok;
+}
+
+bool Move(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 || Failed();
+}
+
+bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0755) == 0 || Failed(); }
+
+bool RemoveEmptyFolder(const std::string& path) { return rmdir(path.c_str()) == 0 || Failed(); }
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || Failed(); }
+
+bool MakeWritable(const std::string&) { return true; }
+
+bool HeldOpen(const std::string&) { return false; }
+
+bool IsRunningProgram(const std::string&) { return false; }
+
+bool MoveAside(const std::string&, const std::string&) {
+  errno = ENOTSUP;
+  return Failed();
+}
+
+// ---- Locking ----
+
+Lock::Result Lock::Take(const std::string& path, const std::string& holder, std::string& other) {
+  Release();
+  // A run that ends removes its lock file: one opened just before that is locked in vain, so
+  // the lock holds only while the file locked is the one at path.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      Failed();
+      return kFailed;
+    }
+    struct stat opened;
+    const bool inspected = fstat(fd, &opened) == 0;
+    if (!inspected || !S_ISREG(opened.st_mode)) {
+      if (inspected) errno = EINVAL;  // not a file
+      FailedClosing(fd);
+      return kFailed;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const bool held = errno == EWOULDBLOCK;
+      if (!held) Failed();
+      if (held) {
+        char text[201];
+        const ssize_t got = pread(fd, text, sizeof(text) - 1, 0);
+        other.assign(text, got > 0 ? static_cast<std::size_t>(got) : 0);
+      }
+      close(fd);
+      return held ? kHeldByAnother : kFailed;
+    }
+    struct stat now;
+    if (lstat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev &&
+        now.st_ino == opened.st_ino) {
+      const std::string line = holder.substr(0, 200);
+      if (ftruncate(fd, 0) != 0 ||
+          pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())) {
+        FailedClosing(fd);
+        return kFailed;
+      }
+      path_ = path;
+      handle_ = fd;
+      return kTaken;
+    }
+    close(fd);
+  }
+  errno = EAGAIN;
+  Failed();
+  return kFailed;
+}
+
+void Lock::Release() {
+  if (handle_ < 0) return;
+  // Removed while still held, so that no other run locks the file on its way out.
+  unlink(path_.c_str());
+  close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+// ---- Names ----
+
+std::string ProgramFolder() {
+  std::vector<char> buffer(4096);
+  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (length <= 0) return ".";
+  return FolderOf(std::string(buffer.data(), static_cast<std::size_t>(length)));
+}
+
+unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
 
 }  // namespace files

@@ -1,4 +1,3 @@
-#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -8,14 +7,50 @@
 #include <fstream>
 #include <vector>
 
-#include "ai_settings.h"
 #include "files.h"
-#include "settings_platform.h"
-#include "text.h"
 
 namespace files {
 
 namespace {
+
+// The reason of the last failed operation, read where it failed.
+DWORD saved_error = 0;
+
+// Keeps GetLastError() for LastError() and returns false.
+bool Failed() {
+  saved_error = GetLastError();
+  return false;
+}
+
+// Keeps the given reason (read before a clean-up call could change it) and returns false.
+bool FailedWith(DWORD error) {
+  saved_error = error;
+  return false;
+}
+
+// UTF-8 to the wide text of the system's calls, and back.
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+  if (size > 0) {
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], size);
+  }
+  return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], size,
+                        nullptr, nullptr);
+  }
+  return utf8;
+}
 
 FileState FromError(DWORD error) {
   switch (error) {
@@ -60,9 +95,67 @@ void RemoveTemporaryFiles() {
 
 }  // namespace
 
-FileState Inspect(const std::string& named) {
+unsigned long LastErrorNumber() { return saved_error; }
+
+Entry Inspect(const std::string& path) {
+  Entry entry;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return entry;
+  const DWORD attributes = data.dwFileAttributes;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    entry.kind = Kind::kLink;
+  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    entry.kind = Kind::kFolder;
+  } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+    entry.kind = Kind::kOther;
+  } else {
+    entry.kind = Kind::kFile;
+    entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+  return entry;
+}
+
+Entry InspectFollowing(const std::string& path) {
+  Entry entry = Inspect(path);
+  if (!entry.is_link()) return entry;
+  // Opening the path follows the link to what it leads to.
+  const HANDLE handle =
+      CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Entry();
+  BY_HANDLE_FILE_INFORMATION info = {};
+  const BOOL ok = GetFileInformationByHandle(handle, &info);
+  CloseHandle(handle);
+  if (!ok) return Entry();
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    entry.kind = Kind::kFolder;
+  } else {
+    entry.kind = Kind::kFile;
+    entry.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  }
+  return entry;
+}
+
+bool SameEntry(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION info[2] = {};
+  const std::string paths[2] = {a, b};
+  for (int i = 0; i < 2; ++i) {
+    const HANDLE handle = CreateFileW(Wide(paths[i]).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const BOOL ok = GetFileInformationByHandle(handle, &info[i]);
+    CloseHandle(handle);
+    if (!ok) return false;
+  }
+  return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+         info[0].nFileIndexHigh == info[1].nFileIndexHigh &&
+         info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+FileState ReadState(const std::string& named) {
   const std::string& path = Resolved(named);
-  const std::wstring wide = text::Widen(path);
+  const std::wstring wide = Wide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FromError(GetLastError());
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileState::kFolder;
@@ -75,9 +168,9 @@ InputFile::~InputFile() = default;
 
 FileState InputFile::Open(const std::string& named, bool binary) {
   const std::string& path = Resolved(named);
-  state_ = Inspect(path);
+  state_ = ReadState(path);
   if (state_ != FileState::kFile) return state_;
-  const std::wstring wide = text::Widen(path);
+  const std::wstring wide = Wide(path);
   if (OpenedState(wide, size_) != FileState::kFile) return state_ = FileState::kNotAFile;
   std::unique_ptr<std::filebuf> buffer(new std::filebuf);
   if (buffer->open(wide.c_str(), binary ? std::ios::in | std::ios::binary : std::ios::in) ==
@@ -129,23 +222,23 @@ std::string CopyStandardInput(std::string& problem) {
                           : "cannot copy standard input into a temporary file";
     return std::string();
   }
-  return text::Narrow(name);
+  return Narrow(name);
 }
 
 bool IsDirectory(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(text::Widen(path).c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool Exists(const std::string& path) {
-  return GetFileAttributesW(text::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsWritableFolder(const std::string& path) {
   if (!IsDirectory(path)) return false;
   // Opening the folder itself asks the system's access check for the rights a save uses (add a
   // file, remove one) without making anything.
-  const HANDLE folder = CreateFileW(text::Widen(path).c_str(), FILE_ADD_FILE | FILE_DELETE_CHILD,
+  const HANDLE folder = CreateFileW(Wide(path).c_str(), FILE_ADD_FILE | FILE_DELETE_CHILD,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return false;
@@ -153,30 +246,47 @@ bool IsWritableFolder(const std::string& path) {
   return true;
 }
 
+namespace {
+
+// How often, and how far apart, a write or a replace is tried again while another program has
+// the file open or is replacing it itself: about two seconds in all.
+const int kReplaceTries = 100;
+const DWORD kReplacePause = 20;
+
+}  // namespace
+
 bool IsWritableFile(const std::string& path) {
-  const std::wstring wide = text::Widen(path);
+  const std::wstring wide = Wide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
-  // Opening for writing without truncating, as the settings code's own test does.
-  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
+  // Windows refuses to replace a read-only file; Wine's rename would not, so ask ourselves.
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return FailedWith(ERROR_ACCESS_DENIED);
+  // Opening for writing without truncating tells whether access rights or another program's
+  // sharing mode would let us write it. Another editor replacing the file holds it without
+  // sharing for a moment only: that is waited out like a replace.
+  for (int tries = 1;; ++tries) {
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return true;
+    }
+    if (GetLastError() != ERROR_SHARING_VIOLATION || tries >= kReplaceTries) return Failed();
+    Sleep(kReplacePause);
+  }
 }
 
 bool IsMarkedReadOnly(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(text::Widen(path).c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 bool ListFolder(const std::string& folder, std::size_t limit, std::vector<std::string>& names) {
   WIN32_FIND_DATAW data;
-  const HANDLE search = FindFirstFileW(text::Widen(Join(folder, "*")).c_str(), &data);
+  const HANDLE search = FindFirstFileW(Wide(Join(folder, "*")).c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
-    const std::string name = text::Narrow(data.cFileName);
+    const std::string name = Narrow(data.cFileName);
     if (name == "." || name == "..") continue;
     if (names.size() >= limit) break;
     names.push_back(name);
@@ -187,7 +297,7 @@ bool ListFolder(const std::string& folder, std::size_t limit, std::vector<std::s
 
 long long SecondsSinceWritten(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(text::Widen(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return -1;
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   const auto ticks = [](const FILETIME& t) {
@@ -197,43 +307,20 @@ long long SecondsSinceWritten(const std::string& path) {
   return current >= written ? static_cast<long long>((current - written) / 10000000ull) : 0;
 }
 
-namespace {
-
-// The name in the ANSI code page when every character maps back unchanged; else empty.
-std::string Ansi(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  BOOL lossy = FALSE;
-  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0,
-                                       nullptr, &lossy);
-  if (size <= 0 || lossy) return std::string();
-  std::string narrow(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, &narrow[0], size, nullptr,
-                      &lossy);
-  narrow.resize(static_cast<std::size_t>(size - 1));
-  return lossy ? std::string() : narrow;
-}
-
-std::wstring BaseName(const std::wstring& path) {
-  const std::wstring::size_type slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 std::string FullPath(const std::string& path) {
-  const std::wstring wide = text::Widen(path);
+  const std::wstring wide = Wide(path);
   const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (size == 0 || size > 32768) return std::string();
   std::vector<wchar_t> full(size + 1);
   const DWORD length = GetFullPathNameW(wide.c_str(), size + 1, full.data(), nullptr);
   if (length == 0 || length > size) return std::string();
-  return text::Narrow(std::wstring(full.data(), length));
+  return Narrow(std::wstring(full.data(), length));
 }
 
 unsigned long ReadError(const std::string& path) {
   const HANDLE file =
-      CreateFileW(text::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
   CloseHandle(file);
   return 0;
@@ -245,7 +332,7 @@ std::string ErrorText(unsigned long error) {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string words;
-  if (length > 0 && buffer != nullptr) words = text::Narrow(std::wstring(buffer, length));
+  if (length > 0 && buffer != nullptr) words = Narrow(std::wstring(buffer, length));
   if (buffer != nullptr) LocalFree(buffer);
   // The system's sentence ends in a full stop and a line end; the number follows it here.
   while (!words.empty() && (words.back() == '\r' || words.back() == '\n' || words.back() == ' ' ||
@@ -256,35 +343,307 @@ std::string ErrorText(unsigned long error) {
   return words + " (error " + std::to_string(error) + ")";
 }
 
-bool SaveSettings(const std::string& path, SaveFailure& failure) {
-  const std::wstring wide = text::Widen(path);
-  const std::wstring folder = text::Widen(FolderOf(path));
-  std::wstring base = BaseName(wide);
-  std::string narrow = Ansi(base);
-  if (narrow.empty()) {
-    // A name outside the code page: its short name, when the volume keeps them.
-    std::vector<wchar_t> short_name(32768);
-    const DWORD length =
-        GetShortPathNameW(wide.c_str(), short_name.data(), static_cast<DWORD>(short_name.size()));
-    if (length > 0 && length < short_name.size()) {
-      narrow = Ansi(BaseName(std::wstring(short_name.data(), length)));
+// ---- Writing ----
+
+namespace {
+
+unsigned g_name_count = 0;
+
+// The attributes a player may have set on a file that a new file can take over.
+const DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Gives the new file the old one's attributes and access rules (its discretionary access list),
+// as ReplaceFileW would. What cannot be carried over (no right to read or set the access list)
+// is left as the folder gives it, as ReplaceFileW does with REPLACEFILE_IGNORE_MERGE_ERRORS.
+void CarryOver(const std::wstring& old_file, DWORD old_attributes, const std::wstring& new_file) {
+  const DWORD kept = old_attributes & kKeptAttributes;
+  SetFileAttributesW(new_file.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+  DWORD size = 0;
+  GetFileSecurityW(old_file.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+  if (size == 0) return;
+  std::vector<char> descriptor(size);
+  if (GetFileSecurityW(old_file.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), size,
+                       &size)) {
+    SetFileSecurityW(new_file.c_str(), DACL_SECURITY_INFORMATION, descriptor.data());
+  }
+}
+
+// Failures after which both files are as they were and a later try may succeed: another program
+// has the file open without sharing its deletion, or is replacing it at this moment.
+bool Passing(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_LOCK_VIOLATION || error == ERROR_ALREADY_EXISTS ||
+         error == ERROR_FILE_EXISTS;
+}
+
+// Makes the new file of a replace beside target: at the fixed name, or at the first fresh name of
+// this process that is free. INVALID_HANDLE_VALUE, the reason kept, when none could be made.
+HANDLE CreateTemporary(const std::wstring& target, const std::string& fixed, std::wstring& name) {
+  if (!fixed.empty()) {
+    name = Wide(fixed);
+    DeleteFileW(name.c_str());  // left by a stopped run
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) Failed();
+    return file;
+  }
+  for (int tries = 0; tries < kTemporaryNameTries; ++tries) {
+    name = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(g_name_count++) + L".saving";
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    Failed();
+    // A file or a folder of that name is there (a folder may answer "access denied").
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
+        error != ERROR_ACCESS_DENIED) {
+      break;
     }
   }
-  wchar_t previous[MAX_PATH * 4];
-  const bool have_previous = _wgetcwd(previous, sizeof(previous) / sizeof(previous[0])) != nullptr;
-  failure = SaveFailure();
-  if (narrow.empty() || _wchdir(folder.c_str()) != 0) {
-    // The folder cannot be entered (it is missing), or the name has no form the settings code
-    // can open: no file for the new text can be made, as the settings code would put it.
-    failure.step = SaveStep::kTemporaryFile;
-    failure.system_error = narrow.empty() ? ERROR_INVALID_NAME : GetLastError();
-    ReportError(kSaveError);
+  return INVALID_HANDLE_VALUE;
+}
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const DWORD chunk = static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file, data, chunk, &written, nullptr)) return Failed();
+    if (written == 0) return FailedWith(ERROR_HANDLE_DISK_FULL);
+    data += written;
+    left -= written;
+  }
+  return true;
+}
+
+// Puts source in target's place in one step. ReplaceFileW would keep the attributes too, but it
+// is no single step: it moves the old file away before the new one takes its name (its failure
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT leaves no file of that name at all), so that another program
+// may find no file in between, and two editors replacing at once make each other fail. The old
+// file's attributes and access list go to the new file first, and the rename is one step.
+bool RenameOver(const std::wstring& source, const std::wstring& target) {
+  for (int tries = 0; tries < kReplaceTries; ++tries) {
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    DWORD flags = MOVEFILE_WRITE_THROUGH;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      CarryOver(target, attributes, source);
+      flags |= MOVEFILE_REPLACE_EXISTING;
+    }
+    // Without a file to replace, without "replace existing" either: a file that another program
+    // puts there in the meantime is replaced, its attributes kept, on the next round.
+    if (MoveFileExW(source.c_str(), target.c_str(), flags)) return true;
+    const DWORD error = GetLastError();
+    if (!Passing(error) || GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      return FailedWith(error);
+    }
+    Sleep(kReplacePause);
+  }
+  return Failed();
+}
+
+}  // namespace
+
+ReplaceStep Replace(const std::string& path, const std::string& bytes,
+                    const std::string& temporary) {
+  const bool fixed = !temporary.empty();
+  const std::wstring target = Wide(path);
+  std::wstring name;
+  const HANDLE file = CreateTemporary(target, temporary, name);
+  if (file == INVALID_HANDLE_VALUE) return ReplaceStep::kTemporaryFile;
+  ReplaceStep failed = ReplaceStep::kDone;
+  if (!WriteAll(file, bytes)) {
+    failed = ReplaceStep::kWrite;
+  } else if (!FlushFileBuffers(file)) {
+    failed = ReplaceStep::kFlush;
+    Failed();
+  }
+  if (!CloseHandle(file) && failed == ReplaceStep::kDone) {
+    failed = ReplaceStep::kWrite;
+    Failed();
+  }
+  if (failed == ReplaceStep::kDone) {
+    const bool replaced = fixed ? MoveFileExW(name.c_str(), target.c_str(),
+                                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+                                      Failed()
+                                : RenameOver(name, target);
+    if (!replaced) failed = ReplaceStep::kReplace;
+  }
+  if (failed != ReplaceStep::kDone) DeleteFileW(name.c_str());
+  return failed;
+}
+
+namespace {
+
+bool Flush(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const BOOL ok = FlushFileBuffers(file);
+  CloseHandle(file);
+  return ok;
+}
+
+// Removes a file whatever its read-only mark: the clean-up after a failed copy.
+void RemoveAnyway(const std::wstring& path) {
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(path.c_str());
+}
+
+}  // namespace
+
+bool Copy(const std::string& from, const std::string& to) {
+  const std::wstring target = Wide(to);
+  // CopyFile keeps the time of the last write and the attributes.
+  if (!CopyFileW(Wide(from).c_str(), target.c_str(), TRUE)) {
+    const DWORD error = GetLastError();
+    // A copy that failed partway (a full disk) may leave its start behind: it goes, unless the
+    // copy failed because something was there already.
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) RemoveAnyway(target);
+    return FailedWith(error);
+  }
+  // A kit unpacked from a read-only medium has read-only files: the kit's copies must stay
+  // replaceable and removable.
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  bool ok = attributes != INVALID_FILE_ATTRIBUTES || Failed();
+  if (ok && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+      !SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    ok = Failed();
+  }
+  if (ok && !Flush(target)) ok = Failed();
+  if (!ok) RemoveAnyway(target);
+  return ok;
+}
+
+bool Move(const std::string& from, const std::string& to) {
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+         Failed();
+}
+
+bool MakeFolder(const std::string& path) {
+  return CreateDirectoryW(Wide(path).c_str(), nullptr) || Failed();
+}
+
+bool RemoveEmptyFolder(const std::string& path) {
+  return RemoveDirectoryW(Wide(path).c_str()) || Failed();
+}
+
+bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) || Failed(); }
+
+bool MakeWritable(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Failed();
+  if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
+  return SetFileAttributesW(Wide(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) || Failed();
+}
+
+bool HeldOpen(const std::string& path) {
+  // A loaded library, or a file opened without sharing, cannot be opened for writing: the
+  // system answers with a sharing violation. Opening changes nothing in the file.
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
     return false;
   }
-  const bool saved = SaveSettingsFile(narrow.c_str());
-  failure = LastSaveFailure();
-  if (have_previous) _wchdir(previous);
-  return saved;
+  const DWORD error = GetLastError();
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
+
+namespace {
+
+std::wstring ProgramFile() {
+  std::vector<wchar_t> buffer(32768);
+  const DWORD length =
+      GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (length == 0 || length >= buffer.size()) return std::wstring();
+  return std::wstring(buffer.data(), length);
+}
+
+}  // namespace
+
+bool IsRunningProgram(const std::string& path) {
+  const std::wstring program = ProgramFile();
+  return !program.empty() && SameEntry(path, Narrow(program));
+}
+
+bool MoveAside(const std::string& path, const std::string& fallback) {
+  // A running program's file may be renamed though not removed. In the temporary folder it
+  // leaves the game folder as the kit's own aiconfig would; the system's clean-up of that
+  // folder removes it later.
+  wchar_t temporary[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+  if (length > 0 && length <= MAX_PATH) {
+    const std::wstring aside = std::wstring(temporary, length) + L"aiconfig-replaced-" +
+                               std::to_wstring(GetCurrentProcessId()) + L"-" +
+                               std::to_wstring(GetTickCount()) + L".exe";
+    if (MoveFileExW(Wide(path).c_str(), aside.c_str(), 0)) return true;
+  }
+  // Another disk: beside the record, where the next run removes it.
+  return MoveFileExW(Wide(path).c_str(), Wide(fallback).c_str(), MOVEFILE_REPLACE_EXISTING) ||
+         Failed();
+}
+
+// ---- Locking ----
+
+Lock::Result Lock::Take(const std::string& path, const std::string& holder, std::string& other) {
+  Release();
+  // Held open without sharing but for reading (so that another run can name this one), and
+  // removed by the system when its handle closes, however the process ends.
+  const HANDLE file =
+      CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) {
+      FailedWith(error);
+      return kFailed;
+    }
+    const HANDLE held = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED) {
+      FailedWith(error);  // not a lock of another run: the user may not write there
+      return kFailed;
+    }
+    if (held != INVALID_HANDLE_VALUE) {
+      char text[201];
+      DWORD got = 0;
+      if (ReadFile(held, text, sizeof(text) - 1, &got, nullptr)) other.assign(text, got);
+      CloseHandle(held);
+    }
+    return kHeldByAnother;
+  }
+  const std::string line = holder.substr(0, 200);
+  DWORD written = 0;
+  if (!SetEndOfFile(file) ||
+      !WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) {
+    Failed();
+    CloseHandle(file);
+    return kFailed;
+  }
+  path_ = path;
+  handle_ = static_cast<long long>(reinterpret_cast<intptr_t>(file));
+  return kTaken;
+}
+
+void Lock::Release() {
+  if (handle_ < 0) return;
+  CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle_)));
+  handle_ = -1;
+}
+
+// ---- Names ----
+
+std::string ProgramFolder() {
+  const std::wstring program = ProgramFile();
+  return program.empty() ? "." : FolderOf(Narrow(program));
+}
+
+unsigned long ProcessId() { return GetCurrentProcessId(); }
 
 }  // namespace files

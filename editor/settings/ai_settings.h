@@ -53,7 +53,9 @@ class SettingsRegistry {
 // Load every registered record from the file; false only when the file cannot be opened.
 bool LoadSettingsFile(const char* path);
 // Write every registered record to the file, its lines ending in CR LF on every platform; false
-// when the file was not replaced.
+// when the file was not replaced. The path is UTF-8 text (files.h); the file is replaced through
+// a flushed temporary beside it, as files::Replace does for a save: attributes kept, a link
+// stays a link, leftover temporaries skipped.
 bool SaveSettingsFile(const char* path);
 
 // Start-up calls this with false when it could not make the program's folder the working

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "ai_settings.h"
-#include "settings_platform.h"
+#include "error_report.h"
+#include "files.h"
 
 const char* const kLoadOpenError = "File error!\nUsing default settings now.";
 const char* const kLoadSyntaxError = "Invalid file syntax!\nUsing default settings now.";
@@ -14,40 +15,34 @@ namespace {
 bool g_settings_folder_entered = true;
 SaveFailure g_last_save;
 
-// Notes why a save failed (before the clean-up can change the system's error number), closes and
-// removes its file of new text when it made one, and shows the editor's message.
-bool SaveFailed(SaveStep step, const std::string& temporary, std::ofstream* open = nullptr) {
+// Notes why a save failed (the file layer kept the system's error number where it failed) and
+// shows the editor's message.
+bool SaveFailed(SaveStep step) {
   g_last_save.step = step;
-  g_last_save.system_error = step == SaveStep::kFolderNotEntered ? 0 : LastSystemError();
-  if (open != nullptr) open->close();  // Windows removes no file that is still open
-  if (!temporary.empty()) RemoveFileQuietly(temporary.c_str());
+  g_last_save.system_error = step == SaveStep::kFolderNotEntered ? 0 : files::LastErrorNumber();
   ReportError(kSaveError);
   return false;
 }
 
-#ifndef _WIN32
-// Settings files end their lines with CR LF on every system, as the editor writes them on
-// Windows, where text mode adds the CR. Text mode elsewhere writes a line feed as it is, so a
-// native save (aiconfig on Linux) puts the CR in front of each line feed here.
-class CrLfBuffer : public std::streambuf {
+// The text of a settings file, gathered whole before anything is written. Its lines end with
+// CR LF on every system, as the editor has always written them on Windows (where text mode added
+// the CR): the CR goes in front of each line feed here.
+class CrLfText : public std::streambuf {
  public:
-  explicit CrLfBuffer(std::streambuf* target) : target_(target) {}
+  explicit CrLfText(std::string& text) : text_(text) {}
 
  protected:
   int_type overflow(int_type c) override {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     const char character = traits_type::to_char_type(c);
-    if (character == '\n' && traits_type::eq_int_type(target_->sputc('\r'), traits_type::eof())) {
-      return traits_type::eof();
-    }
-    return target_->sputc(character);
+    if (character == '\n') text_ += '\r';
+    text_ += character;
+    return c;
   }
-  int sync() override { return target_->pubsync(); }
 
  private:
-  std::streambuf* target_;
+  std::string& text_;
 };
-#endif
 }  // namespace
 
 void SetSettingsFolderEntered(bool entered) { g_settings_folder_entered = entered; }
@@ -99,28 +94,25 @@ bool SaveSettingsFile(const char* path) {
   // another editor saving at the same time never leaves the player a file that is cut short,
   // mixed or empty.
   g_last_save = SaveFailure();
-  if (!g_settings_folder_entered) return SaveFailed(SaveStep::kFolderNotEntered, std::string());
-  if (IsExistingFileReadOnly(path)) return SaveFailed(SaveStep::kFileReadOnly, std::string());
-  const std::string temporary = CreateTemporaryBeside(path);
-  if (temporary.empty()) return SaveFailed(SaveStep::kTemporaryFile, std::string());
-  std::ofstream out(temporary.c_str());  // text mode: each line feed reaches the disk as CR LF
-  if (out.fail() || out.bad()) return SaveFailed(SaveStep::kTemporaryFile, temporary);
-#ifdef _WIN32
-  std::ostream& text = out;
-#else
-  CrLfBuffer cr_lf(out.rdbuf());
-  std::ostream text(&cr_lf);
-#endif
-  ClearSystemError();  // a failed write leaves its own number; none is stale from before
+  if (!g_settings_folder_entered) return SaveFailed(SaveStep::kFolderNotEntered);
+  if (!files::IsWritableFile(path)) return SaveFailed(SaveStep::kFileReadOnly);
+  std::string bytes;
+  CrLfText text_buffer(bytes);
+  std::ostream text(&text_buffer);
   for (std::size_t i = 0; i < SettingsRegistry::Count(); ++i) {
     SettingsRegistry::At(i)->WriteSection(text);
   }
-  text.flush();
-  const bool written = !text.fail() && !text.bad() && !out.fail() && !out.bad();
-  if (!written) return SaveFailed(SaveStep::kWrite, temporary, &out);
-  out.close();
-  if (out.fail()) return SaveFailed(SaveStep::kWrite, temporary);
-  if (!FlushFileToDisk(temporary.c_str())) return SaveFailed(SaveStep::kFlush, temporary);
-  if (!ReplaceFileWith(temporary.c_str(), path)) return SaveFailed(SaveStep::kReplace, temporary);
-  return true;
+  switch (files::Replace(path, bytes)) {
+    case files::ReplaceStep::kDone:
+      return true;
+    case files::ReplaceStep::kTemporaryFile:
+      return SaveFailed(SaveStep::kTemporaryFile);
+    case files::ReplaceStep::kWrite:
+      return SaveFailed(SaveStep::kWrite);
+    case files::ReplaceStep::kFlush:
+      return SaveFailed(SaveStep::kFlush);
+    case files::ReplaceStep::kReplace:
+      break;
+  }
+  return SaveFailed(SaveStep::kReplace);
 }

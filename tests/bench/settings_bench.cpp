@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "ai_settings.h"
-#include "settings_platform.h"
+#include "error_report.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "ai_settings.h"
 #include "check.h"
-#include "settings_platform.h"
+#include "error_report.h"
 
 namespace {
 void IgnoreMessage(const char*) {}

@@ -24,8 +24,8 @@
 #include <string>
 
 #include "ai_settings.h"
+#include "error_report.h"
 #include "save_race.h"
-#include "settings_platform.h"
 
 namespace {
 

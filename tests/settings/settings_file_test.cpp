@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "files.h"
 #include "settings_test_support.h"
 
 #ifdef _WIN32
@@ -243,7 +244,7 @@ TEST_F(SettingsFileTest, LeftoverTemporariesDoNotBlockASave) {
   const std::string process = std::to_string(getpid());
 #endif
   std::vector<std::string> leftovers = {path_ + ".saving"};
-  for (int count = 0; count < kTemporaryNameTries / 2; ++count)
+  for (int count = 0; count < files::kTemporaryNameTries / 2; ++count)
     leftovers.push_back(path_ + "." + process + "-" + std::to_string(count) + ".saving");
   for (std::size_t i = 0; i < leftovers.size(); ++i) {
     if (i % 2 == 0) {

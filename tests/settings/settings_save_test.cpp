@@ -2,7 +2,7 @@
 // new text reaches the disk before it takes the old file's place, a failed flush or replace is a
 // failed save that keeps the old file, and the player's attributes stay on the file. Natively
 // the test program's own fsync and rename stand in front of the C library's; on Windows the
-// program's import slots of FlushFileBuffers and MoveFileExA are pointed at hooks.
+// program's import slots of FlushFileBuffers and MoveFileExW are pointed at hooks.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,7 +32,7 @@ struct Hooks {
   std::vector<std::string> calls;
   bool fail_flush = false;
 #ifdef _WIN32
-  DWORD move_error = ERROR_SUCCESS;  // MoveFileExA fails with this; ERROR_SUCCESS: it does not
+  DWORD move_error = ERROR_SUCCESS;  // MoveFileExW fails with this; ERROR_SUCCESS: it does not
   int move_failures = 0;             // how many times; -1 for every time
 #endif
 };
@@ -44,7 +44,7 @@ void Record(const std::string& call) {
 
 #ifdef _WIN32
 using FlushFunction = BOOL(WINAPI*)(HANDLE);
-using MoveFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
+using MoveFunction = BOOL(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
 FlushFunction g_real_flush = nullptr;
 MoveFunction g_real_move = nullptr;
 
@@ -57,8 +57,10 @@ BOOL WINAPI FlushHook(HANDLE file) {
   return g_real_flush(file);
 }
 
-BOOL WINAPI MoveHook(LPCSTR from, LPCSTR to, DWORD flags) {
-  Record(std::string("move ") + to);
+BOOL WINAPI MoveHook(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  char narrow[4 * MAX_PATH] = "";
+  WideCharToMultiByte(CP_UTF8, 0, to, -1, narrow, sizeof narrow, nullptr, nullptr);
+  Record(std::string("move ") + narrow);
   if (g_hooks.move_error != ERROR_SUCCESS && g_hooks.move_failures != 0) {
     if (g_hooks.move_failures > 0) --g_hooks.move_failures;
     SetLastError(g_hooks.move_error);
@@ -100,7 +102,7 @@ bool InstallHooks() {
     g_real_flush = reinterpret_cast<FlushFunction>(
         HookImport("FlushFileBuffers", reinterpret_cast<void*>(&FlushHook)));
     g_real_move = reinterpret_cast<MoveFunction>(
-        HookImport("MoveFileExA", reinterpret_cast<void*>(&MoveHook)));
+        HookImport("MoveFileExW", reinterpret_cast<void*>(&MoveHook)));
   }
   return g_real_flush != nullptr && g_real_move != nullptr;
 }
@@ -146,7 +148,7 @@ class SaveTest : public SettingsTest {
  protected:
   void SetUp() override {
     SettingsTest::SetUp();
-    ASSERT_TRUE(InstallHooks()) << "the program imports no FlushFileBuffers or MoveFileExA";
+    ASSERT_TRUE(InstallHooks()) << "the program imports no FlushFileBuffers or MoveFileExW";
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name) {

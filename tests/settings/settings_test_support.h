@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ai_settings.h"
-#include "settings_platform.h"
+#include "error_report.h"
 #include "test_files.h"
 
 #ifndef _WIN32

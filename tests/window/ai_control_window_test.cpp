@@ -13,7 +13,7 @@
 // after windows.h, which it needs
 #include <commctrl.h>
 
-#include "settings_platform.h"
+#include "error_report.h"
 
 namespace {
 
