@@ -184,8 +184,9 @@ constexpr int kTemporaryNameTries = 100;
 // seconds.
 //
 // temporary given (a record of aiconfig's): that fixed name, whatever a stopped run left there
-// removed first (a file or a link, never what it leads to); the new file is made with mode 0644
-// and replaces the entry at path itself.
+// removed first (a file or a link, never what it leads to; a folder there fails the step); the
+// new file is made with mode 0644 and replaces the entry at path itself, in one try, nothing
+// carried over.
 ReplaceStep Replace(const std::string& path, const std::string& bytes,
                     const std::string& temporary = std::string());
 
