@@ -2,14 +2,7 @@
 
 #include <algorithm>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include "text.h"
-#else
-#include <dirent.h>
-#include <sys/stat.h>
-#endif
+#include "files.h"
 
 namespace any_case {
 
@@ -28,48 +21,16 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-#ifdef _WIN32
-
-bool EntryExists(const std::string& path) {
-  return GetFileAttributesW(text::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // The names in the folder that equal name but for letter case. A case-sensitive folder (as
-// under a compatibility layer on another system's disk) can hold several.
+// under a compatibility layer on another system's disk, or natively) can hold several.
 std::vector<std::string> Matches(const std::string& folder, const std::string& name) {
   std::vector<std::string> matches;
-  WIN32_FIND_DATAW data;
-  const HANDLE search =
-      FindFirstFileW(text::Widen(Join(folder.empty() ? "." : folder, "*")).c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE) return matches;
-  do {
-    const std::string entry_name = text::Narrow(data.cFileName);
+  files::ForEachName(folder, [&](const std::string& entry_name) {
     if (SameIgnoringCase(entry_name, name)) matches.push_back(entry_name);
-  } while (FindNextFileW(search, &data));
-  FindClose(search);
+    return true;
+  });
   return matches;
 }
-
-#else
-
-bool EntryExists(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0;
-}
-
-std::vector<std::string> Matches(const std::string& folder, const std::string& name) {
-  std::vector<std::string> matches;
-  if (DIR* listing = opendir(folder.empty() ? "." : folder.c_str())) {
-    while (const dirent* entry = readdir(listing)) {
-      const std::string entry_name = entry->d_name;
-      if (SameIgnoringCase(entry_name, name)) matches.push_back(entry_name);
-    }
-    closedir(listing);
-  }
-  return matches;
-}
-
-#endif
 
 Found FindOnDisk(const std::string& folder, const std::string& name) {
   Found found;
@@ -80,7 +41,7 @@ Found FindOnDisk(const std::string& folder, const std::string& name) {
   if (listed || matches.empty()) {
     // Also when the folder may not be listed but the entry is there (and, on a case-blind disk,
     // whatever its letter case, under the asked name).
-    if (listed || EntryExists(Join(folder, name))) found.name = name;
+    if (listed || files::Inspect(Join(folder, name)).exists()) found.name = name;
   } else {
     found.name = matches.front();
   }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <string>
@@ -79,6 +80,11 @@ bool IsWritableFile(const std::string& path);
 // belonging to someone else.
 bool IsMarkedReadOnly(const std::string& path);
 
+// Calls visit with each name in a folder ("" is the current folder), without "." and "..", in the
+// system's order, until visit returns false; the names are not kept, so a folder of any size
+// costs one name at a time. False, the reason kept, when the folder cannot be listed (on Windows
+// an empty listing is none).
+bool ForEachName(const std::string& folder, const std::function<bool(const std::string&)>& visit);
 // The names in a folder (without "." and ".."), at most limit of them; false when it cannot be
 // listed.
 bool ListFolder(const std::string& folder, std::size_t limit, std::vector<std::string>& names);

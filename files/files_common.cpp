@@ -47,6 +47,14 @@ std::string Explain(const std::string& name, FileState state) {
   return name + " " + Describe(state);
 }
 
+bool ListFolder(const std::string& folder, std::size_t limit, std::vector<std::string>& names) {
+  return ForEachName(folder, [&](const std::string& name) {
+    if (names.size() >= limit) return false;
+    names.push_back(name);
+    return true;
+  });
+}
+
 std::string LastError() { return ErrorText(LastErrorNumber()); }
 
 bool ReadAll(const std::string& path, std::string& bytes) {

@@ -284,14 +284,13 @@ bool IsMarkedReadOnly(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && (info.st_mode & 0222) == 0;
 }
 
-bool ListFolder(const std::string& folder, std::size_t limit, std::vector<std::string>& names) {
-  DIR* listing = opendir(folder.c_str());
-  if (listing == nullptr) return false;
+bool ForEachName(const std::string& folder, const std::function<bool(const std::string&)>& visit) {
+  DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return Failed();
   while (const dirent* entry = readdir(listing)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (names.size() >= limit) break;
-    names.push_back(name);
+    if (!visit(name)) break;
   }
   closedir(listing);
   return true;

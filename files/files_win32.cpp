@@ -428,15 +428,15 @@ bool IsMarkedReadOnly(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-bool ListFolder(const std::string& folder, std::size_t limit, std::vector<std::string>& names) {
+bool ForEachName(const std::string& folder, const std::function<bool(const std::string&)>& visit) {
   WIN32_FIND_DATAW data;
-  const HANDLE search = FindFirstFileW(Wide(Join(folder, "*")).c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  const HANDLE search =
+      FindFirstFileW(Wide(Join(folder.empty() ? "." : folder, "*")).c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND || Failed();
   do {
     const std::string name = Narrow(data.cFileName);
     if (name == "." || name == "..") continue;
-    if (names.size() >= limit) break;
-    names.push_back(name);
+    if (!visit(name)) break;
   } while (FindNextFileW(search, &data));
   FindClose(search);
   return true;

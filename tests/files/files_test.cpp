@@ -140,6 +140,25 @@ TEST_F(FilesTest, NothingWaitsForAPipesWriter) {
 }
 #endif
 
+TEST_F(FilesTest, ListingsStopAtTheirLimitAndFailOnAMissingFolder) {
+  for (const char* name : {"a", "b", "c"}) Write(Path(name), "x");
+  std::vector<std::string> names;
+  ASSERT_TRUE(files::ListFolder(folder_.generic_string(), 2, names));
+  EXPECT_EQ(names.size(), 2u);  // neither "." nor ".." among them
+  for (const std::string& name : names) EXPECT_TRUE(name == "a" || name == "b" || name == "c");
+  int visited = 0;
+  EXPECT_TRUE(files::ForEachName(folder_.generic_string(), [&](const std::string&) {
+    return ++visited < 1;  // stops after the first
+  }));
+  EXPECT_EQ(visited, 1);
+  EXPECT_FALSE(files::ForEachName(Path("missing"), [](const std::string&) { return true; }));
+#ifdef _WIN32
+  EXPECT_EQ(files::LastErrorNumber(), static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
+#else
+  EXPECT_EQ(files::LastErrorNumber(), static_cast<unsigned long>(ENOENT));
+#endif
+}
+
 TEST_F(FilesTest, ALockKeepsASecondTakerOutAndNamesTheHolder) {
   const std::string path = Path("lock");
   files::Lock first, second;
