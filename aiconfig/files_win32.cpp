@@ -11,7 +11,7 @@
 #include "ai_settings.h"
 #include "files.h"
 #include "settings_platform.h"
-#include "text.h"
+#include "base/text.h"
 
 namespace files {
 

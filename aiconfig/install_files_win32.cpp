@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "doctor.h"
+#include "doctor/doctor.h"
 #include "files.h"
 #include "install_files.h"
-#include "text.h"
-#include "virtual_store.h"
+#include "base/text.h"
+#include "platform/virtual_store.h"
 
 namespace install_files {
 

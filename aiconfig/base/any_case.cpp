@@ -1,11 +1,11 @@
-#include "any_case.h"
+#include "base/any_case.h"
 
 #include <algorithm>
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "text.h"
+#include "base/text.h"
 #else
 #include <dirent.h>
 #include <sys/stat.h>

@@ -8,24 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
-#include "colour.h"
-#include "commands.h"
-#include "document.h"
-#include "failure.h"
+#include "settings/check.h"
+#include "output/colour.h"
+#include "commands/commands.h"
+#include "output/document.h"
+#include "output/failure.h"
 #include "files.h"
-#include "game_choice.h"
-#include "help.h"
-#include "install_command.h"
-#include "levels.h"
-#include "menu.h"
-#include "output.h"
-#include "suggest.h"
+#include "find/game_choice.h"
+#include "cli/help.h"
+#include "cli/own_console.h"
+#include "settings/levels.h"
+#include "commands/menu.h"
+#include "output/output.h"
+#include "output/suggest.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "text.h"
+#include "base/text.h"
 #else
 #include <csignal>
 #endif

@@ -1,4 +1,4 @@
-#include "install_command.h"
+#include "cli/own_console.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>

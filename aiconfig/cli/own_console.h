@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "install.h"
+#include "install/install.h"
 
 namespace CLI {
 class App;

@@ -1,13 +1,13 @@
-#include "menu.h"
+#include "commands/menu.h"
 
 #include <iostream>
 #include <vector>
 
-#include "commands.h"
-#include "doctor.h"
+#include "commands/commands.h"
+#include "doctor/doctor.h"
 #include "files.h"
-#include "find.h"
-#include "install.h"
+#include "find/find.h"
+#include "install/install.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "commands/commands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,17 +7,17 @@
 #include <iostream>
 #include <map>
 
-#include "check.h"
-#include "colour.h"
-#include "document.h"
-#include "failure.h"
+#include "settings/check.h"
+#include "output/colour.h"
+#include "output/document.h"
+#include "output/failure.h"
 #include "files.h"
-#include "levels.h"
-#include "output.h"
+#include "settings/levels.h"
+#include "output/output.h"
 #include "settings_wording.h"
-#include "shell_quote.h"
-#include "suggest.h"
-#include "text_diff.h"
+#include "output/shell_quote.h"
+#include "output/suggest.h"
+#include "base/text_diff.h"
 
 namespace {
 

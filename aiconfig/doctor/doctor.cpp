@@ -1,4 +1,4 @@
-#include "doctor.h"
+#include "doctor/doctor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,22 +6,22 @@
 #include <iostream>
 #include <sstream>
 
-#include "any_case.h"
-#include "check.h"
-#include "colour.h"
-#include "commands.h"
-#include "doctor_version.h"
-#include "document.h"
+#include "base/any_case.h"
+#include "settings/check.h"
+#include "output/colour.h"
+#include "commands/commands.h"
+#include "doctor/kit_checks.h"
+#include "output/document.h"
 #include "files.h"
-#include "install.h"
-#include "levels.h"
+#include "install/install.h"
+#include "settings/levels.h"
 #include "log_lines.h"
-#include "output.h"
+#include "output/output.h"
 #include "pe_file.h"
-#include "shell_quote.h"
+#include "output/shell_quote.h"
 #ifdef _WIN32
-#include "text.h"
-#include "virtual_store.h"
+#include "base/text.h"
+#include "platform/virtual_store.h"
 #endif
 
 namespace {

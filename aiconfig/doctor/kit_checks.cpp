@@ -1,15 +1,15 @@
-#include "doctor_version.h"
+#include "doctor/kit_checks.h"
 
 #include <fstream>
 #include <vector>
 
-#include "any_case.h"
+#include "base/any_case.h"
 #include "files.h"
-#include "kit_build.h"
+#include "kit/kit_build.h"
 #include "pe_file.h"
 #include "pe_version.h"
-#include "sha256.h"
-#include "shell_quote.h"
+#include "kit/sha256.h"
+#include "output/shell_quote.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "find.h"
+#include "find/find.h"
 
 #include <algorithm>
 #include <set>
 
-#include "any_case.h"
+#include "base/any_case.h"
 #include "files.h"
-#include "find_platform.h"
+#include "platform/find_platform.h"
 #include "install_files.h"
-#include "vdf.h"
+#include "find/vdf.h"
 
 namespace find {
 

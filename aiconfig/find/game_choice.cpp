@@ -1,13 +1,13 @@
-#include "game_choice.h"
+#include "find/game_choice.h"
 
 #include <iostream>
 
-#include "document.h"
-#include "failure.h"
+#include "output/document.h"
+#include "output/failure.h"
 #include "files.h"
-#include "find.h"
-#include "output.h"
-#include "shell_quote.h"
+#include "find/find.h"
+#include "output/output.h"
+#include "output/shell_quote.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "vdf.h"
+#include "find/vdf.h"
 
 #include <cctype>
 
-#include "any_case.h"
+#include "base/any_case.h"
 #include "files.h"
 
 namespace vdf {

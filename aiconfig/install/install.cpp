@@ -1,18 +1,18 @@
-#include "install.h"
+#include "install/install.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <vector>
 
-#include "any_case.h"
-#include "doctor_version.h"
+#include "base/any_case.h"
+#include "doctor/kit_checks.h"
 #include "files.h"
 #include "install_files.h"
-#include "kit_build.h"
+#include "kit/kit_build.h"
 #include "pe_file.h"
 #include "pe_version.h"
-#include "shell_quote.h"
+#include "output/shell_quote.h"
 
 const char* const kKitFiles[5] = {"aiconfig_editor.exe", "Ostrel_Dll.dll", "aiconfig.exe",
                                   "Core/AIDefaultConfig.ai", "Core/AIConfig.ai"};

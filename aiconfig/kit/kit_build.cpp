@@ -1,4 +1,4 @@
-#include "kit_build.h"
+#include "kit/kit_build.h"
 
 #include "proxy_hash.h"
 

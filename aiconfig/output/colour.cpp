@@ -1,4 +1,4 @@
-#include "colour.h"
+#include "output/colour.h"
 
 #include <cstdio>
 #include <cstdlib>

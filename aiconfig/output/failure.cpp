@@ -1,10 +1,10 @@
-#include "failure.h"
+#include "output/failure.h"
 
 #include <iostream>
 
-#include "document.h"
+#include "output/document.h"
 #include "files.h"
-#include "output.h"
+#include "output/output.h"
 
 std::string OneLine(const char* message) {
   std::string line = message != nullptr ? message : "";

@@ -1,4 +1,4 @@
-#include "shell_quote.h"
+#include "output/shell_quote.h"
 
 namespace shell_quote {
 

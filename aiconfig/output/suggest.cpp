@@ -1,4 +1,4 @@
-#include "suggest.h"
+#include "output/suggest.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include <unistd.h>
 
-#include "colour.h"
+#include "output/colour.h"
 
 namespace console {
 bool IsTerminal() { return isatty(STDOUT_FILENO) == 1; }

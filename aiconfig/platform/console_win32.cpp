@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "colour.h"
+#include "output/colour.h"
 
 namespace console {
 namespace {

@@ -1,4 +1,4 @@
-#include "menu.h"
+#include "commands/menu.h"
 
 bool CanOpenEditorWindow() { return false; }
 

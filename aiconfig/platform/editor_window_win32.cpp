@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "any_case.h"
+#include "base/any_case.h"
 #include "files.h"
-#include "menu.h"
-#include "text.h"
+#include "commands/menu.h"
+#include "base/text.h"
 
 bool CanOpenEditorWindow() { return true; }
 

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "files.h"
-#include "find_platform.h"
+#include "platform/find_platform.h"
 
 namespace find {
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "find_platform.h"
-#include "text.h"
+#include "platform/find_platform.h"
+#include "base/text.h"
 
 namespace find {
 

@@ -1,4 +1,4 @@
-#include "virtual_store.h"
+#include "platform/virtual_store.h"
 
 #ifdef _WIN32
 #include <windows.h>

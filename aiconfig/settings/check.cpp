@@ -1,4 +1,4 @@
-#include "check.h"
+#include "settings/check.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,8 +10,8 @@
 
 #include "ai_settings.h"
 #include "files.h"
-#include "levels.h"
-#include "output.h"
+#include "settings/levels.h"
+#include "output/output.h"
 #include "settings_wording.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "levels.h"
+#include "settings/levels.h"
 
 #include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 
-#include "any_case.h"
-#include "document.h"
+#include "base/any_case.h"
+#include "output/document.h"
 #include "files.h"
 #include "settings_platform.h"
 

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "doctor.h"
-#include "help.h"
+#include "doctor/doctor.h"
+#include "cli/help.h"
 #include "pe_file.h"
-#include "sha256.h"
-#include "suggest.h"
-#include "text_diff.h"
+#include "kit/sha256.h"
+#include "output/suggest.h"
+#include "base/text_diff.h"
 
 // Every plain new and delete of this program goes through these, so that a test can see the
 // largest single request made while it watches; a request past kRequestCap then fails at once

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ai_settings.h"
-#include "check.h"
+#include "settings/check.h"
 #include "settings_platform.h"
 
 namespace {
