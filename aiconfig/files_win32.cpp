@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ai_settings.h"
+#include "base/text.h"
 #include "files.h"
 #include "settings_platform.h"
-#include "base/text.h"
 
 namespace files {
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "base/text.h"
 #include "doctor/doctor.h"
 #include "files.h"
 #include "install_files.h"
-#include "base/text.h"
 #include "platform/virtual_store.h"
 
 namespace install_files {

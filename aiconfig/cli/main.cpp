@@ -8,19 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "settings/check.h"
-#include "output/colour.h"
-#include "commands/commands.h"
-#include "output/document.h"
-#include "output/failure.h"
-#include "files.h"
-#include "find/game_choice.h"
 #include "cli/help.h"
 #include "cli/own_console.h"
-#include "settings/levels.h"
-#include "commands/menu.h"
+#include "files.h"
+#include "find/game_choice.h"
+#include "output/colour.h"
+#include "output/document.h"
+#include "output/failure.h"
 #include "output/output.h"
 #include "output/suggest.h"
+#include "settings/levels.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -86,7 +83,7 @@ int Run(int argc, const char* const* argv, bool& json) {
       PrintHelp(std::cout);
       return 0;
     }
-    const CommandHelp* topic = FindCommand(argv[2]);
+    const Command* topic = FindCommand(argv[2]);
     if (topic == nullptr) return UnknownCommand(argv[2]);
     PrintCommandHelp(*topic, std::cout);
     return 0;
@@ -97,7 +94,7 @@ int Run(int argc, const char* const* argv, bool& json) {
     failure.next = "run \"aiconfig help\" for the commands";
     return ReportFailure(failure);
   }
-  const CommandHelp* command = FindCommand(first);
+  const Command* command = FindCommand(first);
   if (command == nullptr) return UnknownCommand(first);
   for (int i = 2; i < argc; ++i) {
     if (std::string(argv[i]) == "--") break;
@@ -107,50 +104,15 @@ int Run(int argc, const char* const* argv, bool& json) {
     }
   }
 
+  if (command->run == nullptr) return UnknownCommand(first);
+
   // The command's own arguments; its help is the table's, not the parser's.
   CLI::App app{command->summary, std::string("aiconfig ") + command->name};
   app.set_help_flag();
-  bool force = false, check_only = false, dry_run = false;
-  std::string path, level, other, colour = "auto";
-  std::vector<std::string> paths, assignments, positionals;
-  std::size_t max_findings = kDefaultMaxFindings;
-  InstallOptions install_options;
+  CommandLine line;
+  line.json = json;  // --json anywhere before "--", as found above
   const std::string name = command->name;
-  if (name == "show") {
-    app.add_flag("--json", json);
-    app.add_option("PATH", path);
-  } else if (name == "check") {
-    app.add_flag("--json", json);
-    app.add_option("--color", colour);
-    app.add_option("--max-findings", max_findings);
-    app.add_option("PATH", paths);
-  } else if (name == "set") {
-    app.add_flag("--force", force);
-    app.add_flag("--dry-run", dry_run);
-    // [PATH] LEVEL KEY=VALUE...: sorted out below, as only a KEY=VALUE holds "=".
-    app.add_option("LEVEL", positionals)->required();
-  } else if (name == "reset") {
-    app.add_flag("--force", force);
-    app.add_flag("--dry-run", dry_run);
-    app.add_option("PATH", path);
-  } else if (name == "format") {
-    app.add_flag("--force", force);
-    app.add_flag("--check", check_only);
-    app.add_flag("--dry-run", dry_run);
-    app.add_option("PATH", path);
-  } else if (name == "diff") {
-    app.add_flag("--json", json);
-    app.add_option("B", positionals)->required()->expected(1, 2);
-  } else if (name == "find") {
-    app.add_flag("--json", json);
-  } else if (name == "menu") {
-  } else if (name == "doctor") {
-    app.add_flag("--json", json);
-    app.add_option("--color", colour);
-    app.add_option("GAME_DIR", path);
-  } else if (name == "install" || name == "uninstall") {
-    AddInstallOptions(app, name, install_options);
-  }
+  if (command->add_options != nullptr) command->add_options(app, line);
   try {
     app.parse(argc - 1, argv + 1);
   } catch (const CLI::ParseError& e) {
@@ -173,68 +135,39 @@ int Run(int argc, const char* const* argv, bool& json) {
     failure.next = UsageLine(*command) + "\nrun \"aiconfig help " + name + "\" for more";
     return ReportFailure(failure);
   }
-  if (name == "set") {
-    // A second word holding "=" is the first KEY=VALUE: the PATH was left out.
-    const bool path_given = positionals.size() < 2 || positionals[1].find('=') == std::string::npos;
-    const std::size_t first = path_given ? 1 : 0;
-    if (path_given) path = positionals[0];
-    if (positionals.size() < first + 2) {
-      Failure failure;
-      failure.what =
-          positionals.size() > first ? "set: KEY=VALUE is required" : "set: LEVEL is required";
-      failure.next = UsageLine(*command) + "\nrun \"aiconfig help set\" for more";
-      return ReportFailure(failure);
-    }
-    level = positionals[first];
-    assignments.assign(positionals.begin() + static_cast<std::ptrdiff_t>(first) + 1,
-                       positionals.end());
-  } else if (name == "diff") {
-    // One file: the game folder's settings against it.
-    if (positionals.size() == 2) path = positionals[0];
-    other = positionals.back();
-  }
-  if (check_only && dry_run) {
-    Failure failure;
-    failure.what = "format: --check and --dry-run do not go together";
-    failure.next = UsageLine(*command);
-    return ReportFailure(failure);
+  json = line.json;
+  if (command->finish != nullptr) {
+    if (const int status = command->finish(*command, line)) return status;
   }
 
   ColourChoice colour_choice = ColourChoice::kAuto;
-  if (!ParseColourChoice(colour, colour_choice)) {
+  if (!ParseColourChoice(line.colour, colour_choice)) {
     Failure failure;
-    failure.what = name + ": --color takes auto, always or never, not \"" + colour + "\"";
+    failure.what = name + ": --color takes auto, always or never, not \"" + line.colour + "\"";
     failure.next = UsageLine(*command);
     return ReportFailure(failure);
   }
-  if (!json && (name == "check" || name == "doctor")) ChooseColour(colour_choice);
+  if (!line.json && command->colours) ChooseColour(colour_choice);
 
   std::ostream& out = std::cout;
-  if (name == "find") return RunFind(json, out);
-  if (name == "menu") return RunMenu(std::cin, out);
   // A left-out game folder: the current one when it is a game folder, else the one found.
-  std::string& game_dir =
-      name == "install" || name == "uninstall" ? install_options.game_dir : path;
-  if (game_dir.empty() && (name != "check" || paths.empty())) {
-    const int status = ChooseGameFolder(name, game_dir, json ? std::cerr : out);
-    if (status != 0) return status;
-    if (name == "check") paths.push_back(game_dir);
+  if (command->game_folder != GameFolderUse::kNone) {
+    std::string& game_dir =
+        command->game_folder == GameFolderUse::kInstallFolder ? line.install.game_dir : line.path;
+    const bool left_out =
+        command->game_folder == GameFolderUse::kPaths ? line.paths.empty() : game_dir.empty();
+    if (left_out) {
+      const int status = ChooseGameFolder(name, game_dir, line.json ? std::cerr : out);
+      if (status != 0) return status;
+      if (command->game_folder == GameFolderUse::kPaths) line.paths.push_back(game_dir);
+    }
   }
-  if (name == "install") return RunInstall(install_options, out);
-  if (name == "uninstall") return RunUninstall(install_options, out);
-  if (name != "doctor") {
-    bool taken = TakeStandardInput(path) && TakeStandardInput(other);
-    for (std::string& each : paths) taken = taken && TakeStandardInput(each);
+  if (command->reads_standard_input) {
+    bool taken = TakeStandardInput(line.path) && TakeStandardInput(line.other);
+    for (std::string& each : line.paths) taken = taken && TakeStandardInput(each);
     if (!taken) return 2;
   }
-  if (name == "show") return RunShow(path, json, out);
-  if (name == "check") return RunCheck(paths, max_findings, json, out);
-  if (name == "set") return RunSet(path, level, assignments, force, dry_run, out);
-  if (name == "reset") return RunReset(path, force, dry_run, out);
-  if (name == "format") return RunFormat(path, check_only, force, dry_run, out);
-  if (name == "diff") return RunDiff(path, other, json, out);
-  if (name == "doctor") return RunDoctor(path, json, out);
-  return 2;
+  return command->run(line, out);
 }
 
 // Any failure that escapes a command (memory running out, a fault of aiconfig's own) ends the

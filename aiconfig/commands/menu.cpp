@@ -1,5 +1,3 @@
-#include "commands/menu.h"
-
 #include <iostream>
 #include <vector>
 
@@ -8,6 +6,7 @@
 #include "files.h"
 #include "find/find.h"
 #include "install/install.h"
+#include "platform/editor_window.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 enum class Verdict { kOk, kWarning, kFault };
+// "ok", "warning" or "fault", as doctor prints a verdict.
+const char* VerdictName(Verdict verdict);
 
 struct DoctorResult {
   std::string name;  // stable, e.g. "settings-file"

@@ -6,10 +6,10 @@
 #include "base/any_case.h"
 #include "files.h"
 #include "kit/kit_build.h"
-#include "pe_file.h"
-#include "pe_version.h"
 #include "kit/sha256.h"
 #include "output/shell_quote.h"
+#include "pe_file.h"
+#include "pe_version.h"
 
 namespace {
 
@@ -45,24 +45,6 @@ std::string UpgradeCommand(const std::string& game_dir) {
 }
 
 }  // namespace
-
-std::string FileSha256(const std::string& path, unsigned long long limit) {
-  files::InputFile in;
-  if (in.Open(path, true) != files::FileState::kFile || !in) return std::string();
-  Sha256 hash;
-  std::vector<char> buffer(64 * 1024);
-  unsigned long long total = 0;
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const std::streamsize got = in.gcount();
-    if (got <= 0) break;
-    total += static_cast<unsigned long long>(got);
-    if (total > limit) return std::string();
-    hash.Add(buffer.data(), static_cast<std::size_t>(got));
-  }
-  if (in.bad()) return std::string();
-  return hash.HexDigest();
-}
 
 DoctorResult KitVersions(const std::string& game_dir) {
   std::uint16_t own[4] = {0, 0, 0, 0};

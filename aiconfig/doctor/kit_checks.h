@@ -8,7 +8,3 @@
 
 DoctorResult KitVersions(const std::string& game_dir);
 DoctorResult ProxyBuild(const std::string& game_dir);
-
-// The SHA-256 of a file in lower-case hex, read in pieces; empty when it cannot be read or is
-// larger than limit bytes.
-std::string FileSha256(const std::string& path, unsigned long long limit);

@@ -5,9 +5,9 @@
 
 #include "base/any_case.h"
 #include "files.h"
-#include "platform/find_platform.h"
-#include "install_files.h"
 #include "find/vdf.h"
+#include "install_files.h"
+#include "platform/find_platform.h"
 
 namespace find {
 

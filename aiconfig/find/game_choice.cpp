@@ -2,16 +2,13 @@
 
 #include <iostream>
 
-#include "output/document.h"
-#include "output/failure.h"
 #include "files.h"
 #include "find/find.h"
+#include "output/failure.h"
 #include "output/output.h"
 #include "output/shell_quote.h"
 
-namespace {
-
-void PrintWarnings(const find::Search& search) {
+void PrintSearchWarnings(const find::Search& search) {
   for (const std::string& warning : search.warnings) std::cerr << warning << "\n";
   std::cerr.flush();
 }
@@ -22,36 +19,6 @@ std::string LookedLines(const find::Search& search) {
   return lines;
 }
 
-}  // namespace
-
-int RunFind(bool json, std::ostream& out) {
-  const find::Search search = find::FindGames();
-  PrintWarnings(search);
-  if (json) {
-    nlohmann::ordered_json document = JsonDocument();
-    nlohmann::ordered_json games = nlohmann::ordered_json::array();
-    for (const find::Game& game : search.games) {
-      games.push_back(
-          {{"path", game.path}, {"found", find::SourceName(game.source)}, {"from", game.from}});
-    }
-    document["games"] = games;
-    document["looked"] = search.looked;
-    document["warnings"] = search.warnings;
-    out << output::JsonText(document) << std::endl;
-  } else {
-    for (const find::Game& game : search.games) out << game.path << "\n";
-    out.flush();
-  }
-  if (!search.games.empty()) return 0;
-  if (!json) {
-    std::cerr << "aiconfig: no game folder found (a game folder holds VAVIra.dll)\n"
-              << LookedLines(search) << "\n"
-              << "run aiconfig in the game folder, or give the folder: aiconfig doctor PATH"
-              << std::endl;
-  }
-  return 2;
-}
-
 int ChooseGameFolder(const std::string& command, std::string& folder, std::ostream& note) {
   if (find::IsGameFolder(".")) {
     folder = ".";
@@ -59,7 +26,7 @@ int ChooseGameFolder(const std::string& command, std::string& folder, std::ostre
     return 0;
   }
   const find::Search search = find::FindGames();
-  PrintWarnings(search);
+  PrintSearchWarnings(search);
   if (search.games.size() == 1) {
     folder = search.games[0].path;
     note << "game folder: " << folder << " (the one game folder found, "

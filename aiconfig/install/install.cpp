@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "base/any_case.h"
-#include "doctor/kit_checks.h"
 #include "files.h"
 #include "install_files.h"
 #include "kit/kit_build.h"
+#include "kit/sha256.h"
+#include "output/shell_quote.h"
 #include "pe_file.h"
 #include "pe_version.h"
-#include "output/shell_quote.h"
 
 const char* const kKitFiles[5] = {"aiconfig_editor.exe", "Ostrel_Dll.dll", "aiconfig.exe",
                                   "Core/AIDefaultConfig.ai", "Core/AIConfig.ai"};
@@ -471,7 +471,7 @@ class RunGuard {
 
 }  // namespace
 
-int RunInstall(const InstallOptions& options, std::ostream& out) {
+int InstallKit(const InstallOptions& options, std::ostream& out) {
   const std::string& game = options.game_dir;
   const char* const kCommand = "install";
   if (!install_files::InspectFollowing(game).is_folder) {
@@ -745,7 +745,7 @@ std::string KeptName(const std::string& game, const std::string& relative) {
 
 }  // namespace
 
-int RunUninstall(const InstallOptions& options, std::ostream& out) {
+int UninstallKit(const InstallOptions& options, std::ostream& out) {
   const std::string& game = options.game_dir;
   const char* const kCommand = "uninstall";
   if (!install_files::InspectFollowing(game).is_folder) {

@@ -64,11 +64,11 @@ struct InstallOptions {
   bool force = false;
 };
 
-// Run the commands; progress goes to out, refusals and failures to stderr. They return the exit
-// status: 0 done (or a dry run, or nothing to do), 2 refused with nothing changed, 3 failed
-// partway.
-int RunInstall(const InstallOptions& options, std::ostream& out);
-int RunUninstall(const InstallOptions& options, std::ostream& out);
+// The work of the commands install and uninstall; progress goes to out, refusals and failures to
+// stderr. They return the exit status: 0 done (or a dry run, or nothing to do), 2 refused with
+// nothing changed, 3 failed partway.
+int InstallKit(const InstallOptions& options, std::ostream& out);
+int UninstallKit(const InstallOptions& options, std::ostream& out);
 
 // What GAME_DIR's record says of the last install, read as uninstall reads it but without the
 // lock and without changing anything (for doctor): no record, a run that ended, a run that

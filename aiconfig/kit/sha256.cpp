@@ -1,6 +1,9 @@
 #include "kit/sha256.h"
 
 #include <cstring>
+#include <vector>
+
+#include "files.h"
 
 namespace {
 
@@ -95,5 +98,23 @@ std::string Sha256::HexDigest() {
 std::string Sha256Hex(const std::string& bytes) {
   Sha256 hash;
   hash.Add(bytes.data(), bytes.size());
+  return hash.HexDigest();
+}
+
+std::string FileSha256(const std::string& path, unsigned long long limit) {
+  files::InputFile in;
+  if (in.Open(path, true) != files::FileState::kFile || !in) return std::string();
+  Sha256 hash;
+  std::vector<char> buffer(64 * 1024);
+  unsigned long long total = 0;
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    total += static_cast<unsigned long long>(got);
+    if (total > limit) return std::string();
+    hash.Add(buffer.data(), static_cast<std::size_t>(got));
+  }
+  if (in.bad()) return std::string();
   return hash.HexDigest();
 }

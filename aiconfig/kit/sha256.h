@@ -25,3 +25,6 @@ class Sha256 {
 
 // The digest of a text held in memory.
 std::string Sha256Hex(const std::string& bytes);
+// The SHA-256 of a file in lower-case hex, read in pieces; empty when it cannot be read or is
+// larger than limit bytes.
+std::string FileSha256(const std::string& path, unsigned long long limit);

@@ -8,8 +8,9 @@
 #include <ostream>
 #include <string>
 
+#include "platform/console.h"
+
 enum class ColourChoice { kAuto, kAlways, kNever };
-enum class Tone { kError, kWarning, kNote, kOk };
 
 // "auto", "always" or "never"; false for anything else.
 bool ParseColourChoice(const std::string& text, ColourChoice& choice);
@@ -24,14 +25,3 @@ void WriteTinted(std::ostream& out, Tone tone, const std::string& text);
 void WriteFindingLine(std::ostream& out, const std::string& line);
 // "error", "warning", "note", "fault" and "ok" have their tones; false for any other word.
 bool ToneOf(const std::string& word, Tone& tone);
-
-// The platform's part (colour_posix.cpp, colour_win32.cpp).
-namespace console {
-// Standard output is a terminal (a console on Windows).
-bool IsTerminal();
-// Colours through the console's own attributes rather than escape sequences: a Windows console.
-bool UsesAttributes();
-// Sets the tone for what follows, and back to the console's own colours.
-void SetTone(Tone tone);
-void ResetTone();
-}  // namespace console

@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "output/document.h"
 #include "files.h"
+#include "output/document.h"
 #include "output/output.h"
 
 std::string OneLine(const char* message) {

@@ -1,6 +1,6 @@
 #include <unistd.h>
 
-#include "output/colour.h"
+#include "platform/console.h"
 
 namespace console {
 bool IsTerminal() { return isatty(STDOUT_FILENO) == 1; }

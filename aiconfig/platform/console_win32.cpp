@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "output/colour.h"
+#include "platform/console.h"
 
 namespace console {
 namespace {

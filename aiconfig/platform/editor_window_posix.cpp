@@ -1,4 +1,4 @@
-#include "commands/menu.h"
+#include "platform/editor_window.h"
 
 bool CanOpenEditorWindow() { return false; }
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "base/any_case.h"
-#include "files.h"
-#include "commands/menu.h"
 #include "base/text.h"
+#include "files.h"
+#include "platform/editor_window.h"
 
 bool CanOpenEditorWindow() { return true; }
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "platform/find_platform.h"
 #include "base/text.h"
+#include "platform/find_platform.h"
 
 namespace find {
 

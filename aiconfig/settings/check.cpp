@@ -10,8 +10,8 @@
 
 #include "ai_settings.h"
 #include "files.h"
-#include "settings/levels.h"
 #include "output/output.h"
+#include "settings/levels.h"
 #include "settings_wording.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "base/any_case.h"
-#include "output/document.h"
 #include "files.h"
+#include "output/document.h"
 #include "settings_platform.h"
 
 namespace {

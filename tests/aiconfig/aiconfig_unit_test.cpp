@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "doctor/doctor.h"
+#include "base/text_diff.h"
 #include "cli/help.h"
-#include "pe_file.h"
+#include "doctor/doctor.h"
 #include "kit/sha256.h"
 #include "output/suggest.h"
-#include "base/text_diff.h"
+#include "pe_file.h"
 
 // Every plain new and delete of this program goes through these, so that a test can see the
 // largest single request made while it watches; a request past kRequestCap then fails at once
@@ -428,7 +428,7 @@ TEST(Help, EveryLineFitsEightyColumns) {
   std::ostringstream all;
   PrintHelp(all);
   pages.push_back(all.str());
-  for (const CommandHelp& command : Commands()) {
+  for (const Command& command : Commands()) {
     std::ostringstream one;
     PrintCommandHelp(command, one);
     pages.push_back(one.str());
