@@ -10,10 +10,12 @@
 
 // set, reset and format write the settings file; AIDefaultConfig.ai is what Reset reads, which
 // the kit installs and never writes (an upgrade refuses to replace it once it has changed).
+// 0 when file may be written (force, or another name), else the refusal's exit status, reported.
 int RefuseDefaultsFile(const std::string& file, bool force);
 
 // The start-up load that a change builds on: every level must have been read, or the save would
 // replace the sections that the editor did not read with values that never came from the file.
+// 0 with levels loaded, else the failure's exit status, reported.
 int LoadForChange(const std::string& file, EditorLevels& levels);
 
 // True when a file's bytes, as the editor's reading sees them (CR LF read as one line feed),
@@ -32,5 +34,6 @@ std::string Changes(const Values& before, const Values& after);
 
 // The end of set, reset and format: nothing to change when the editor's text of the records is
 // the file's bytes already; a preview under --dry-run; else the save, with the changes after it.
+// bytes are the file's as it is (have_bytes false: it could not be read). The exit status.
 int Conclude(const std::string& file, const std::string& changes, const std::string& bytes,
              bool have_bytes, const EditorLevels& levels, bool dry_run, std::ostream& out);
