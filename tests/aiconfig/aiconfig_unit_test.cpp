@@ -421,6 +421,29 @@ TEST(ProxyLog, TheGuideSaysWhatDoctorSays) {
   EXPECT_NE(guide.find(kForeignLogLineNext), std::string::npos);
 }
 
+// The command table is what dispatch runs: every command it names but help (which dispatch
+// answers itself) has a call, each name is found as itself and once, and each example of a
+// command's help runs that command.
+TEST(CommandTable, EveryCommandRunsAndItsExamplesUseIt) {
+  std::set<std::string> names;
+  for (const Command& command : Commands()) {
+    const std::string name = command.name;
+    EXPECT_TRUE(names.insert(name).second) << name << " twice";
+    EXPECT_EQ(FindCommand(name), &command) << name;
+    if (name == "help") {
+      EXPECT_EQ(command.run, nullptr);
+    } else {
+      EXPECT_NE(command.run, nullptr) << name;
+    }
+    for (const char* example : command.examples) {
+      const std::string words = std::string(example) + " ";
+      EXPECT_NE(words.find("aiconfig " + name + " "), std::string::npos) << name << ": " << example;
+    }
+  }
+  EXPECT_EQ(FindCommand("Show"), nullptr);
+  EXPECT_EQ(FindCommand(""), nullptr);
+}
+
 // A console is 80 columns wide: every line of the help fits, and a word true on one system only
 // stays out of the other's help.
 TEST(Help, EveryLineFitsEightyColumns) {
