@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "doctor.h"
-#include "help.h"
+#include "base/text_diff.h"
+#include "cli/help.h"
+#include "doctor/doctor.h"
+#include "kit/sha256.h"
+#include "output/suggest.h"
 #include "pe_file.h"
-#include "sha256.h"
-#include "suggest.h"
-#include "text_diff.h"
 
 // Every plain new and delete of this program goes through these, so that a test can see the
 // largest single request made while it watches; a request past kRequestCap then fails at once
@@ -421,6 +421,29 @@ TEST(ProxyLog, TheGuideSaysWhatDoctorSays) {
   EXPECT_NE(guide.find(kForeignLogLineNext), std::string::npos);
 }
 
+// The command table is what dispatch runs: every command it names but help (which dispatch
+// answers itself) has a call, each name is found as itself and once, and each example of a
+// command's help runs that command.
+TEST(CommandTable, EveryCommandRunsAndItsExamplesUseIt) {
+  std::set<std::string> names;
+  for (const Command& command : Commands()) {
+    const std::string name = command.name;
+    EXPECT_TRUE(names.insert(name).second) << name << " twice";
+    EXPECT_EQ(FindCommand(name), &command) << name;
+    if (name == "help") {
+      EXPECT_EQ(command.run, nullptr);
+    } else {
+      EXPECT_NE(command.run, nullptr) << name;
+    }
+    for (const char* example : command.examples) {
+      const std::string words = std::string(example) + " ";
+      EXPECT_NE(words.find("aiconfig " + name + " "), std::string::npos) << name << ": " << example;
+    }
+  }
+  EXPECT_EQ(FindCommand("Show"), nullptr);
+  EXPECT_EQ(FindCommand(""), nullptr);
+}
+
 // A console is 80 columns wide: every line of the help fits, and a word true on one system only
 // stays out of the other's help.
 TEST(Help, EveryLineFitsEightyColumns) {
@@ -428,7 +451,7 @@ TEST(Help, EveryLineFitsEightyColumns) {
   std::ostringstream all;
   PrintHelp(all);
   pages.push_back(all.str());
-  for (const CommandHelp& command : Commands()) {
+  for (const Command& command : Commands()) {
     std::ostringstream one;
     PrintCommandHelp(command, one);
     pages.push_back(one.str());

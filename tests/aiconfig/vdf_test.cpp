@@ -1,6 +1,6 @@
 // The reader of a store's library list (aiconfig/vdf.h): both forms of the list, the escapes,
 // and the bounds and refusals of a broken or hostile file.
-#include "vdf.h"
+#include "find/vdf.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "doctor.h"
-#include "output.h"
+#include "doctor/doctor.h"
+#include "output/output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

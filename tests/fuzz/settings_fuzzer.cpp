@@ -8,8 +8,8 @@
 #include <string>
 
 #include "ai_settings.h"
-#include "check.h"
 #include "error_report.h"
+#include "settings/check.h"
 
 namespace {
 void IgnoreMessage(const char*) {}

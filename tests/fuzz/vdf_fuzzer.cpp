@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "vdf.h"
+#include "find/vdf.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Where Windows keeps a per-user copy of Core\AIConfig.ai: the path for each kind of game folder
 // (everywhere), and whether a copy laid out under a scratch LOCALAPPDATA is found (Windows).
-#include "virtual_store.h"
+#include "platform/virtual_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,88 @@
+#include <cstdint>
+
+#include "commands/commands.h"
+#include "output/document.h"
+#include "output/failure.h"
+#include "output/output.h"
+#include "settings/levels.h"
+#include "settings_wording.h"
+
+namespace {
+
+struct Snapshot {
+  LoadOutcome outcome;
+  std::int32_t values[wording::kLevelCount][kSettingsKeyCount] = {};
+};
+
+Snapshot Take(const std::string& file) {
+  MessageCapture quiet;
+  EditorLevels levels;
+  Snapshot snapshot;
+  snapshot.outcome = levels.Load(file, nullptr);
+  for (int i = 0; i < wording::kLevelCount; ++i) {
+    for (int key = 0; key < kSettingsKeyCount; ++key) {
+      snapshot.values[i][key] = KeyValue(levels.at(i), key);
+    }
+  }
+  return snapshot;
+}
+
+bool IsRead(const LoadOutcome& outcome, int index) {
+  return outcome.opened && (outcome.stopped_at < 0 || index < outcome.stopped_at);
+}
+
+}  // namespace
+
+int RunDiff(const std::string& a, const std::string& b, bool json, std::ostream& out) {
+  const std::string file_a = SettingsFileOf(a), file_b = SettingsFileOf(b);
+  const Snapshot first = Take(file_a);
+  if (!first.outcome.opened) {
+    return ReportFailure(
+        OpenFailure(file_a, first.outcome.state, kLoadOpenError, kMissingSettingsSentence));
+  }
+  const Snapshot second = Take(file_b);
+  if (!second.outcome.opened) {
+    return ReportFailure(
+        OpenFailure(file_b, second.outcome.state, kLoadOpenError, kMissingSettingsSentence));
+  }
+  nlohmann::ordered_json differences = nlohmann::ordered_json::array();
+  for (int i = 0; i < wording::kLevelCount; ++i) {
+    const bool read_a = IsRead(first.outcome, i), read_b = IsRead(second.outcome, i);
+    if (read_a != read_b) {
+      differences.push_back(
+          {{"level", wording::kLevelNames[i]}, {"key", "read"}, {"a", read_a}, {"b", read_b}});
+    }
+    for (int key = 0; key < kSettingsKeyCount; ++key) {
+      const std::int32_t va = first.values[i][key], vb = second.values[i][key];
+      if (va == vb) continue;
+      if (key >= kFirstFlagKey) {
+        differences.push_back({{"level", wording::kLevelNames[i]},
+                               {"key", kSettingsKeys[key]},
+                               {"a", va != 0},
+                               {"b", vb != 0}});
+      } else {
+        differences.push_back({{"level", wording::kLevelNames[i]},
+                               {"key", kSettingsKeys[key]},
+                               {"a", va},
+                               {"b", vb}});
+      }
+    }
+  }
+  if (json) {
+    nlohmann::ordered_json result = JsonDocument();
+    result["a"] = file_a;
+    result["b"] = file_b;
+    result["same"] = differences.empty();
+    result["differences"] = differences;
+    out << output::JsonText(result) << std::endl;
+  } else {
+    out << "--- " << file_a << "\n+++ " << file_b << "\n";
+    for (const auto& d : differences) {
+      out << d["level"].get<std::string>() << " " << d["key"].get<std::string>() << ": "
+          << d["a"].dump() << " -> " << d["b"].dump() << "\n";
+    }
+    if (differences.empty()) out << "the editor reads the same values from both\n";
+    out.flush();
+  }
+  return differences.empty() ? 0 : 1;
+}

@@ -1,0 +1,152 @@
+#include "commands/settings_change.h"
+
+#include <iostream>
+
+#include "base/text_diff.h"
+#include "files.h"
+#include "output/failure.h"
+#include "output/shell_quote.h"
+#include "settings_wording.h"
+
+namespace {
+
+int Refuse(const std::string& message) { return ReportRefusal(message); }
+
+// The bytes that a save writes: the editor's text with CR LF line ends.
+std::string OnDisk(const std::string& text) {
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
+
+// A file's text as the editor's reading sees it, for a preview: CR LF read as one line feed.
+std::string AsRead(const std::string& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += bytes[i];
+  }
+  return text;
+}
+
+// A value and the window's words for it: "2 (Godlike)", "8 (8 minutes)", "on"; a number that
+// the window does not offer stands alone.
+std::string ValueWords(int key, std::int32_t value) {
+  if (key >= kFirstFlagKey) return value != 0 ? "on" : "off";
+  const std::string number = std::to_string(value);
+  if (key == 1) {
+    if (value < 0 || value > 20 || value % 2 != 0) return number;
+    char label[wording::kAttackDelayLabelSize];
+    wording::AttackDelayLabel(value, label);
+    return number + " (" + label + ")";
+  }
+  const char* label = key == 0   ? wording::DancingLabel(value)
+                      : key == 2 ? wording::TechSpeedLabel(value)
+                                 : wording::HandicapLabel(value);
+  return label != nullptr ? number + " (" + label + ")" : number;
+}
+
+}  // namespace
+
+int RefuseDefaultsFile(const std::string& file, bool force) {
+  if (force || !IsDefaultsFile(file)) return 0;
+  return Refuse(file +
+                ": this is the file Reset reads, which the kit never writes (an upgrade would "
+                "then refuse it as changed); nothing written; give the game folder or "
+                "Core/AIConfig.ai (--force writes it all the same)");
+}
+
+int LoadForChange(const std::string& file, EditorLevels& levels) {
+  MessageCapture captured;
+  const LoadOutcome outcome = levels.Load(file, nullptr);
+  if (!outcome.opened) {
+    return ReportFailure(OpenFailure(
+        file, outcome.state, kLoadOpenError,
+        "nothing written; give a game folder (it holds Core/AIConfig.ai) or a settings file"));
+  }
+  if (!outcome.complete) {
+    Failure failure;
+    failure.file = file;
+    failure.what = std::string("the editor stops reading at ") +
+                   wording::kLevelNames[outcome.stopped_at] +
+                   ", so a save would lose the levels it did not read";
+    failure.editor_message = kLoadSyntaxError;
+    failure.next = "nothing written; to see where the editor stops, run " +
+                   shell_quote::Command("check", file);
+    return ReportFailure(failure);
+  }
+  return 0;
+}
+
+bool ReadsAs(const std::string& bytes, const std::string& text) {
+  std::size_t t = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    if (t == text.size() || bytes[i] != text[t]) return false;
+    ++t;
+  }
+  return t == text.size();
+}
+
+Values ValuesOf(const EditorLevels& levels) {
+  Values values;
+  for (int i = 0; i < wording::kLevelCount; ++i) {
+    for (int key = 0; key < kSettingsKeyCount; ++key)
+      values.of[i][key] = KeyValue(levels.at(i), key);
+  }
+  return values;
+}
+
+std::string Changes(const Values& before, const Values& after) {
+  std::string lines;
+  for (int i = 0; i < wording::kLevelCount; ++i) {
+    for (int key = 0; key < kSettingsKeyCount; ++key) {
+      if (before.of[i][key] == after.of[i][key]) continue;
+      lines += std::string(wording::kLevelNames[i]) + ": " + wording::kSettingCaptions[key] + " " +
+               ValueWords(key, before.of[i][key]) + " -> " + ValueWords(key, after.of[i][key]) +
+               "\n";
+    }
+  }
+  return lines;
+}
+
+int Conclude(const std::string& file, const std::string& changes, const std::string& bytes,
+             bool have_bytes, const EditorLevels& levels, bool dry_run, std::ostream& out) {
+  const std::string text = levels.Text();
+  if (have_bytes && OnDisk(text) == bytes) {
+    out << file << ": nothing to change" << std::endl;
+    return 0;
+  }
+  if (dry_run) {
+    out << changes;
+    if (changes.empty()) out << file << ": no value changes; the text becomes the editor's\n";
+    std::string diff = UnifiedDiff(AsRead(bytes), text, file, file + " (new)");
+    if (diff.empty() && have_bytes) {
+      diff = "(the same lines; the line ends become CR LF)\n";
+    }
+    out << diff << file << ": dry run, nothing written" << std::endl;
+    return 0;
+  }
+  if (file == files::kStandardInputName) {
+    return Refuse("standard input cannot be saved; nothing written (--dry-run shows the changes)");
+  }
+  // A save replaces a file or makes one; a folder, a pipe or a device of that name stays.
+  const files::FileState state = files::ReadState(file);
+  if (state != files::FileState::kFile && state != files::FileState::kMissing &&
+      state != files::FileState::kDenied) {
+    return Refuse(files::Explain(file, state) + "; nothing written");
+  }
+  {
+    MessageCapture quiet;  // the reason is told below, with the editor's message in it
+    if (!SaveSettingsFile(file.c_str()))
+      return ReportFailure(SaveFailureOf(file, LastSaveFailure()));
+  }
+  out << changes;
+  out << file << (changes.empty() ? ": saved in the editor's text" : ": saved") << std::endl;
+  return 0;
+}

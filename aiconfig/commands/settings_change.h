@@ -1,0 +1,39 @@
+// What set, reset and format share: the load a change builds on, the values before and after,
+// and the end of each (nothing to change, the preview of --dry-run, or the save).
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "settings/levels.h"
+
+// set, reset and format write the settings file; AIDefaultConfig.ai is what Reset reads, which
+// the kit installs and never writes (an upgrade refuses to replace it once it has changed).
+// 0 when file may be written (force, or another name), else the refusal's exit status, reported.
+int RefuseDefaultsFile(const std::string& file, bool force);
+
+// The start-up load that a change builds on: every level must have been read, or the save would
+// replace the sections that the editor did not read with values that never came from the file.
+// 0 with levels loaded, else the failure's exit status, reported.
+int LoadForChange(const std::string& file, EditorLevels& levels);
+
+// True when a file's bytes, as the editor's reading sees them (CR LF read as one line feed),
+// are the text. Compared in place: the file is held once.
+bool ReadsAs(const std::string& bytes, const std::string& text);
+
+// Every level's nine values, in the editor's order.
+struct Values {
+  std::int32_t of[wording::kLevelCount][kSettingsKeyCount] = {};
+};
+
+Values ValuesOf(const EditorLevels& levels);
+
+// "Hard: Dancing 2 (Godlike) -> 0 (Off)", one line per value that differs.
+std::string Changes(const Values& before, const Values& after);
+
+// The end of set, reset and format: nothing to change when the editor's text of the records is
+// the file's bytes already; a preview under --dry-run; else the save, with the changes after it.
+// bytes are the file's as it is (have_bytes false: it could not be read). The exit status.
+int Conclude(const std::string& file, const std::string& changes, const std::string& bytes,
+             bool have_bytes, const EditorLevels& levels, bool dry_run, std::ostream& out);

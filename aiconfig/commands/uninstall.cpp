@@ -1,0 +1,5 @@
+#include "commands/commands.h"
+
+int RunUninstall(const InstallOptions& options, std::ostream& out) {
+  return UninstallKit(options, out);
+}

@@ -1,0 +1,120 @@
+#include "doctor/kit_checks.h"
+
+#include <fstream>
+#include <vector>
+
+#include "base/any_case.h"
+#include "files.h"
+#include "kit/kit_build.h"
+#include "kit/sha256.h"
+#include "output/shell_quote.h"
+#include "pe_file.h"
+#include "pe_version.h"
+
+namespace {
+
+// The kit's programs are well under a megabyte; a file past this is not one of them.
+constexpr std::size_t kMaxProgramRead = 16 * 1024 * 1024;
+
+DoctorResult Result(Verdict verdict, const std::string& message) {
+  DoctorResult result;
+  result.name = "kit-version";
+  result.verdict = verdict;
+  result.message = message;
+  return result;
+}
+
+int Compare(const std::uint16_t (&a)[4], const std::uint16_t (&b)[4]) {
+  for (int i = 0; i < 4; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+// "1.1.0" for 1.1.0.0, the build number only when it is set.
+std::string Shown(const std::uint16_t (&v)[4]) {
+  std::string text = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]);
+  if (v[3] != 0) text += "." + std::to_string(v[3]);
+  return text;
+}
+
+std::string UpgradeCommand(const std::string& game_dir) {
+  return "to upgrade (your settings are kept), unpack the newer kit in a folder of its own and "
+         "run there " +
+         shell_quote::Command("install", game_dir);
+}
+
+}  // namespace
+
+DoctorResult KitVersions(const std::string& game_dir) {
+  std::uint16_t own[4] = {0, 0, 0, 0};
+  pe_version::ParseVersionText(kit_build::Version(), own);
+  const std::string own_text = "this aiconfig is " + Shown(own);
+  std::vector<std::string> older, newer, same;
+  for (const char* name : {"aiconfig_editor.exe", "aiconfig.exe"}) {
+    std::string bytes;
+    const any_case::Found found = any_case::FindInFolder(game_dir, name);
+    const std::string file = files::Join(game_dir, found.found() ? found.name : name);
+    if (files::IsDirectory(file) || !files::ReadStart(file, kMaxProgramRead, bytes)) continue;
+    const PeVersion version =
+        pe_version::Read(PeFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    if (!version.found) {
+      // 1.0.0 was the last version without a record.
+      older.push_back(std::string(name) + " has no version record (1.0.0 or older)");
+      continue;
+    }
+    const int order = Compare(version.file_version, own);
+    const std::string described = std::string(name) + " is " + Shown(version.file_version);
+    (order < 0 ? older : order > 0 ? newer : same).push_back(described);
+  }
+  if (older.empty() && newer.empty()) {
+    // No program of the kit: the checks of the files themselves say so.
+    if (same.empty()) return DoctorResult();
+    std::string message;
+    for (const std::string& s : same) message += (message.empty() ? "" : ", ") + s;
+    return Result(Verdict::kOk, message + ", as this aiconfig");
+  }
+  std::string message;
+  for (const auto* list : {&older, &newer, &same}) {
+    for (const std::string& s : *list) message += (message.empty() ? "" : ", ") + s;
+  }
+  message += "; " + own_text + ": ";
+  if (!older.empty()) {
+    message += UpgradeCommand(game_dir);
+    if (!newer.empty()) message += "; ";
+  }
+  if (!newer.empty()) {
+    message += "for the newer files, use the aiconfig of their own kit";
+  }
+  DoctorResult result = Result(Verdict::kWarning, message);
+  return result;
+}
+
+DoctorResult ProxyBuild(const std::string& game_dir) {
+  DoctorResult result;
+  result.name = "proxy-build";
+  const any_case::Found found = any_case::FindInFolder(game_dir, "Ostrel_Dll.dll");
+  const std::string file = files::Join(game_dir, found.found() ? found.name : "Ostrel_Dll.dll");
+  // No proxy, or no file to read: the proxy's own check says so.
+  if (files::ReadState(file) != files::FileState::kFile) return DoctorResult();
+  const std::string hash = FileSha256(file, kMaxProgramRead);
+  const std::string known = kit_build::ProxySha256();
+  const std::string version = kit_build::Version();
+  if (known.empty()) {
+    result.message =
+        "this aiconfig was built without the kit's proxy, so it cannot tell which "
+        "build Ostrel_Dll.dll is (SHA-256 " +
+        (hash.empty() ? std::string("unreadable") : hash) + ")";
+    return result;
+  }
+  if (hash == known) {
+    result.message = "Ostrel_Dll.dll is the proxy of this kit, version " + version;
+    return result;
+  }
+  result.verdict = Verdict::kWarning;
+  result.message = "Ostrel_Dll.dll is another build than the proxy of this kit " + version +
+                   " (SHA-256 " + (hash.empty() ? std::string("unreadable") : hash) +
+                   "): an older or newer kit's, or one built elsewhere; " +
+                   UpgradeCommand(game_dir);
+  return result;
+}

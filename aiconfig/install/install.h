@@ -1,0 +1,80 @@
+// `install` and `uninstall`: the kit's files into a game folder and out again, leaving the folder
+// as it was before the first install.
+//
+// The kit's files are the editor, the proxy, aiconfig.exe and Core/AIConfig.ai and
+// Core/AIDefaultConfig.ai, taken from a folder laid out as the game folder (the unpacked
+// archive). In the game folder, names match in any letter case, as the game's own system finds
+// them: a game's "core" folder is used, not joined by a second "Core".
+//
+// What install never does: change the player's Core/AIConfig.ai (when it differs from the kit's,
+// the kit's goes beside it as Core/AIConfig.ai.new), or remove a file. A file it replaces is moved
+// to GAME_DIR/.ai-control-kit/backup/ (a rename: mode, times and attributes stay). Installing over
+// an earlier install is an upgrade: the kit's files are replaced, the backups of what was there
+// before the first install stay.
+//
+// One run at a time: install and uninstall hold GAME_DIR/.ai-control-kit/lock for their whole run
+// (files::Lock); a second run refuses at once (exit 2) and names the other from the
+// lock's line "aiconfig COMMAND, process N". The system lets go of the lock of a killed run, so the
+// next run takes it over. Holding it, a run first removes what a stopped run left in the kit's
+// folder: incoming (a copy on its way into place), record.tmp, a moved-aside aiconfig.exe and
+// empty folders below backup/.
+//
+// The record, GAME_DIR/.ai-control-kit/record, is written (flushed, then renamed into place)
+// before the first step, and names every file the run will touch with each SHA-256 the kit has
+// put there: it stands for every step before it runs. Whatever step a run stopped at, uninstall
+// tells from the disk and the record what to undo: a kit's file is one whose SHA-256 the record
+// holds; a backup that exists is put back; a file of the record that is not there was never put
+// there. Uninstall rewrites the record after each file it has undone, so that a stopped uninstall
+// goes on where it stopped; a kit's folder without a record holds only leftovers of a run stopped
+// before its record was in place, which uninstall removes.
+//
+// The record's format, lines of text ending in '\n', at most 64 KiB and 64 entries:
+//
+//   ai-control-kit record 1                  the first line, exactly
+//   version 1.1.0                            the kit's version (its programs' version record)
+//   state installing|installed               installed once the run has ended
+//   folder Core                              made by the install
+//   added Core/AIConfig.ai HASH[,HASH...]    was not there before
+//   replaced aiconfig_editor.exe HASH[,...]  was there; its earlier file is in backup/
+//
+// HASH is a SHA-256 in 64 lower-case hex digits, at most 256 per entry. A path is relative to the
+// game folder, '/' between parts, and one of the kit's own: its five files (kKitFiles),
+// Core/AIConfig.ai.new, and for "folder" only Core; each in any letter case, and each path at
+// most once. A record that breaks any of this is not the kit's: uninstall refuses it whole (exit
+// 2), changing nothing. No part of a recorded path may be a link, but for the game's Core folder,
+// which may be a link to a folder; nothing below .ai-control-kit may be one.
+//
+// A game folder or Core named through a link is the folder it leads to. On Windows the running
+// aiconfig.exe of the game folder cannot be removed or replaced, but it can be renamed: it is
+// moved into the temporary folder (else beside the record, removed by the next run), so that the
+// game folder's own copy installs, upgrades and uninstalls too.
+//
+// Refusals (exit 2) are all decided before the first change, or are a first change that failed
+// (a read-only folder): nothing is changed then. Exit 3 means a step failed partway; the record
+// lets uninstall undo what was done. Every failure names the file and the system's reason.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+struct InstallOptions {
+  std::string game_dir;
+  std::string from;  // empty: the folder of the running aiconfig
+  bool dry_run = false;
+  bool force = false;
+};
+
+// The work of the commands install and uninstall; progress goes to out, refusals and failures to
+// stderr. They return the exit status: 0 done (or a dry run, or nothing to do), 2 refused with
+// nothing changed, 3 failed partway.
+int InstallKit(const InstallOptions& options, std::ostream& out);
+int UninstallKit(const InstallOptions& options, std::ostream& out);
+
+// What GAME_DIR's record says of the last install, read as uninstall reads it but without the
+// lock and without changing anything (for doctor): no record, a run that ended, a run that
+// stopped partway (or is running now), or a record that is not the kit's.
+enum class RecordedInstall { kNone, kInstalled, kStopped, kNotTheKits };
+RecordedInstall ReadRecordedInstall(const std::string& game_dir);
+
+// The names of the kit's files in the game folder, as the archive lays them out.
+extern const char* const kKitFiles[5];

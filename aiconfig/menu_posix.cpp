@@ -1,8 +1,0 @@
-#include "menu.h"
-
-bool CanOpenEditorWindow() { return false; }
-
-bool OpenEditorWindow(const std::string&, std::string& problem) {
-  problem = "the AI Control window is a Windows program";
-  return false;
-}

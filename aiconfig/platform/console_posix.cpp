@@ -1,0 +1,10 @@
+#include <unistd.h>
+
+#include "platform/console.h"
+
+namespace console {
+bool IsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+bool UsesAttributes() { return false; }
+void SetTone(Tone) {}
+void ResetTone() {}
+}  // namespace console

@@ -1,0 +1,36 @@
+#include <windows.h>
+
+#include <vector>
+
+#include "base/any_case.h"
+#include "base/text.h"
+#include "files.h"
+#include "platform/editor_window.h"
+
+bool CanOpenEditorWindow() { return true; }
+
+bool OpenEditorWindow(const std::string& game_dir, std::string& problem) {
+  const any_case::Found editor = any_case::FindInFolder(game_dir, "aiconfig_editor.exe");
+  if (!editor.found()) {
+    problem = files::Join(game_dir, "aiconfig_editor.exe") + " does not exist; install the kit";
+    return false;
+  }
+  const std::string folder = files::FullPath(game_dir);
+  const std::wstring program = text::Widen(files::Join(folder, editor.name));
+  // The program is named by its full path; the command line only repeats it for the program.
+  std::wstring line = L"\"" + program + L"\"";
+  std::vector<wchar_t> writable(line.begin(), line.end());
+  writable.push_back(L'\0');
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(program.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      text::Widen(folder).c_str(), &startup, &process)) {
+    problem =
+        files::Join(game_dir, editor.name) + ": cannot start: " + files::ErrorText(GetLastError());
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}

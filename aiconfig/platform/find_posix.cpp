@@ -1,0 +1,30 @@
+#include <cstdlib>
+
+#include "files.h"
+#include "platform/find_platform.h"
+
+namespace find {
+
+std::vector<Named> StoreRoots() {
+  std::vector<Named> roots;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return roots;
+  const std::string h = home;
+  roots.push_back({files::Join(h, ".steam/steam"), "~/.steam/steam"});
+  roots.push_back({files::Join(h, ".steam/root"), "~/.steam/root"});
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') {
+    roots.push_back({files::Join(data, "Steam"), "$XDG_DATA_HOME/Steam"});
+  } else {
+    roots.push_back({files::Join(h, ".local/share/Steam"), "~/.local/share/Steam"});
+  }
+  roots.push_back({files::Join(h, ".var/app/com.valvesoftware.Steam/.local/share/Steam"),
+                   "~/.var/app/com.valvesoftware.Steam/.local/share/Steam"});
+  roots.push_back({files::Join(h, "snap/steam/common/.local/share/Steam"),
+                   "~/snap/steam/common/.local/share/Steam"});
+  return roots;
+}
+
+std::vector<Named> OtherStoreFolders() { return std::vector<Named>(); }
+
+}  // namespace find

@@ -1,0 +1,262 @@
+#include "settings/levels.h"
+
+#include <cctype>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "base/any_case.h"
+#include "error_report.h"
+#include "files.h"
+#include "output/document.h"
+
+namespace {
+
+std::vector<std::string>& Captured() {
+  static std::vector<std::string> messages;
+  return messages;
+}
+void Capture(const char* text) { Captured().push_back(text); }
+void PrintToStandardError(const char* text) { std::cerr << text << std::endl; }
+
+// Stops nothing; notes where the walk stopped, and hands every event on to the caller's observer.
+class StopWatch : public ReadObserver {
+ public:
+  explicit StopWatch(ReadObserver* next) : next_(next) {}
+  int stopped_at = -1;
+
+  void Rewound(std::size_t position) override {
+    if (next_) next_->Rewound(position);
+  }
+  void SearchStarted(const AISettings& record) override {
+    if (next_) next_->SearchStarted(record);
+  }
+  void LineRead(const char* text, bool cut) override {
+    if (next_) next_->LineRead(text, cut);
+  }
+  void HeaderFound(const char* line, const char* at) override {
+    if (next_) next_->HeaderFound(line, at);
+  }
+  void KeyTaken(int key, const char* value, std::int32_t stored) override {
+    if (next_) next_->KeyTaken(key, value, stored);
+  }
+  void LineSkipped(const char* line) override {
+    if (next_) next_->LineSkipped(line);
+  }
+  void SectionClosed(const char* line) override {
+    if (next_) next_->SectionClosed(line);
+  }
+  void SectionUnfinished(bool header_found) override {
+    if (next_) next_->SectionUnfinished(header_found);
+  }
+  void LoadStopped(std::size_t position) override {
+    stopped_at = static_cast<int>(position);
+    if (next_) next_->LoadStopped(position);
+  }
+
+ private:
+  ReadObserver* next_;
+};
+
+std::int32_t AISettings::*const kIntegers[] = {&AISettings::iDancing, &AISettings::iAttackDelay,
+                                               &AISettings::iTechSpeed, &AISettings::iHandicap};
+std::uint8_t AISettings::*const kFlags[] = {&AISettings::bAlternativeStrategies,
+                                            &AISettings::bHarassing, &AISettings::bMultiBuildings,
+                                            &AISettings::bRelicUnits, &AISettings::bDonations};
+
+}  // namespace
+
+MessageCapture::MessageCapture() : previous_(SetErrorReporter(Capture)) { Captured().clear(); }
+MessageCapture::~MessageCapture() { SetErrorReporter(previous_); }
+const std::vector<std::string>& MessageCapture::messages() const { return Captured(); }
+
+void ReportMessagesToStandardError() { SetErrorReporter(PrintToStandardError); }
+
+std::string SettingsFileOf(const std::string& path) {
+  if (!files::IsDirectory(path)) return path;
+  return any_case::FindPath(path, "Core/AIConfig.ai").path;
+}
+
+const char kMissingSettingsSentence[] =
+    "the editor shows \"File error! Using default settings now.\" and every level starts at 0: "
+    "Dancing Off, Attack Delay 0 minutes, Tech Speed Average, Teching Handicap Off, every box "
+    "unticked";
+
+bool IsDefaultsFile(const std::string& file) {
+  const std::string::size_type slash = file.find_last_of(
+#ifdef _WIN32
+      "/\\"
+#else
+      "/"
+#endif
+  );
+  std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "aidefaultconfig.ai";
+}
+
+std::string CannotOpen(const std::string& file, files::FileState state) {
+  if (state == files::FileState::kMissing || state == files::FileState::kFile) {
+    return "cannot open " + file;
+  }
+  return "cannot open " + file + " (it " + files::Describe(state) + ")";
+}
+
+std::string DefaultsFileBeside(const std::string& settings_file) {
+  const std::string folder = files::FolderOf(settings_file);
+  const any_case::Found found = any_case::FindInFolder(folder, "AIDefaultConfig.ai");
+  return files::Join(folder, found.found() ? found.name : "AIDefaultConfig.ai");
+}
+
+std::int32_t KeyValue(const AISettings& record, int key) {
+  if (key < kFirstFlagKey) return record.*kIntegers[key];
+  return record.*kFlags[key - kFirstFlagKey] != 0 ? 1 : 0;
+}
+
+void SetKeyValue(AISettings& record, int key, std::int32_t value) {
+  if (key < kFirstFlagKey) {
+    record.*kIntegers[key] = value;
+  } else {
+    record.*kFlags[key - kFirstFlagKey] = value != 0 ? 1 : 0;
+  }
+}
+
+EditorLevels::EditorLevels() {
+  SettingsRegistry::ClearForTesting();
+  for (const char* name : wording::kLevelNames) {
+    records_.push_back(std::unique_ptr<AISettings>(new AISettings(name)));
+  }
+}
+
+EditorLevels::~EditorLevels() { SettingsRegistry::ClearForTesting(); }
+
+LoadOutcome EditorLevels::Load(const std::string& file, ReadObserver* observer) {
+  LoadOutcome outcome;
+  files::InputFile in;
+  outcome.state = in.Open(file, false);
+  StopWatch watch(observer);
+  outcome.opened = LoadSettingsFrom(in, &watch);
+  outcome.stopped_at = watch.stopped_at;
+  outcome.complete = outcome.opened && watch.stopped_at < 0;
+  return outcome;
+}
+
+std::string EditorLevels::Text() const {
+  std::ostringstream out;
+  for (const auto& record : records_) record->WriteSection(out);
+  return out.str();
+}
+
+namespace {
+
+bool IsRead(const LoadOutcome& outcome, int index) {
+  return outcome.opened && (outcome.stopped_at < 0 || index < outcome.stopped_at);
+}
+
+// One slider's line: the label the window shows, and what the window does with a value that it
+// does not offer.
+std::string SliderWords(int key, std::int32_t value) {
+  char buffer[160];
+  const wording::SliderRange ranges[] = {wording::kDancingRange, wording::kAttackDelayRange,
+                                         wording::kTechSpeedRange, wording::kHandicapRange};
+  if (key == 1) {
+    const std::int32_t shown = wording::AttackDelayAsShown(value);
+    const std::int32_t position = shown / 2;
+    if (position < ranges[1].minimum || position > ranges[1].maximum) {
+      const int end = position < ranges[1].minimum ? ranges[1].minimum : ranges[1].maximum;
+      std::snprintf(buffer, sizeof(buffer),
+                    "%d minutes (beyond the slider's 0 to 20: once the slider repaints, the "
+                    "window shows and keeps %d minutes)",
+                    static_cast<int>(value), 2 * end);
+      return buffer;
+    }
+    char label[wording::kAttackDelayLabelSize];
+    wording::AttackDelayLabel(shown, label);
+    std::string words = label;
+    if (shown != value) {
+      std::snprintf(buffer, sizeof(buffer), " (the file says %d; the window keeps %d)",
+                    static_cast<int>(value), static_cast<int>(shown));
+      words += buffer;
+    }
+    return words;
+  }
+  const char* label = key == 0   ? wording::DancingLabel(value)
+                      : key == 2 ? wording::TechSpeedLabel(value)
+                                 : wording::HandicapLabel(value);
+  if (label != nullptr) return label;
+  const int end = value < ranges[key].minimum ? ranges[key].minimum : ranges[key].maximum;
+  const char* end_label = key == 0   ? wording::DancingLabel(end)
+                          : key == 2 ? wording::TechSpeedLabel(end)
+                                     : wording::HandicapLabel(end);
+  std::snprintf(buffer, sizeof(buffer),
+                "%d (beyond the slider's %d to %d: once the slider repaints, the window shows "
+                "and keeps %d, \"%s\")",
+                static_cast<int>(value), ranges[key].minimum, ranges[key].maximum, end,
+                end_label != nullptr ? end_label : "");
+  return buffer;
+}
+
+std::string OneLine(const std::string& message) {
+  std::string line = message;
+  for (char& c : line) {
+    if (c == '\n') c = ' ';
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string ShowText(const std::string& file, const LoadOutcome& outcome,
+                     const EditorLevels& levels) {
+  std::ostringstream out;
+  out << "file: " << file << "\n";
+  if (outcome.complete) {
+    out << "load: complete\n";
+  } else {
+    out << "load: stopped at " << wording::kLevelNames[outcome.stopped_at] << ": \""
+        << OneLine(kLoadSyntaxError) << "\"\n";
+  }
+  for (int i = 0; i < wording::kLevelCount; ++i) {
+    const AISettings& record = levels.at(i);
+    out << "\n" << wording::kLevelNames[i];
+    if (!IsRead(outcome, i)) out << " (not read: it keeps the values it had before the load)";
+    out << "\n";
+    char line[512];
+    for (int key = 0; key < kSettingsKeyCount; ++key) {
+      const std::int32_t value = KeyValue(record, key);
+      const std::string words =
+          key < kFirstFlagKey ? SliderWords(key, value) : (value != 0 ? "[x]" : "[ ]");
+      std::snprintf(line, sizeof(line), "  %-37s %s\n", wording::kSettingCaptions[key],
+                    words.c_str());
+      out << line;
+    }
+  }
+  return out.str();
+}
+
+nlohmann::ordered_json ShowJson(const std::string& file, const LoadOutcome& outcome,
+                                const EditorLevels& levels) {
+  nlohmann::ordered_json json = JsonDocument();
+  json["file"] = file;
+  json["complete"] = outcome.complete;
+  json["stopped_at"] = outcome.stopped_at < 0
+                           ? nlohmann::ordered_json(nullptr)
+                           : nlohmann::ordered_json(wording::kLevelNames[outcome.stopped_at]);
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (int i = 0; i < wording::kLevelCount; ++i) {
+    const AISettings& record = levels.at(i);
+    nlohmann::ordered_json level;
+    level["name"] = wording::kLevelNames[i];
+    level["read"] = IsRead(outcome, i);
+    for (int key = 0; key < kSettingsKeyCount; ++key) {
+      if (key < kFirstFlagKey) {
+        level[kSettingsKeys[key]] = KeyValue(record, key);
+      } else {
+        level[kSettingsKeys[key]] = KeyValue(record, key) != 0;
+      }
+    }
+    list.push_back(level);
+  }
+  json["levels"] = list;
+  return json;
+}
