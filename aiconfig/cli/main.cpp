@@ -1,206 +1,19 @@
 // aiconfig: reads, checks, changes and explains the settings files of the AI Control editor and
 // the game folder they belong to, from a command line. It reads the files with the editor's own
 // settings code, so what it reports is what the editor does.
-#include <CLI/CLI.hpp>
-#include <algorithm>
-#include <exception>
-#include <iostream>
 #include <string>
 #include <vector>
 
-#include "cli/help.h"
-#include "cli/own_console.h"
-#include "files.h"
-#include "find/game_choice.h"
-#include "output/colour.h"
-#include "output/document.h"
-#include "output/failure.h"
-#include "output/output.h"
-#include "output/suggest.h"
-#include "settings/levels.h"
+#include "cli/command_line.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
 #include "base/text.h"
+#include "cli/own_console.h"
 #else
 #include <csignal>
 #endif
-
-#ifndef AICONFIG_VERSION
-#define AICONFIG_VERSION "0.0.0"
-#endif
-
-namespace {
-
-// Exit status of a failure of aiconfig itself, not of the files it was given.
-constexpr int kInternalError = 3;
-
-// Standard input given as a PATH ("-", /dev/stdin) becomes a file of its own that the editor's
-// walk can rewind; the name shown for it is "<stdin>". False when it could not be copied.
-bool TakeStandardInput(std::string& path) {
-  if (!files::IsStandardInput(path)) return true;
-  std::string problem;
-  if (!files::SpoolStandardInput(problem)) {
-    ReportRefusal(problem);
-    return false;
-  }
-  path = files::kStandardInputName;
-  return true;
-}
-
-bool IsHelpFlag(const std::string& argument) { return argument == "--help" || argument == "-h"; }
-
-int UnknownCommand(const std::string& word) {
-  Failure failure;
-  failure.what = UnknownWord("command", word, CommandNames());
-  failure.next = "run \"aiconfig help\" for the commands";
-  return ReportFailure(failure);
-}
-
-int Run(int argc, const char* const* argv, bool& json) {
-  ReportMessagesToStandardError();
-  // Under --json even a mistyped command line answers with a JSON document.
-  for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
-    if (std::string(argv[i]) == "--json") json = true;
-  }
-  SetJsonFailures(json);
-  if (argc < 2) {
-    PrintHelp(std::cout);
-    return 2;
-  }
-  const std::string first = argv[1];
-  if (IsHelpFlag(first)) {
-    PrintHelp(std::cout);
-    return 0;
-  }
-  if (first == "--version") {
-    std::cout << "aiconfig " AICONFIG_VERSION << std::endl;
-    return 0;
-  }
-  if (first == "help") {
-    if (argc == 2) {
-      PrintHelp(std::cout);
-      return 0;
-    }
-    const Command* topic = FindCommand(argv[2]);
-    if (topic == nullptr) return UnknownCommand(argv[2]);
-    PrintCommandHelp(*topic, std::cout);
-    return 0;
-  }
-  if (!first.empty() && first[0] == '-') {
-    Failure failure;
-    failure.what = "unknown option \"" + first + "\" before the command";
-    failure.next = "run \"aiconfig help\" for the commands";
-    return ReportFailure(failure);
-  }
-  const Command* command = FindCommand(first);
-  if (command == nullptr) return UnknownCommand(first);
-  for (int i = 2; i < argc; ++i) {
-    if (std::string(argv[i]) == "--") break;
-    if (IsHelpFlag(argv[i])) {
-      PrintCommandHelp(*command, std::cout);
-      return 0;
-    }
-  }
-
-  if (command->run == nullptr) return UnknownCommand(first);
-
-  // The command's own arguments; its help is the table's, not the parser's.
-  CLI::App app{command->summary, std::string("aiconfig ") + command->name};
-  app.set_help_flag();
-  CommandLine line;
-  line.json = json;  // --json anywhere before "--", as found above
-  const std::string name = command->name;
-  if (command->add_options != nullptr) command->add_options(app, line);
-  try {
-    app.parse(argc - 1, argv + 1);
-  } catch (const CLI::ParseError& e) {
-    Failure failure;
-    failure.what = name + ": " + e.what();
-    // A mistyped option gets the nearest of the command's own.
-    std::vector<std::string> options;
-    for (const CLI::Option* option : app.get_options()) {
-      for (const std::string& long_name : option->get_lnames()) options.push_back("--" + long_name);
-    }
-    for (int i = 2; i < argc && std::string(argv[i]) != "--"; ++i) {
-      const std::string word = std::string(argv[i]).substr(0, std::string(argv[i]).find('='));
-      if (word.size() < 2 || word[0] != '-' ||
-          std::find(options.begin(), options.end(), word) != options.end()) {
-        continue;
-      }
-      failure.what = name + ": " + UnknownWord("option", word, options);
-      break;
-    }
-    failure.next = UsageLine(*command) + "\nrun \"aiconfig help " + name + "\" for more";
-    return ReportFailure(failure);
-  }
-  json = line.json;
-  if (command->finish != nullptr) {
-    if (const int status = command->finish(*command, line)) return status;
-  }
-
-  ColourChoice colour_choice = ColourChoice::kAuto;
-  if (!ParseColourChoice(line.colour, colour_choice)) {
-    Failure failure;
-    failure.what = name + ": --color takes auto, always or never, not \"" + line.colour + "\"";
-    failure.next = UsageLine(*command);
-    return ReportFailure(failure);
-  }
-  if (!line.json && command->colours) ChooseColour(colour_choice);
-
-  std::ostream& out = std::cout;
-  // A left-out game folder: the current one when it is a game folder, else the one found.
-  if (command->game_folder != GameFolderUse::kNone) {
-    std::string& game_dir =
-        command->game_folder == GameFolderUse::kInstallFolder ? line.install.game_dir : line.path;
-    const bool left_out =
-        command->game_folder == GameFolderUse::kPaths ? line.paths.empty() : game_dir.empty();
-    if (left_out) {
-      const int status = ChooseGameFolder(name, game_dir, line.json ? std::cerr : out);
-      if (status != 0) return status;
-      if (command->game_folder == GameFolderUse::kPaths) line.paths.push_back(game_dir);
-    }
-  }
-  if (command->reads_standard_input) {
-    bool taken = TakeStandardInput(line.path) && TakeStandardInput(line.other);
-    for (std::string& each : line.paths) taken = taken && TakeStandardInput(each);
-    if (!taken) return 2;
-  }
-  return command->run(line, out);
-}
-
-// Any failure that escapes a command (memory running out, a fault of aiconfig's own) ends the
-// program with one line and its own exit status, never with an abort; under --json the output is
-// still one JSON object.
-int RunGuarded(int argc, const char* const* argv) {
-  output::EscapeControlCharacters(std::cout);
-  output::EscapeControlCharacters(std::cerr);
-  bool json = false;
-  std::string what;
-  try {
-    return Run(argc, argv, json);
-  } catch (const std::exception& e) {
-    what = e.what();
-  } catch (...) {
-    what = "an unknown failure";
-  }
-  try {
-    std::cout.clear();
-    std::cerr.clear();
-    std::cerr << "aiconfig: internal error: " << what << std::endl;
-    if (json) {
-      Failure failure;
-      failure.what = "internal error";
-      failure.reason = what;
-      std::cout << output::JsonText(FailureJson(failure)) << std::endl;
-    }
-  } catch (...) {
-  }
-  return kInternalError;
-}
-
-}  // namespace
 
 #ifdef _WIN32
 // The wide command line, so that paths in any script reach the program whole; from here on all
@@ -213,13 +26,13 @@ int wmain(int argc, wchar_t** wargv) {
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
-  return RunGuarded(static_cast<int>(arguments.size()), argv.data());
+  return RunCommandLine(static_cast<int>(arguments.size()), argv.data());
 }
 #else
 int main(int argc, char** argv) {
   // A write past a file-size limit is a failed write with its message, not the end of the
   // process with a half-written save beside the settings file.
   std::signal(SIGXFSZ, SIG_IGN);
-  return RunGuarded(argc, argv);
+  return RunCommandLine(argc, argv);
 }
 #endif
