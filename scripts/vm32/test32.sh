@@ -33,8 +33,10 @@ cp -r build/win32/tests/proxy/bin "$bin/proxy"
 cp tests/proxy/run_cases.sh "$bin/game/Ostrel_Dll.dll" "$bin/proxy/"
 cp -r build/win32/tests/vm32/conventions "$bin/"
 cp "$bin/game/Ostrel_Dll.dll" "$bin/conventions/"  # the installed proxy beside the host
-# The installed aiconfig.exe over the golden cases, as the 64-bit configuration runs them.
+# The installed aiconfig.exe over the golden cases, as the 64-bit configuration runs them, and the
+# host that runs most of them in one process.
 cp -r tests/aiconfig "$bin/aiconfig"
+cp build/win32/tests/aiconfig/golden_batch_host.exe "$bin/aiconfig/"
 suites=(settings window proxy conventions aiconfig)
 # shellcheck disable=SC2206 # one word per suite
 [ -z "${KIT_VM32_SUITES:-}" ] || suites=(${KIT_VM32_SUITES})

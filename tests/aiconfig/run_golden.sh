@@ -4,7 +4,7 @@
 # write, the file afterwards), printing the difference of any case that fails. Around every case
 # the whole case folder is taken stock of (each entry's kind, mode, size and checksum): a file
 # that changes, appears or vanishes without the case stating it fails the case, by name.
-#   run_golden.sh [--leave SWITCH] [--share K/N] AICONFIG [LAUNCHER] [-- PICK ...]
+#   run_golden.sh [--leave SWITCH] [--share K/N] [--batch HOST] AICONFIG [LAUNCHER] [-- PICK ...]
 # AICONFIG is the program (aiconfig or aiconfig.exe); LAUNCHER the command that runs a Windows
 # program (words allowed; empty for a native one). A PICK is a case's NAME or a switch such as
 # @unprivileged (the cases that carry it); a PICK that selects no case is a failure, and so is a
@@ -12,6 +12,11 @@
 # --leave SWITCH leaves out the cases that carry SWITCH, with a note of how many: the 32-bit run
 # leaves @width-neutral to the 64-bit ones. --share K/N runs the K-th of N shares of the table
 # (every N-th case from the K-th), so that N runners side by side run each case once.
+# --batch HOST (Windows programs only) runs the cases that need no process of their own in one
+# process of HOST, golden_batch_host.exe, which runs aiconfig.exe's own code over them: where each
+# Windows process is slow to start (the emulated 32-bit machine). The cases with their own
+# standard input, environment or file-size limit, and those whose words go past ASCII (through
+# the program's conversion of its wide command line), still run AICONFIG itself.
 # KIT_UPDATE_GOLDEN=1, by hand only, writes the golden files instead of comparing and exits 1
 # (goldens rewritten; review and commit); scripts/test.sh and ctest clear it.
 # Prints PASS, FAIL or SKIP (with its reason) per case and "N passed, N failed, N skipped".
@@ -20,10 +25,12 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 leave=""
 share=1/1
+batch=""
 while :; do
   case "${1:-}" in
     --leave) leave=${2:?run_golden.sh: --leave needs a switch such as @width-neutral}; shift 2 ;;
     --share) share=${2:-}; shift 2 ;;
+    --batch) batch=${2:?run_golden.sh: --batch needs the host program}; shift 2 ;;
     *) break ;;
   esac
 done
@@ -35,7 +42,7 @@ if [ "$share_index" -lt 1 ] || [ "$share_index" -gt "$share_count" ]; then
   echo "run_golden.sh: --share wants K/N with 1 <= K <= N, not '$share'" >&2
   exit 2
 fi
-program=${1:?usage: run_golden.sh [--leave SWITCH] [--share K/N] AICONFIG [LAUNCHER] [-- PICK ...]}
+program=${1:?usage: run_golden.sh [--leave SWITCH] [--share K/N] [--batch HOST] AICONFIG [LAUNCHER] [-- PICK ...]}
 shift 1
 launcher=""
 if [ $# -gt 0 ] && [ "$1" != "--" ]; then
@@ -49,6 +56,14 @@ case "$program" in /*) ;; *) program=$(pwd)/$program ;; esac
 if [ -n "$launcher" ] && [ -f "$launcher" ]; then
   case "$launcher" in /*) ;; *) launcher=$(pwd)/$launcher ;; esac
 fi
+case "$batch" in '' | /*) ;; *) batch=$(pwd)/$batch ;; esac
+case "$batch:$program" in
+  :* | *.exe:*.exe) ;;
+  *)
+    echo "run_golden.sh: --batch is for a Windows program and its host (.exe), not '$batch'" >&2
+    exit 2
+    ;;
+esac
 # The system's words for a failure differ between Linux (strerror) and Windows (FormatMessageW and
 # the number): both become one word in angle brackets, so that one golden file serves both. The
 # case's own folder, printed where a command resolves a path, becomes "<case>", natively and
@@ -190,6 +205,77 @@ picked() {
   return $hit
 }
 
+# finish NAME SHOWN DUMP CHANGES: the verdict on a case that ran, from its output, error, status
+# (files $scratch/NAME.out, .err, .status) and its folder's stock before and after; removes the
+# folder.
+finish() {
+  name=$1 shown=$2 dump=$3 changes=$4
+  work="$scratch/$name"
+  actual="$scratch/$name.actual"
+  status=$(cat "$scratch/$name.status" 2>/dev/null)
+  if [ -z "$status" ]; then
+    status="none: the batch host did not finish the case"
+    : >>"$scratch/$name.out"
+    : >>"$scratch/$name.err"
+  fi
+  {
+    echo "\$ aiconfig$shown"
+    normalise <"$scratch/$name.out"
+    echo "[stderr]"
+    normalise <"$scratch/$name.err"
+    echo "[exit $status]"
+    if [ -n "$dump" ]; then
+      echo "[$dump]"
+      tr -d '\r' <"$work/$dump"
+    fi
+  } >"$actual"
+  stock "$work" >"$scratch/$name.after"
+  # The entries whose line differs, each once, less those the case states.
+  unstated=$(LC_ALL=C sort "$scratch/$name.before" "$scratch/$name.after" | uniq -u | cut -f1 |
+    uniq | while IFS= read -r path; do
+      case "$changes" in *" $path "*) ;; *) echo "$path" ;; esac
+    done)
+  golden="$here/golden/$name.txt"
+  same=0
+  [ -f "$golden" ] && cmp -s "$golden" "$actual" && same=1
+  if [ -n "$unstated" ]; then
+    echo "FAIL $name"
+    echo "$unstated" | while IFS= read -r path; do
+      echo "    ${path#./}: changed, but the case does not state it (\"> FILE\" or @changes=FILE)"
+      for side in before after; do
+        awk -F '\t' -v path="$path" -v side="$side" '$1 == path { found = found " " $2 }
+          END { printf "      %-7s%s\n", side ":", found == "" ? " (none)" : found }' \
+          "$scratch/$name.$side"
+      done
+    done
+    [ $same = 1 ] || [ ! -f "$golden" ] || diff -u "$golden" "$actual" | sed 's/^/    /'
+    failed=$((failed + 1))
+  elif [ $same = 1 ]; then
+    echo "PASS $name"
+    passed=$((passed + 1))
+  elif [ $updating = 1 ]; then
+    cp "$actual" "$golden"
+    echo "WROTE $name"
+    rewritten=$((rewritten + 1))
+  elif [ ! -f "$golden" ]; then
+    echo "FAIL $name (no golden/$name.txt: KIT_UPDATE_GOLDEN=1, by hand, writes it for review)"
+    sed 's/^/    /' "$actual"
+    failed=$((failed + 1))
+  else
+    echo "FAIL $name"
+    diff -u "$golden" "$actual" | sed 's/^/    /'
+    failed=$((failed + 1))
+  fi
+  chmod -R u+w "$work" 2>/dev/null
+  rm -rf "$work"
+}
+
+# The cases' folder as a Windows program under Wine names it, for the batch host's list.
+# shellcheck disable=SC1003 # a backslash for tr
+scratch_windows=$(printf 'Z:%s' "$scratch" | tr / '\\')
+# A word holding a character past ASCII (the separator of words aside).
+not_ascii="*[!$separator -~]*"
+
 while IFS= read -r entry; do
   case "$entry" in '' | '#'*) continue ;; esac
   # NAME [@native] [@windows] [@width-neutral] [@tty] [@env=NAME=VALUE]... [@unprivileged] [@readonly=FILE]
@@ -286,84 +372,63 @@ while IFS= read -r entry; do
       continue
       ;;
   esac
-  stock "$work" >"$scratch/before"
+  stock "$work" >"$scratch/$name.before"
   ran=$((ran + 1))
-  actual="$scratch/$name.actual"
-  {
-    echo "\$ aiconfig$shown"
-    # shellcheck disable=SC2086 # launcher and arguments are words
-    (
-      cd "$work" || exit 2
-      # No file may grow past 512 bytes: a settings text fails as on a full disk, while the short
-      # messages still reach their files.
-      if [ -n "$nospace" ]; then
-        ulimit -f 1
-      fi
-      # The arguments, whole even with spaces in them, then the launcher's words.
-      IFS=$separator
-      set -f
-      for setting in $environment; do export "${setting?}"; done
-      set -- $args
-      IFS=' '
-      if [ -n "$tty" ]; then
-        command="'$program'"
-        for word in "$@"; do command="$command '$word'"; done
-        TERM=xterm script -qec "$command" /dev/null >"$scratch/out" 2>"$scratch/err" </dev/null
-      else
-        # Standard input through a pipe, which cannot seek, as "cat FILE | aiconfig" gives it.
-        # shellcheck disable=SC2002 # the pipe is the point
-        cat "$stdin" | $launcher "$program" "$@" >"$scratch/out" 2>"$scratch/err"
-      fi
-    )
-    status=$?
-    normalise <"$scratch/out"
-    echo "[stderr]"
-    normalise <"$scratch/err"
-    echo "[exit $status]"
-    if [ -n "$dump" ]; then
-      echo "[$dump]"
-      tr -d '\r' <"$work/$dump"
-    fi
-  } >"$actual"
-  stock "$work" >"$scratch/after"
-  # The entries whose line differs, each once, less those the case states.
-  unstated=$(LC_ALL=C sort "$scratch/before" "$scratch/after" | uniq -u | cut -f1 | uniq |
-    while IFS= read -r path; do
-      case "$changes" in *" $path "*) ;; *) echo "$path" ;; esac
-    done)
-  golden="$here/golden/$name.txt"
-  same=0
-  [ -f "$golden" ] && cmp -s "$golden" "$actual" && same=1
-  if [ -n "$unstated" ]; then
-    echo "FAIL $name"
-    echo "$unstated" | while IFS= read -r path; do
-      echo "    ${path#./}: changed, but the case does not state it (\"> FILE\" or @changes=FILE)"
-      for side in before after; do
-        awk -F '\t' -v path="$path" -v side="$side" '$1 == path { found = found " " $2 }
-          END { printf "      %-7s%s\n", side ":", found == "" ? " (none)" : found }' "$scratch/$side"
-      done
-    done
-    [ $same = 1 ] || [ ! -f "$golden" ] || diff -u "$golden" "$actual" | sed 's/^/    /'
-    failed=$((failed + 1))
-  elif [ $same = 1 ]; then
-    echo "PASS $name"
-    passed=$((passed + 1))
-  elif [ $updating = 1 ]; then
-    cp "$actual" "$golden"
-    echo "WROTE $name"
-    rewritten=$((rewritten + 1))
-  elif [ ! -f "$golden" ]; then
-    echo "FAIL $name (no golden/$name.txt: KIT_UPDATE_GOLDEN=1, by hand, writes it for review)"
-    sed 's/^/    /' "$actual"
-    failed=$((failed + 1))
-  else
-    echo "FAIL $name"
-    diff -u "$golden" "$actual" | sed 's/^/    /'
-    failed=$((failed + 1))
+  # A case that needs nothing of a process of its own (its standard input, environment or file
+  # size limit, or the program's own conversion of a non-ASCII command line) waits for the batch.
+  waits=""
+  if [ -n "$batch" ] && [ "$stdin" = /dev/null ] && [ -z "$environment$nospace$tty" ]; then
+    # shellcheck disable=SC2254 # the pattern is the variable's
+    case "$args" in $not_ascii) ;; *) waits=1 ;; esac
   fi
-  chmod -R u+w "$work" 2>/dev/null
-  rm -rf "$work"
+  if [ -n "$waits" ]; then
+      at="$scratch_windows\\$name"
+    printf '%s\n' "$at$separator$at.out$separator$at.err$separator$at.status${args:+$separator$args}" \
+      >>"$scratch/batch.list"
+    printf '%s\n' "$name$separator$shown$separator$dump$separator$changes" >>"$scratch/batch.queue"
+    continue
+  fi
+  # shellcheck disable=SC2086 # launcher and arguments are words
+  (
+    cd "$work" || exit 2
+    # No file may grow past 512 bytes: a settings text fails as on a full disk, while the short
+    # messages still reach their files.
+    if [ -n "$nospace" ]; then
+      ulimit -f 1
+    fi
+    # The arguments, whole even with spaces in them, then the launcher's words.
+    IFS=$separator
+    set -f
+    for setting in $environment; do export "${setting?}"; done
+    set -- $args
+    IFS=' '
+    if [ -n "$tty" ]; then
+      command="'$program'"
+      for word in "$@"; do command="$command '$word'"; done
+      TERM=xterm script -qec "$command" /dev/null >"$scratch/$name.out" 2>"$scratch/$name.err" </dev/null
+    else
+      # Standard input through a pipe, which cannot seek, as "cat FILE | aiconfig" gives it.
+      # shellcheck disable=SC2002 # the pipe is the point
+      cat "$stdin" | $launcher "$program" "$@" >"$scratch/$name.out" 2>"$scratch/$name.err"
+    fi
+  )
+  echo $? >"$scratch/$name.status"
+  finish "$name" "$shown" "$dump" "$changes"
 done <"$here/cases.txt"
+
+# The batch: one process of the host for all the cases that waited, then their verdicts.
+if [ -f "$scratch/batch.queue" ]; then
+  # shellcheck disable=SC2086 # the launcher's words
+  $launcher "$batch" "$scratch_windows\\batch.list" >"$scratch/batch.log" 2>&1 </dev/null
+  batch_status=$?
+  if [ $batch_status != 0 ]; then
+    echo "note: the batch host ended with status $batch_status:"
+    sed 's/^/    /' "$scratch/batch.log"
+  fi
+  while IFS=$separator read -r name shown dump changes; do
+    finish "$name" "$shown" "$dump" "$changes"
+  done <"$scratch/batch.queue"
+fi
 
 set -f
 for word in $picks; do

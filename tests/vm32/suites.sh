@@ -115,16 +115,18 @@ for suite in "$@"; do
         "$bin/proxy-work"
       cases proxy "$log" ;;
     aiconfig)
-      # Each case starts its own Wine process, slow in the emulated machine: the table is shared
-      # among KIT_GOLDEN_SHARES runners side by side (default 2, one per CPU of the machine), and
-      # the cases that cannot differ by pointer width (@width-neutral: arguments, wording, help,
-      # colour) are left to the 64-bit runs.
+      # A Wine process is slow to start in the emulated machine: each runner runs its cases in
+      # one process of the batch host (aiconfig.exe's own code) but for those that need a process
+      # of their own; the table is shared among KIT_GOLDEN_SHARES runners side by side (default 2,
+      # one per CPU of the machine), and the cases that cannot differ by pointer width
+      # (@width-neutral: arguments, wording, help, colour) are left to the 64-bit runs.
       shares=${KIT_GOLDEN_SHARES:-2}
       k=1
       while [ $k -le "$shares" ]; do
         (
           run "aiconfig-$k" "$bin/aiconfig" sh "$bin/aiconfig/run_golden.sh" \
-            --leave @width-neutral --share "$k/$shares" "$bin/game/aiconfig.exe" \
+            --leave @width-neutral --share "$k/$shares" \
+            --batch "$bin/aiconfig/golden_batch_host.exe" "$bin/game/aiconfig.exe" \
             "$wine --timeout $limit"
           echo "$rc" >"$log.rc"
         ) &
