@@ -95,6 +95,15 @@ prefix_ready() {
 # session in the session file.
 start_session() {
   mkdir -p "$WINEPREFIX" || return 1
+  # A prefix made before (the emulated machine's image holds a plain one): the test settings go
+  # straight into its registry file before the wineserver reads it, which saves starting regedit
+  # (a minute in the emulated machine). A key given twice there takes its later values.
+  if [ -f "$WINEPREFIX/system.reg" ] && [ -f "$WINEPREFIX/user.reg" ] && ! prefix_ready; then
+    now=$(date +%s)
+    printf '\n[Software\\\\Wine\\\\X11 Driver] %s\n"Managed"="N"\n' "$now" >>"$WINEPREFIX/user.reg"
+    printf '\n[Software\\\\Wine\\\\WineDbg] %s\n"ShowCrashDialog"=dword:00000000\n' "$now" \
+      >>"$WINEPREFIX/user.reg"
+  fi
   if ! "$WINESERVER" -p >/dev/null 2>&1 </dev/null; then
     echo "winrun: a wineserver already runs for $WINEPREFIX (another test run?)" >&2
     return 1
