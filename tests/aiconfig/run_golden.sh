@@ -78,8 +78,9 @@ normalise() {
     normalise_text
   fi
 }
-normalise_text() {
-  GOLDEN_WORK=$work GOLDEN_ESC=$escape awk '
+normalise_text() { GOLDEN_WORK=$work GOLDEN_ESC=$escape awk -v many=0 "$normalise_program"; }
+# shellcheck disable=SC2016 # an awk program
+normalise_program='
     function replace(line, from, to,    out, at) {
       out = ""
       while (from != "" && (at = index(line, from)) > 0) {
@@ -104,9 +105,9 @@ normalise_text() {
       }
       return out line
     }
-    BEGIN {
-      # The folder as Wine names it: Z: and backslashes, doubled inside JSON strings.
-      work = ENVIRON["GOLDEN_WORK"]
+    # The folder as Wine names it: Z: and backslashes, doubled inside JSON strings.
+    function folder(path,    i, c) {
+      work = path
       wine = "Z:"
       json = "Z:"
       for (i = 1; i <= length(work); i++) {
@@ -120,6 +121,17 @@ normalise_text() {
         }
       }
     }
+    BEGIN { folder(ENVIRON["GOLDEN_WORK"]) }
+    # Over many files (batch): each file NAME.out or NAME.err of the folder results/ is the output
+    # of the case whose folder is batch/NAME, written normalised to the file plus ".n".
+    many && FNR == 1 {
+      if (out != "") close(out)
+      out = FILENAME ".n"
+      name = FILENAME
+      sub(/\.[a-z]*$/, "", name)
+      sub(/.*\//, "", name)
+      folder(ENVIRON["GOLDEN_BATCH"] "/" name)
+    }
     {
       line = replace($0, "\r", "")
       line = replace(line, "No such file or directory", "<not found>")
@@ -130,16 +142,16 @@ normalise_text() {
       line = replace(line, ENVIRON["GOLDEN_ESC"], "<ESC>")
       line = swap(line, json, "\\\\\\\\")
       line = swap(line, wine, "\\\\")
-      print swap(line, work, "/")
+      line = swap(line, work, "/")
+      if (many) print line > out
+      else print line
     }'
-}
 # A command that a message suggests quotes its path for the shell of its system: "PATH" for cmd,
 # 'PATH' for sh. The Windows program's double quotes become single ones (also as a JSON string
 # holds them), so that one golden file serves both.
-quoting() {
-  sed -e "s/\\(aiconfig [a-z -]*\\)\"\\([^\"]*\\)\"/\\1'\\2'/g" \
-    -e "s/\\(aiconfig [a-z -]*\\)\\\\\"\\([^\"]*\\)\\\\\"/\\1'\\2'/g"
-}
+quoting() { sed -e "$quoting_plain" -e "$quoting_json"; }
+quoting_plain="s/\\(aiconfig [a-z -]*\\)\"\\([^\"]*\\)\"/\\1'\\2'/g"
+quoting_json="s/\\(aiconfig [a-z -]*\\)\\\\\"\\([^\"]*\\)\\\\\"/\\1'\\2'/g"
 escape=$(printf '\033')
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ai-golden.XXXXXX") || exit 2
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
@@ -169,26 +181,50 @@ stock() {
     export LC_ALL
     # shellcheck disable=SC2012 # POSIX find prints no modes; ls -n does, with a fixed layout
     # One find for both lists: ls's lines begin with the mode, cksum's with a number.
-    find . -exec ls -ldn {} + -type f -exec cksum {} + 2>/dev/null | awk '
-      $1 ~ /^[0-9]+$/ {
-        name = $3
-        for (i = 4; i <= NF; i++) name = name " " $i
-        print name "\tcksum " $1
-        next
-      }
-      {
-        name = $9
-        for (i = 10; i <= NF; i++) name = name " " $i
-        kind = substr($1, 1, 1)
-        target = ""
-        if (kind == "l" && (at = index(name, " -> ")) > 0) {
-          target = substr(name, at)
-          name = substr(name, 1, at - 1)
-        }
-        if (kind == "d") print name "\t" $1
-        else print name "\t" $1 " " $5 target
-      }'
+    find . -exec ls -ldn {} + -type f -exec cksum {} + 2>/dev/null | awk "$stock_program"
   ) | LC_ALL=C sort
+}
+# shellcheck disable=SC2016 # an awk program
+stock_program='
+  $1 ~ /^[0-9]+$/ {
+    name = $3
+    for (i = 4; i <= NF; i++) name = name " " $i
+    print name "\tcksum " $1
+    next
+  }
+  {
+    name = $9
+    for (i = 10; i <= NF; i++) name = name " " $i
+    kind = substr($1, 1, 1)
+    target = ""
+    if (kind == "l" && (at = index(name, " -> ")) > 0) {
+      target = substr(name, at)
+      name = substr(name, 1, at - 1)
+    }
+    if (kind == "d") print name "\t" $1
+    else print name "\t" $1 " " $5 target
+  }'
+# stock_all SUFFIX: the stock of every case folder below $scratch/batch at once, each into
+# $scratch/results/NAME.SUFFIX, in the form of stock's (the case folder itself is ".").
+stock_all() {
+  (
+    cd "$scratch/batch" || exit 2
+    LC_ALL=C
+    export LC_ALL
+    # shellcheck disable=SC2012 # as in stock
+    find . -exec ls -ldn {} + -type f -exec cksum {} + 2>/dev/null | awk "$stock_program" |
+      sort | awk -F '\t' -v results="$scratch/results" -v suffix="$1" '
+        $1 == "." { next }
+        {
+          path = substr($1, 3)
+          at = index(path, "/")
+          name = at ? substr(path, 1, at - 1) : path
+          rest = at ? "./" substr(path, at + 1) : "."
+          # Each file stays open: the lines of one case folder need not come together ("set-a" sorts
+          # between "set" and "set/...").
+          print rest "\t" substr($0, length($1) + 2) > (results "/" name "." suffix)
+        }'
+  )
 }
 
 # picked NAME SWITCHES: whether the command line picks the case (every case when it names none);
@@ -205,19 +241,12 @@ picked() {
   return $hit
 }
 
-# finish NAME SHOWN DUMP CHANGES: the verdict on a case that ran, from its output, error, status
-# (files $scratch/NAME.out, .err, .status) and its folder's stock before and after; removes the
-# folder.
+# finish NAME SHOWN DUMP CHANGES: the verdict on a case that ran on its own, from its output and
+# error (files $scratch/NAME.out, .err), its exit status ($status) and the stock of its folder
+# ($work) before and after.
 finish() {
   name=$1 shown=$2 dump=$3 changes=$4
-  work="$scratch/$name"
   actual="$scratch/$name.actual"
-  status=$(cat "$scratch/$name.status" 2>/dev/null)
-  if [ -z "$status" ]; then
-    status="none: the batch host did not finish the case"
-    : >>"$scratch/$name.out"
-    : >>"$scratch/$name.err"
-  fi
   {
     echo "\$ aiconfig$shown"
     normalise <"$scratch/$name.out"
@@ -231,10 +260,22 @@ finish() {
   } >"$actual"
   stock "$work" >"$scratch/$name.after"
   # The entries whose line differs, each once, less those the case states.
-  unstated=$(LC_ALL=C sort "$scratch/$name.before" "$scratch/$name.after" | uniq -u | cut -f1 |
-    uniq | while IFS= read -r path; do
+  LC_ALL=C sort "$scratch/$name.before" "$scratch/$name.after" | uniq -u | cut -f1 | uniq |
+    while IFS= read -r path; do
       case "$changes" in *" $path "*) ;; *) echo "$path" ;; esac
-    done)
+    done >"$scratch/$name.unstated"
+  verdict "$name" "$scratch/$name"
+  chmod -R u+w "$work" 2>/dev/null
+  rm -rf "$work"
+}
+
+# verdict NAME STOCK: PASS or FAIL for case NAME from $scratch/NAME.actual, and the unstated
+# changes of its folder (STOCK.unstated, one path a line, with STOCK.before and STOCK.after).
+verdict() {
+  name=$1
+  actual="$scratch/$name.actual"
+  unstated=""
+  [ -s "$2.unstated" ] && unstated=$(cat "$2.unstated")
   golden="$here/golden/$name.txt"
   same=0
   [ -f "$golden" ] && cmp -s "$golden" "$actual" && same=1
@@ -244,8 +285,7 @@ finish() {
       echo "    ${path#./}: changed, but the case does not state it (\"> FILE\" or @changes=FILE)"
       for side in before after; do
         awk -F '\t' -v path="$path" -v side="$side" '$1 == path { found = found " " $2 }
-          END { printf "      %-7s%s\n", side ":", found == "" ? " (none)" : found }' \
-          "$scratch/$name.$side"
+          END { printf "      %-7s%s\n", side ":", found == "" ? " (none)" : found }' "$2.$side"
       done
     done
     [ $same = 1 ] || [ ! -f "$golden" ] || diff -u "$golden" "$actual" | sed 's/^/    /'
@@ -266,10 +306,9 @@ finish() {
     diff -u "$golden" "$actual" | sed 's/^/    /'
     failed=$((failed + 1))
   fi
-  chmod -R u+w "$work" 2>/dev/null
-  rm -rf "$work"
 }
 
+[ -z "$batch" ] || mkdir "$scratch/batch" "$scratch/results" || exit 2
 # The cases' folder as a Windows program under Wine names it, for the batch host's list.
 # shellcheck disable=SC1003 # a backslash for tr
 scratch_windows=$(printf 'Z:%s' "$scratch" | tr / '\\')
@@ -305,6 +344,7 @@ while IFS= read -r entry; do
   [ $(((line_number - 1) % share_count + 1)) = "$share_index" ] || continue
   skip=""
   work="$scratch/$name"
+  [ -z "$batch" ] || work="$scratch/batch/$name"
   rm -rf "$work"
   cp -R "$here/files" "$work"
   args=""
@@ -372,7 +412,6 @@ while IFS= read -r entry; do
       continue
       ;;
   esac
-  stock "$work" >"$scratch/$name.before"
   ran=$((ran + 1))
   # A case that needs nothing of a process of its own (its standard input, environment or file
   # size limit, or the program's own conversion of a non-ASCII command line) waits for the batch.
@@ -382,12 +421,13 @@ while IFS= read -r entry; do
     case "$args" in $not_ascii) ;; *) waits=1 ;; esac
   fi
   if [ -n "$waits" ]; then
-      at="$scratch_windows\\$name"
-    printf '%s\n' "$at$separator$at.out$separator$at.err$separator$at.status${args:+$separator$args}" \
+    at="$scratch_windows\\results\\$name"
+    printf '%s\n' "$scratch_windows\\batch\\$name$separator$at.out$separator$at.err$separator$at.status${args:+$separator$args}" \
       >>"$scratch/batch.list"
     printf '%s\n' "$name$separator$shown$separator$dump$separator$changes" >>"$scratch/batch.queue"
     continue
   fi
+  stock "$work" >"$scratch/$name.before"
   # shellcheck disable=SC2086 # launcher and arguments are words
   (
     cd "$work" || exit 2
@@ -412,12 +452,15 @@ while IFS= read -r entry; do
       cat "$stdin" | $launcher "$program" "$@" >"$scratch/$name.out" 2>"$scratch/$name.err"
     fi
   )
-  echo $? >"$scratch/$name.status"
+  status=$?
   finish "$name" "$shown" "$dump" "$changes"
 done <"$here/cases.txt"
 
-# The batch: one process of the host for all the cases that waited, then their verdicts.
+# The batch: one process of the host for all the cases that waited, then their verdicts, each
+# step for all the cases at once (every process is slow to start in the emulated machine).
 if [ -f "$scratch/batch.queue" ]; then
+  results=$scratch/results
+  stock_all before
   # shellcheck disable=SC2086 # the launcher's words
   $launcher "$batch" "$scratch_windows\\batch.list" >"$scratch/batch.log" 2>&1 </dev/null
   batch_status=$?
@@ -425,9 +468,65 @@ if [ -f "$scratch/batch.queue" ]; then
     echo "note: the batch host ended with status $batch_status:"
     sed 's/^/    /' "$scratch/batch.log"
   fi
+  stock_all after
+  set -- "$results"/*.out "$results"/*.err
+  if [ -f "$1" ]; then
+    sed -i -e "$quoting_plain" -e "$quoting_json" "$@"
+    GOLDEN_BATCH="$scratch/batch" GOLDEN_ESC=$escape awk -v many=1 "$normalise_program" "$@"
+  fi
+  # Each case's output as a golden file holds it (less the file it dumps, added below), and the
+  # entries of its folder that changed without the case stating it.
+  awk -F "$separator" -v results="$results" -v scratch="$scratch" '
+    function copy(file, to,    line) {
+      while ((getline line <file) > 0) print line >to
+      close(file)
+    }
+    function note(line,    path) {
+      path = substr(line, 1, index(line, "\t") - 1)
+      if (index(changes, " " path " ") == 0 && !(path in listed)) {
+        listed[path] = 1
+        print path >unstated
+      }
+    }
+    {
+      name = $1
+      changes = $4
+      to = scratch "/" name ".actual"
+      print "$ aiconfig" $2 >to
+      copy(results "/" name ".out.n", to)
+      print "[stderr]" >to
+      copy(results "/" name ".err.n", to)
+      status = ""
+      file = results "/" name ".status"
+      if ((getline status <file) <= 0 || status == "") {
+        status = "none: the batch host did not finish the case"
+      }
+      close(file)
+      print "[exit " status "]" >to
+      if ($3 != "") print "[" $3 "]" >to
+      close(to)
+      split("", before)
+      split("", listed)
+      file = results "/" name ".before"
+      while ((getline line <file) > 0) before[line] = 1
+      close(file)
+      unstated = results "/" name ".unstated"
+      printf "" >unstated
+      file = results "/" name ".after"
+      while ((getline line <file) > 0) {
+        if (line in before) delete before[line]
+        else note(line)
+      }
+      close(file)
+      for (line in before) note(line)
+      close(unstated)
+    }' "$scratch/batch.queue"
   while IFS=$separator read -r name shown dump changes; do
-    finish "$name" "$shown" "$dump" "$changes"
+    [ -z "$dump" ] || tr -d '\r' <"$scratch/batch/$name/$dump" >>"$scratch/$name.actual"
+    verdict "$name" "$results/$name"
   done <"$scratch/batch.queue"
+  chmod -R u+w "$scratch/batch" 2>/dev/null
+  rm -rf "$scratch/batch"
 fi
 
 set -f
