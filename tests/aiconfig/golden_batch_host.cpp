@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "text.h"
+#include "base/text.h"
+#include "cli/command_line.h"
 
 namespace {
 
