@@ -21,10 +21,11 @@ bash scripts/build.sh win32 >/dev/null
 share=build/vm32/share
 bin=$share/bin
 rm -rf "$share"
-mkdir -p "$bin/settings" "$bin/resources" "$bin/window"
+mkdir -p "$bin/settings" "$bin/files" "$bin/resources" "$bin/window"
 cmake --install build/win32 --prefix "$bin/game" >/dev/null
 # The save race's worker lies beside the settings tests, which start it.
 cp build/win32/tests/settings_tests.exe build/win32/tests/save_race_worker.exe "$bin/settings/"
+cp build/win32/tests/files/files_tests.exe "$bin/files/"
 cp editor/resources/*.ai "$bin/resources/"
 cp tests/vm32/suites.sh scripts/winrun.sh "$bin/"
 cp tests/window/run_e2e.sh build/win32/tests/window/bin/window_driver.exe \
@@ -37,7 +38,7 @@ cp "$bin/game/Ostrel_Dll.dll" "$bin/conventions/"  # the installed proxy beside 
 # host that runs most of them in one process.
 cp -r tests/aiconfig "$bin/aiconfig"
 cp build/win32/tests/aiconfig/golden_batch_host.exe "$bin/aiconfig/"
-suites=(settings window proxy conventions aiconfig)
+suites=(settings files window proxy conventions aiconfig)
 # shellcheck disable=SC2206 # one word per suite
 [ -z "${KIT_VM32_SUITES:-}" ] || suites=(${KIT_VM32_SUITES})
 

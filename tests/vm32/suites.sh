@@ -3,7 +3,7 @@
 # the kernel runs 32-bit code. POSIX sh, like the launcher.
 # Usage: suites.sh WINE BIN_DIR SUITE...
 #   WINE    the launcher command of a running session (e.g. "sh /tmp/bin/winrun.sh"), word-split
-#   SUITE   settings | conventions | window | proxy | aiconfig; BIN_DIR holds one folder per suite and game/,
+#   SUITE   settings | files | conventions | window | proxy | aiconfig; BIN_DIR holds one folder per suite and game/,
 #           the installed game folder.
 # Each program runs through the launcher with a limit of KIT_SUITE_LIMIT seconds (default 900);
 # one that runs past it is stopped and fails with the last lines it printed, and the next runs.
@@ -97,6 +97,9 @@ for suite in "$@"; do
       run settings "$work" $wine --timeout "$limit" "$bin/settings/settings_tests.exe"
       [ "$work" = "$bin/settings" ] || rm -rf "$work"
       gtest_cases settings ;;
+    files)
+      run files "$bin/files" $wine --timeout "$limit" "$bin/files/files_tests.exe"
+      gtest_cases files ;;
     conventions)
       run conventions "$bin/conventions" $wine --timeout "$limit" conventions_host.exe
       cases conventions "$log" ;;
