@@ -186,9 +186,13 @@ if [ "${KIT_SKIP_REPRO:-0}" = 1 ]; then
   stage "release archives built twice: SKIPPED (KIT_SKIP_REPRO=1)"
 else
   # At a lower priority: its two clean builds take the CPU time the tests leave (the stages beside
-  # it wait on Wine and on the emulated machine at times), not the tests' own.
+  # it wait on Wine and on the emulated machine at times), not the tests' own. Its session is a
+  # scheduling group of its own where the kernel groups by session (autogroup): that group's
+  # priority is lowered too, as nice alone weighs only within a group.
+  # shellcheck disable=SC2016 # the inner shell's words
   beside repro "release archives: two clean builds of HEAD compared" \
-    nice -n 10 bash scripts/check-reproducible.sh
+    sh -c '{ echo 10 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 10 "$@"' repro \
+    bash scripts/check-reproducible.sh
 fi
 
 stage "native tests"
