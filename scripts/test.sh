@@ -57,8 +57,8 @@ check_tree() {
   return 1
 }
 # The stages as they started: their names and times, for the table at the end. The 32-bit stage
-# and the reproducibility check run beside the others (the emulated machine is slow, and mostly on
-# one CPU while they run): the row of each counts from its start to its end.
+# runs beside the others (its emulated machine is slow, and mostly on one CPU while they run):
+# its row counts from its start to its end.
 start=$(date +%s)
 stage_names=()
 stage_starts=()
@@ -68,38 +68,9 @@ stage() {
   stage_names+=("$*")
   stage_starts+=("$(date +%s)")
 }
-# The stages that run beside the others, each in a session of its own (so that a failing stage
-# stops it with every process it started), its output in build/NAME-stage.log, shown when the run
-# waits for it at its end: their names, process ids, starts and logs.
-side_names=()
-side_pids=()
-side_starts=()
-side_titles=()
-beside() { # beside NAME TITLE COMMAND...: starts COMMAND as a stage beside the next ones
-  local name=$1 title=$2 log=build/$1-stage.log
-  shift 2
-  stage "$title: started, runs beside the next stages"
-  rm -f "$log.end"
-  # shellcheck disable=SC2016,SC2094 # the inner script's own $1; it writes $1.end, not the log
-  setsid bash -c '"${@:2}"; status=$?; date +%s >"$1.end"; exit $status' side "$log" "$@" \
-    >"$log" 2>&1 </dev/null &
-  side_names+=("$name")
-  side_pids+=("$!")
-  side_starts+=("$(date +%s)")
-  side_titles+=("$title")
-  echo "its output: $log"
-}
-await() { # await NAME: waits for the stage NAME, prints its output, fails when it failed
-  local i status=0
-  for i in "${!side_names[@]}"; do
-    if [ "${side_names[i]}" != "$1" ] || [ -z "${side_pids[i]}" ]; then continue; fi
-    stage "${side_titles[i]}: the rest of it, and its output"
-    wait "${side_pids[i]}" || status=$?
-    side_pids[i]=""
-    cat "build/$1-stage.log"
-    [ "$status" = 0 ] || exit 1
-  done
-}
+vm32_pid=""
+vm32_log=build/vm32-stage.log
+vm32_start=""
 stage_table() { # stage_table STATUS: seconds per stage; the last one marked if the run failed
   local i end next note
   end=$(date +%s)
@@ -112,26 +83,23 @@ stage_table() { # stage_table STATUS: seconds per stage; the last one marked if 
     [ "$1" = 0 ] || [ $((i + 1)) != ${#stage_names[@]} ] || note=" (FAILED)"
     printf '%7d  %s%s\n' $((next - stage_starts[i])) "${stage_names[i]}" "$note"
   done
-  for i in "${!side_names[@]}"; do
-    printf '%7s  %s\n' \
-      "$(($(cat "build/${side_names[i]}-stage.log.end" 2>/dev/null || echo "$end") - side_starts[i]))" \
-      "${side_titles[i]}, itself, from its start (beside the stages after it) to its end"
-  done
+  if [ -n "$vm32_start" ]; then
+    printf '%7s  %s\n' "$(($(cat "$vm32_log.end" 2>/dev/null || echo "$end") - vm32_start))" \
+      "the 32-bit stage itself, from its start (beside the stages after it) to its end"
+  fi
   printf '%7d  %s\n' $((end - start)) "all, from the start of setup"
 }
 wine_session=0
 finish() {
-  local status=$? i
+  local status=$?
   [ "$wine_session" = 0 ] || sh scripts/winrun.sh --stop || true
-  for i in "${!side_names[@]}"; do
-    if [ -n "${side_pids[i]}" ] && kill -0 "${side_pids[i]}" 2>/dev/null; then
-      # A stage failed while this one ran: it ends with every process of its session (the
-      # emulated machine runs in a process group of its own there, under timeout).
-      pkill -TERM -s "${side_pids[i]}" 2>/dev/null || true
-      wait "${side_pids[i]}" 2>/dev/null || true
-      echo "${side_titles[i]} was stopped; what it printed is in build/${side_names[i]}-stage.log"
-    fi
-  done
+  if [ -n "$vm32_pid" ] && kill -0 "$vm32_pid" 2>/dev/null; then
+    # A stage failed while the 32-bit stage ran: it ends with every process of its session (the
+    # emulated machine runs in a process group of its own there, under timeout).
+    pkill -TERM -s "$vm32_pid" 2>/dev/null || true
+    wait "$vm32_pid" 2>/dev/null || true
+    echo "the 32-bit stage was stopped; what it printed is in $vm32_log"
+  fi
   stage_table "$status"
   check_tree || [ "$status" != 0 ] || exit 1
 }
@@ -179,20 +147,16 @@ done
 if [ "${KIT_SKIP_VM32:-0}" = 1 ]; then
   stage "win32 files in the emulated 32-bit machine: SKIPPED (KIT_SKIP_VM32=1)"
 else
-  beside vm32 "win32 files in the emulated 32-bit machine" env -u KIT_VM32_SUITES \
-    bash scripts/vm32/test32.sh
-fi
-if [ "${KIT_SKIP_REPRO:-0}" = 1 ]; then
-  stage "release archives built twice: SKIPPED (KIT_SKIP_REPRO=1)"
-else
-  # At a lower priority: its two clean builds take the CPU time the tests leave (the stages beside
-  # it wait on Wine and on the emulated machine at times), not the tests' own. Its session is a
-  # scheduling group of its own where the kernel groups by session (autogroup): that group's
-  # priority is lowered too, as nice alone weighs only within a group.
-  # shellcheck disable=SC2016 # the inner shell's words
-  beside repro "release archives: two clean builds of HEAD compared" \
-    sh -c '{ echo 10 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 10 "$@"' repro \
-    bash scripts/check-reproducible.sh
+  stage "win32 files in the emulated 32-bit machine: started, runs beside the next stages"
+  # In a session of its own, so that a failing stage stops it with its machine; its output goes
+  # to build/vm32-stage.log and is shown when it ends.
+  vm32_start=$(date +%s)
+  rm -f "$vm32_log.end"
+  # shellcheck disable=SC2016,SC2094 # the inner script's own $1; it writes $1.end, not the log
+  setsid env -u KIT_VM32_SUITES bash -c 'bash scripts/vm32/test32.sh; status=$?; date +%s >"$1.end"; exit $status' \
+    vm32 "$vm32_log" >"$vm32_log" 2>&1 </dev/null &
+  vm32_pid=$!
+  echo "its output: $vm32_log"
 fi
 
 stage "native tests"
@@ -214,8 +178,21 @@ ctest --preset win64
 sh scripts/winrun.sh --stop
 wine_session=0
 
-await repro
-await vm32
+if [ "${KIT_SKIP_REPRO:-0}" = 1 ]; then
+  stage "release archives built twice: SKIPPED (KIT_SKIP_REPRO=1)"
+else
+  stage "release archives: two clean builds of HEAD compared"
+  bash scripts/check-reproducible.sh
+fi
+
+if [ -n "$vm32_pid" ]; then
+  stage "win32 files in the emulated 32-bit machine: the rest of it, and its output"
+  vm32_status=0
+  wait "$vm32_pid" || vm32_status=$?
+  vm32_pid=""
+  cat "$vm32_log"
+  [ "$vm32_status" = 0 ] || exit 1
+fi
 check_tree || exit 1
 echo
 echo "=== all tests passed"
