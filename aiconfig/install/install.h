@@ -19,6 +19,13 @@
 // folder: incoming (a copy on its way into place), record.tmp, a moved-aside aiconfig.exe and
 // empty folders below backup/.
 //
+// Install looks the game folder up once (each kit file's real name in any letter case, what lies
+// there and its SHA-256), makes a plan from it and the record of an earlier install (which file
+// is added, replaced with a backup, or upgraded, and where Core is made), checks the plan (the
+// backups' places, files held open, folders this user may not write), and then either prints it
+// (--dry-run: the very lines the run prints, one a step) or writes it to the record and carries it
+// out one step at a time.
+//
 // The record, GAME_DIR/.ai-control-kit/record, is written (flushed, then renamed into place)
 // before the first step, and names every file the run will touch with each SHA-256 the kit has
 // put there: it stands for every step before it runs. Whatever step a run stopped at, uninstall

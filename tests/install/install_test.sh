@@ -100,13 +100,29 @@ hand_installed_folder() {
   printf 'the game log\r\n' >"$1/VAVIra_Ostrel_log.txt"
 }
 
+# The plan a dry run prints: its lines but the last (the summary), and the paths they name.
+plan_lines() { tr -d '\r' <"$1" | sed '$d'; }
+plan_paths() { plan_lines "$1" | awk '{ sub("/$", "", $2); print $2 }' | sort; }
+record_paths() { awk '$1 ~ /^(folder|added|replaced)$/ { print $2 }' "$1" | sort; }
+same_plan() { # same_plan DRY_RUN_OUTPUT: the run's lines in ./out are the dry run's
+  diff <(plan_lines "$1") <(plan_lines out) | sed 's/^/    /'
+  [ "${PIPESTATUS[0]}" = 0 ]
+}
+record_names_the_plan() { # record_names_the_plan DRY_RUN_OUTPUT GAME
+  diff <(plan_paths "$1") <(record_paths "$2/.ai-control-kit/record") | sed 's/^/    /'
+  [ "${PIPESTATUS[0]}" = 0 ]
+}
+
 first_install() {
   game_folder g1
   snapshot g1 >before
   check "a dry run to change nothing" status_is 0 aiconfig install --dry-run --from kit g1
   check "the dry run to list the files" says 'added    aiconfig_editor.exe'
+  cp out planned
   check "the folder untouched by the dry run" same_tree g1 before
   check "the install to succeed" installs g1
+  check "it to print the dry run's lines" same_plan planned
+  check "the record to name what the dry run listed" record_names_the_plan planned g1
   check "one line per file" says 'added    Core/AIConfig.ai'
   check "every kit file in place" kit_files_in kit g1
   check "the shipped settings as Core/AIConfig.ai" same_file kit/Core/AIConfig.ai g1/Core/AIConfig.ai
@@ -125,7 +141,11 @@ upgrade_over_a_hand_installed_older_kit() {
   hand_installed_folder g2
   cp g2/Core/AIConfig.ai own.ai
   snapshot g2 >before
+  check "a dry run over it" status_is 0 aiconfig install --dry-run --from kit g2
+  cp out planned
   check "the install to succeed" installs g2
+  check "it to print the dry run's lines" same_plan planned
+  check "the record to name what the dry run listed" record_names_the_plan planned g2
   check "every kit file in place" kit_files_in kit g2
   check "the player's settings byte for byte" same_file own.ai g2/Core/AIConfig.ai
   check "the kit's settings beside them" same_file kit/Core/AIConfig.ai g2/Core/AIConfig.ai.new

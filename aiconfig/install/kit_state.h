@@ -1,0 +1,120 @@
+// The kit's own folder in a game folder, GAME_DIR/.ai-control-kit, shared by install and
+// uninstall: its record (the format is described in install.h), its lock, what a stopped run
+// leaves in it, and the checks that keep a recorded path inside the game folder.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "files.h"
+
+namespace kit_state {
+
+constexpr char kFolder[] = ".ai-control-kit";
+// Where uninstall --force moves a kit's file the player has changed, below the game folder.
+constexpr char kKeptFolder[] = "ai-control-kit-kept";
+// The player's settings; the kit's go beside them as this name with ".new".
+constexpr char kSettings[] = "Core/AIConfig.ai";
+// The running aiconfig.exe of the game folder, moved here when the temporary folder lies on
+// another disk; a leftover once a run holds the lock.
+constexpr char kAsideName[] = "aiconfig-replaced.exe";
+// A record names a handful of files; one much longer is not the kit's.
+constexpr std::size_t kMaxRecordSize = 64 * 1024;
+constexpr std::size_t kMaxRecordEntries = 64;
+constexpr std::size_t kMaxHashesPerEntry = 256;
+
+// Who may write any folder, in this system's word.
+#ifdef _WIN32
+#define KIT_ADMINISTRATOR "administrator"
+#else
+#define KIT_ADMINISTRATOR "root"
+#endif
+
+// GAME_DIR/.ai-control-kit/RELATIVE.
+std::string Path(const std::string& game_dir, const std::string& relative);
+
+enum class Kind { kFolder, kAdded, kReplaced };
+
+struct RecordEntry {
+  Kind kind = Kind::kAdded;
+  std::string path;                 // relative to the game folder, '/' between parts
+  std::vector<std::string> hashes;  // every SHA-256 the kit has put there
+
+  bool Has(const std::string& hash) const;
+};
+
+struct Record {
+  std::string version;
+  bool complete = false;
+  std::vector<RecordEntry> entries;
+
+  // The entry of path in any letter case, nullptr when none.
+  RecordEntry* Find(const std::string& path);
+};
+
+// The record's text, as Read parses it.
+std::string Format(const Record& record);
+
+// Reads GAME_DIR's record. True with exists false when there is none; false with a reason (for a
+// refusal) when it is not one the kit wrote: a broken line, a path that is not the kit's, a path
+// through a link (only the game's Core folder may lead to a folder elsewhere), past the limits.
+bool Read(const std::string& game_dir, bool& exists, Record& record, std::string& why);
+
+// Writes the record: flushed, then renamed into place over record.tmp. False leaves the earlier
+// record as it was, the reason in files::LastError().
+bool Write(const std::string& game_dir, const Record& record);
+bool WriteText(const std::string& game_dir, const std::string& text);
+
+// True when some part of relative below base is a link (the one exception, when core_may_link:
+// the game's Core folder may be a link to a folder).
+bool ThroughLink(const std::string& base, const std::string& relative, bool core_may_link = false);
+
+// The SHA-256 of a file in lower-case hex, "" when it cannot be read or is past 256 MiB (larger
+// than any file of the kit by far).
+std::string FileHash(const std::string& path);
+
+// "folder/name", or name alone when folder is empty; and the folder part of such a path ("" for a
+// plain name).
+std::string Relative(const std::string& folder, const std::string& name);
+std::string FolderPart(const std::string& relative);
+
+// Makes every missing folder of relative (a folder path, '/' between parts) below base; false when
+// one cannot be made or a part is no folder.
+bool MakeFolders(const std::string& base, const std::string& relative);
+
+// Removes what a stopped run may have left in the kit's folder: its leftover files (files only)
+// and the empty folders below backup/. Run with the lock held, before the work.
+void RemoveLeftovers(const std::string& game_dir);
+
+// What the kit's folder holds besides the lock, "" when nothing (or it cannot be listed).
+std::string OtherFiles(const std::string& game_dir);
+
+// Prints "aiconfig: COMMAND: MESSAGE; nothing was changed" and returns 2.
+int Refuse(const std::string& command, const std::string& message);
+
+// The game folder's lock, held for the whole of one run, and the kit's folder it lies in: made
+// for the lock when missing, and removed at the end when the run left nothing else in it.
+class RunGuard {
+ public:
+  explicit RunGuard(const std::string& game_dir);
+  RunGuard(const RunGuard&) = delete;
+  RunGuard& operator=(const RunGuard&) = delete;
+  ~RunGuard();
+
+  // Takes the lock: 0 when held, else the status after saying why (exit 2: another run holds it,
+  // or the folder may not be written).
+  int Take(const char* command);
+
+  // The start of a run: the lock taken (not for a dry run, which changes nothing), what a stopped
+  // run left removed, the record read. 0, or the status after saying why (a refusal).
+  int Start(const char* command, bool dry_run, bool& have_record, Record& record);
+
+ private:
+  std::string game_;
+  std::string state_;
+  files::Lock lock_;
+  bool held_ = false;
+};
+
+}  // namespace kit_state

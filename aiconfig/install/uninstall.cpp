@@ -1,0 +1,266 @@
+// uninstall: the record read, an undo planned for each recorded path from what lies there now
+// (the walk runs backwards, the last step first), the plan checked, then printed (--dry-run) or
+// carried out with the record rewritten after each path, so that a stopped run goes on where it
+// stopped.
+#include <iostream>
+#include <vector>
+
+#include "files.h"
+#include "install/install.h"
+#include "install/kit_state.h"
+#include "output/shell_quote.h"
+
+namespace {
+
+using kit_state::Kind;
+using kit_state::Record;
+using kit_state::RecordEntry;
+using kit_state::Refuse;
+
+constexpr char kCommand[] = "uninstall";
+
+// What uninstall does with one recorded path.
+struct Undo {
+  const RecordEntry* entry = nullptr;
+  enum { kNothing, kRemove, kRestore, kKeep, kMoveToKept } action = kNothing;
+  bool restore_after = false;  // a replaced file whose backup goes back after the move
+  std::string kept;            // relative path below the kept folder
+};
+
+std::string KeptName(const std::string& game, const std::string& relative) {
+  const std::string kept = files::Join(game, kit_state::kKeptFolder);
+  if (!files::Inspect(files::Join(kept, relative)).exists()) return relative;
+  for (int i = 2; i < 1000; ++i) {
+    const std::string candidate = relative + "." + std::to_string(i);
+    if (!files::Inspect(files::Join(kept, candidate)).exists()) return candidate;
+  }
+  return std::string();
+}
+
+// The undo of each recorded path, last recorded first. Empty, or why uninstall refuses.
+std::string PlanUndo(const std::string& game, const Record& record, bool force,
+                     std::vector<Undo>& undos) {
+  for (auto it = record.entries.rbegin(); it != record.entries.rend(); ++it) {
+    const RecordEntry& entry = *it;
+    Undo undo;
+    undo.entry = &entry;
+    if (entry.kind == Kind::kFolder) {
+      undos.push_back(undo);
+      continue;
+    }
+    const std::string target = files::Join(game, entry.path);
+    const files::Entry now = files::Inspect(target);
+    const bool backup = entry.kind == Kind::kReplaced &&
+                        files::Inspect(kit_state::Path(game, "backup/" + entry.path)).is_file();
+    const bool kits = now.is_file() && entry.Has(kit_state::FileHash(target));
+    if (!now.exists()) {
+      if (backup) undo.action = Undo::kRestore;
+    } else if (kits) {
+      undo.action = Undo::kRemove;
+      undo.restore_after = backup;
+    } else if (entry.kind == Kind::kReplaced && !backup) {
+      undo.action = Undo::kNothing;  // the step never ran: this is the file from before
+    } else if (!force) {
+      if (backup) {
+        return target + " was changed since the install, and the file from before it lies in " +
+               kit_state::kFolder + "/backup: --force moves yours to " + kit_state::kKeptFolder +
+               "/ and puts that one back";
+      }
+      undo.action = Undo::kKeep;
+    } else {
+      undo.action = Undo::kMoveToKept;
+      undo.restore_after = backup;
+    }
+    // The running aiconfig's own file is moved aside, not refused.
+    if ((undo.action == Undo::kRemove || undo.action == Undo::kMoveToKept) &&
+        !files::IsRunningProgram(target) && files::HeldOpen(target)) {
+      return target + " is in use by a running program: close the game and the editor first";
+    }
+    undos.push_back(undo);
+  }
+  if (!files::IsWritableFolder(game)) {
+    return game +
+           " may not be written by this user: run aiconfig as the user who owns the game folder, "
+           "or as " KIT_ADMINISTRATOR;
+  }
+  if (kit_state::ThroughLink(game, kit_state::kKeptFolder)) {
+    return files::Join(game, kit_state::kKeptFolder) + " is a link: move it away first";
+  }
+  return std::string();
+}
+
+// Carries the undos out in order (or, in a dry run, only prints them), each line printed once its
+// change is done.
+class Undoer {
+ public:
+  Undoer(const std::string& game, bool dry_run, std::ostream& out)
+      : game_(game), dry_run_(dry_run), out_(out) {}
+
+  int Run(std::vector<Undo>& undos, Record& record) {
+    for (Undo& undo : undos) {
+      const int status = Do(undo);
+      if (status != 0) return status;
+      if (!dry_run_) {
+        // Done with this entry, always the last one left (the walk runs backwards): a run
+        // stopped from here on does not redo it.
+        record.entries.pop_back();
+        if (!kit_state::Write(game_, record)) {
+          return Fail("cannot write " + kit_state::Path(game_, "record"));
+        }
+      }
+    }
+    if (dry_run_) {
+      out_ << "aiconfig: dry run: nothing was changed" << std::endl;
+      return 0;
+    }
+    // The kit's own folder: its record, then whatever a stopped run left (a run stopped from
+    // here on leaves no record, and the next one removes the rest).
+    files::RemoveFile(kit_state::Path(game_, "record"));
+    kit_state::RemoveLeftovers(game_);
+    const std::string others = kit_state::OtherFiles(game_);
+    if (!others.empty()) {
+      out_ << "kept     " << kit_state::kFolder << "/ (it holds " << others
+           << ", which are not the kit's)" << std::endl;
+    }
+    out_ << "aiconfig: uninstalled from " << game_ << ": " << removed_ << " removed, " << restored_
+         << " restored, " << kept_ << " kept" << std::endl;
+    return 0;
+  }
+
+ private:
+  int Do(Undo& undo) {
+    const RecordEntry& entry = *undo.entry;
+    const std::string target = files::Join(game_, entry.path);
+    if (entry.kind == Kind::kFolder) {
+      RemoveFolder(entry.path);
+      return 0;
+    }
+    if (undo.action == Undo::kKeep) {
+      ++kept_;
+      out_ << "kept     " << entry.path
+           << " (changed since the install: your own now; --force moves it to "
+           << kit_state::kKeptFolder << "/)" << std::endl;
+    } else if (undo.action == Undo::kMoveToKept) {
+      undo.kept = KeptName(game_, entry.path);
+      const std::string kept_folder = files::Join(game_, kit_state::kKeptFolder);
+      const std::string kept_path = files::Join(kept_folder, undo.kept);
+      if (!dry_run_) {
+        if (undo.kept.empty() ||
+            !kit_state::MakeFolders(
+                game_,
+                kit_state::FolderPart(std::string(kit_state::kKeptFolder) + "/" + undo.kept)) ||
+            !files::Move(target, kept_path)) {
+          return Fail("cannot move " + target + " to " + kept_path);
+        }
+        changed_ = true;
+      }
+      ++kept_;
+      out_ << "moved    " << entry.path << " to " << kit_state::kKeptFolder << "/" << undo.kept
+           << " (changed since the install)" << std::endl;
+    } else if (undo.action == Undo::kRemove) {
+      if (!dry_run_) {
+        // The running aiconfig's own file is moved out of the folder (it cannot be removed
+        // while it runs); a read-only mark on the kit's copy is cleared first.
+        if (files::IsRunningProgram(target)) {
+          if (!files::MoveAside(target, kit_state::Path(game_, kit_state::kAsideName))) {
+            return Fail("cannot move the running " + target + " aside");
+          }
+        } else if (!files::MakeWritable(target) || !files::RemoveFile(target)) {
+          return Fail("cannot remove " + target);
+        }
+        changed_ = true;
+      }
+      if (!undo.restore_after) {
+        ++removed_;
+        out_ << "removed  " << entry.path << std::endl;
+      }
+    }
+    if (undo.action == Undo::kRestore || undo.restore_after) {
+      const std::string backup = kit_state::Path(game_, "backup/" + entry.path);
+      if (!dry_run_) {
+        if (!files::Move(backup, target)) {
+          return Fail("cannot put " + backup + " back as " + target);
+        }
+        changed_ = true;
+      }
+      ++restored_;
+      out_ << "restored " << entry.path << " (the file from before the install)" << std::endl;
+    }
+    return 0;
+  }
+
+  // The kit's Core folder goes when nothing else is left in it.
+  void RemoveFolder(const std::string& relative) {
+    const std::string path = files::Join(game_, relative);
+    if (!files::Inspect(path).is_folder()) return;
+    if (dry_run_) {
+      out_ << "removed  " << relative << "/ (once nothing else is left in it)" << std::endl;
+    } else if (files::RemoveEmptyFolder(path)) {
+      changed_ = true;
+      out_ << "removed  " << relative << "/" << std::endl;
+    } else {
+      out_ << "kept     " << relative << "/ (it holds files that are not the kit's)" << std::endl;
+    }
+  }
+
+  int Fail(const std::string& what) {
+    const std::string why = files::LastError();
+    // Stopped by the very first change (a read-only folder): a refusal.
+    if (!changed_) return Refuse(kCommand, what + ": " + why);
+    std::cerr << "aiconfig: uninstall: " << what << ": " << why
+              << "; the rest is still recorded: once the cause is gone, run "
+              << shell_quote::Command("uninstall", game_) << std::endl;
+    return 3;
+  }
+
+  const std::string& game_;
+  const bool dry_run_;
+  std::ostream& out_;
+  bool changed_ = false;  // whether anything has changed yet
+  int removed_ = 0, restored_ = 0, kept_ = 0;
+};
+
+}  // namespace
+
+int UninstallKit(const InstallOptions& options, std::ostream& out) {
+  const std::string& game = options.game_dir;
+  if (!files::InspectFollowing(game).is_folder()) {
+    return Refuse(kCommand, game + " is not a folder");
+  }
+  const std::string state = files::Join(game, kit_state::kFolder);
+  const std::string nothing_to_undo = "no install is recorded in " + game + " (no " +
+                                      kit_state::kFolder + "/record): there is nothing to undo";
+  if (!files::Inspect(state).exists()) return Refuse(kCommand, nothing_to_undo);
+  kit_state::RunGuard guard(game);
+  bool have_record = false;
+  Record record;
+  const int refused = guard.Start(kCommand, options.dry_run, have_record, record);
+  if (refused != 0) return refused;
+  if (!have_record) {
+    // A run stopped before its record was in place changed nothing else: what it left goes.
+    const std::string others = kit_state::OtherFiles(game);
+    if (options.dry_run || !others.empty()) {
+      return Refuse(kCommand,
+                    nothing_to_undo + (others.empty() ? std::string()
+                                                      : "; " + state + " holds " + others +
+                                                            ", which are not the kit's"));
+    }
+    out << "removed  " << kit_state::kFolder << "/ (left by a run that was stopped before it "
+        << "changed anything)" << std::endl;
+    out << "aiconfig: uninstalled from " << game << ": nothing else was installed" << std::endl;
+    return 0;
+  }
+  std::vector<Undo> undos;
+  const std::string why = PlanUndo(game, record, options.force, undos);
+  if (!why.empty()) return Refuse(kCommand, why);
+  return Undoer(game, options.dry_run, out).Run(undos, record);
+}
+
+RecordedInstall ReadRecordedInstall(const std::string& game_dir) {
+  bool exists = false;
+  Record record;
+  std::string why;
+  if (!kit_state::Read(game_dir, exists, record, why)) return RecordedInstall::kNotTheKits;
+  if (!exists) return RecordedInstall::kNone;
+  return record.complete ? RecordedInstall::kInstalled : RecordedInstall::kStopped;
+}
