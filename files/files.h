@@ -35,6 +35,15 @@ std::string LastError();
 // denied (error 5)", or "system error (error N)" for a number the system has no words for).
 std::string ErrorText(unsigned long error);
 
+#ifdef _WIN32
+// ---- Wide text (Windows) --------------------------------------------------------------------
+
+// UTF-8 to the wide text of the system's calls, and back; text that is not UTF-8 becomes U+FFFD
+// where it breaks. Empty in, empty out.
+std::wstring Widen(const std::string& utf8);
+std::string Narrow(const std::wstring& wide);
+#endif
+
 // ---- Inspecting a path ----------------------------------------------------------------------
 
 // What a path names, links not followed.

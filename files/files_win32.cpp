@@ -31,8 +31,11 @@ bool FailedWith(DWORD error) {
   return false;
 }
 
-// UTF-8 to the wide text of the system's calls, and back.
-std::wstring Wide(const std::string& utf8) {
+}  // namespace
+
+#ifdef KIT_FILES_SAVE_PART
+
+std::wstring Widen(const std::string& utf8) {
   if (utf8.empty()) return std::wstring();
   const int size =
       MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -42,10 +45,6 @@ std::wstring Wide(const std::string& utf8) {
   }
   return wide;
 }
-
-}  // namespace
-
-#ifdef KIT_FILES_SAVE_PART
 
 DWORD g_saved_error = 0;
 
@@ -61,7 +60,7 @@ const DWORD kReplacePause = 20;
 }  // namespace
 
 bool IsWritableFile(const std::string& path) {
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = Widen(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
   // Windows refuses to replace a read-only file; Wine's rename would not, so ask ourselves.
@@ -119,7 +118,7 @@ bool Passing(DWORD error) {
 // this process that is free. INVALID_HANDLE_VALUE, the reason kept, when none could be made.
 HANDLE CreateTemporary(const std::string& target, const std::string& fixed, std::wstring& name) {
   if (!fixed.empty()) {
-    name = Wide(fixed);
+    name = Widen(fixed);
     DeleteFileW(name.c_str());  // left by a stopped run
     const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -129,8 +128,8 @@ HANDLE CreateTemporary(const std::string& target, const std::string& fixed, std:
   for (int tries = 0; tries < kTemporaryNameTries; ++tries) {
     // Made as UTF-8 and widened: the wide number formatting would add the C library's wide
     // printing to the editor.
-    name = Wide(target + "." + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(g_name_count++) + ".saving");
+    name = Widen(target + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                 std::to_string(g_name_count++) + ".saving");
     const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) return file;
@@ -189,7 +188,7 @@ bool RenameOver(const std::wstring& source, const std::wstring& target) {
 ReplaceStep Replace(const std::string& path, const std::string& bytes,
                     const std::string& temporary) {
   const bool fixed = !temporary.empty();
-  const std::wstring target = Wide(path);
+  const std::wstring target = Widen(path);
   std::wstring name;
   const HANDLE file = CreateTemporary(path, temporary, name);
   if (file == INVALID_HANDLE_VALUE) return ReplaceStep::kTemporaryFile;
@@ -217,8 +216,6 @@ ReplaceStep Replace(const std::string& path, const std::string& bytes,
 
 #else  // the rest
 
-namespace {
-
 std::string Narrow(const std::wstring& wide) {
   if (wide.empty()) return std::string();
   const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
@@ -230,6 +227,8 @@ std::string Narrow(const std::wstring& wide) {
   }
   return utf8;
 }
+
+namespace {
 
 FileState FromError(DWORD error) {
   switch (error) {
@@ -277,7 +276,7 @@ void RemoveTemporaryFiles() {
 Entry Inspect(const std::string& path) {
   Entry entry;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return entry;
+  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return entry;
   const DWORD attributes = data.dwFileAttributes;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     entry.kind = Kind::kLink;
@@ -297,7 +296,7 @@ Entry InspectFollowing(const std::string& path) {
   if (!entry.is_link()) return entry;
   // Opening the path follows the link to what it leads to.
   const HANDLE handle =
-      CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Entry();
   BY_HANDLE_FILE_INFORMATION info = {};
@@ -317,7 +316,7 @@ bool SameEntry(const std::string& a, const std::string& b) {
   BY_HANDLE_FILE_INFORMATION info[2] = {};
   const std::string paths[2] = {a, b};
   for (int i = 0; i < 2; ++i) {
-    const HANDLE handle = CreateFileW(Wide(paths[i]).c_str(), 0,
+    const HANDLE handle = CreateFileW(Widen(paths[i]).c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
@@ -332,7 +331,7 @@ bool SameEntry(const std::string& a, const std::string& b) {
 
 FileState ReadState(const std::string& named) {
   const std::string& path = Resolved(named);
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = Widen(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FromError(GetLastError());
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileState::kFolder;
@@ -347,7 +346,7 @@ FileState InputFile::Open(const std::string& named, bool binary) {
   const std::string& path = Resolved(named);
   state_ = ReadState(path);
   if (state_ != FileState::kFile) return state_;
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = Widen(path);
   if (OpenedState(wide, size_) != FileState::kFile) return state_ = FileState::kNotAFile;
   std::unique_ptr<std::filebuf> buffer(new std::filebuf);
   if (buffer->open(wide.c_str(), binary ? std::ios::in | std::ios::binary : std::ios::in) ==
@@ -403,19 +402,19 @@ std::string CopyStandardInput(std::string& problem) {
 }
 
 bool IsDirectory(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool Exists(const std::string& path) {
-  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsWritableFolder(const std::string& path) {
   if (!IsDirectory(path)) return false;
   // Opening the folder itself asks the system's access check for the rights a save uses (add a
   // file, remove one) without making anything.
-  const HANDLE folder = CreateFileW(Wide(path).c_str(), FILE_ADD_FILE | FILE_DELETE_CHILD,
+  const HANDLE folder = CreateFileW(Widen(path).c_str(), FILE_ADD_FILE | FILE_DELETE_CHILD,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return false;
@@ -424,14 +423,14 @@ bool IsWritableFolder(const std::string& path) {
 }
 
 bool IsMarkedReadOnly(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 bool ForEachName(const std::string& folder, const std::function<bool(const std::string&)>& visit) {
   WIN32_FIND_DATAW data;
   const HANDLE search =
-      FindFirstFileW(Wide(Join(folder.empty() ? "." : folder, "*")).c_str(), &data);
+      FindFirstFileW(Widen(Join(folder.empty() ? "." : folder, "*")).c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND || Failed();
   do {
     const std::string name = Narrow(data.cFileName);
@@ -444,7 +443,7 @@ bool ForEachName(const std::string& folder, const std::function<bool(const std::
 
 long long SecondsSinceWritten(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return -1;
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   const auto ticks = [](const FILETIME& t) {
@@ -455,7 +454,7 @@ long long SecondsSinceWritten(const std::string& path) {
 }
 
 std::string FullPath(const std::string& path) {
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = Widen(path);
   const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (size == 0 || size > 32768) return std::string();
   std::vector<wchar_t> full(size + 1);
@@ -466,7 +465,7 @@ std::string FullPath(const std::string& path) {
 
 unsigned long ReadError(const std::string& path) {
   const HANDLE file =
-      CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
   CloseHandle(file);
@@ -510,9 +509,9 @@ void RemoveAnyway(const std::wstring& path) {
 }  // namespace
 
 bool Copy(const std::string& from, const std::string& to) {
-  const std::wstring target = Wide(to);
+  const std::wstring target = Widen(to);
   // CopyFile keeps the time of the last write and the attributes.
-  if (!CopyFileW(Wide(from).c_str(), target.c_str(), TRUE)) {
+  if (!CopyFileW(Widen(from).c_str(), target.c_str(), TRUE)) {
     const DWORD error = GetLastError();
     // A copy that failed partway (a full disk) may leave its start behind: it goes, unless the
     // copy failed because something was there already.
@@ -533,32 +532,32 @@ bool Copy(const std::string& from, const std::string& to) {
 }
 
 bool Move(const std::string& from, const std::string& to) {
-  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+  return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
          Failed();
 }
 
 bool MakeFolder(const std::string& path) {
-  return CreateDirectoryW(Wide(path).c_str(), nullptr) || Failed();
+  return CreateDirectoryW(Widen(path).c_str(), nullptr) || Failed();
 }
 
 bool RemoveEmptyFolder(const std::string& path) {
-  return RemoveDirectoryW(Wide(path).c_str()) || Failed();
+  return RemoveDirectoryW(Widen(path).c_str()) || Failed();
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) || Failed(); }
+bool RemoveFile(const std::string& path) { return DeleteFileW(Widen(path).c_str()) || Failed(); }
 
 bool MakeWritable(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Failed();
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
-  return SetFileAttributesW(Wide(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) || Failed();
+  return SetFileAttributesW(Widen(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) || Failed();
 }
 
 bool HeldOpen(const std::string& path) {
   // A loaded library, or a file opened without sharing, cannot be opened for writing: the
   // system answers with a sharing violation. Opening changes nothing in the file.
-  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE,
+  const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
@@ -596,10 +595,10 @@ bool MoveAside(const std::string& path, const std::string& fallback) {
     const std::wstring aside = std::wstring(temporary, length) + L"aiconfig-replaced-" +
                                std::to_wstring(GetCurrentProcessId()) + L"-" +
                                std::to_wstring(GetTickCount()) + L".exe";
-    if (MoveFileExW(Wide(path).c_str(), aside.c_str(), 0)) return true;
+    if (MoveFileExW(Widen(path).c_str(), aside.c_str(), 0)) return true;
   }
   // Another disk: beside the record, where the next run removes it.
-  return MoveFileExW(Wide(path).c_str(), Wide(fallback).c_str(), MOVEFILE_REPLACE_EXISTING) ||
+  return MoveFileExW(Widen(path).c_str(), Widen(fallback).c_str(), MOVEFILE_REPLACE_EXISTING) ||
          Failed();
 }
 
@@ -610,7 +609,7 @@ Lock::Result Lock::Take(const std::string& path, const std::string& holder, std:
   // Held open without sharing but for reading (so that another run can name this one), and
   // removed by the system when its handle closes, however the process ends.
   const HANDLE file =
-      CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+      CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -618,7 +617,7 @@ Lock::Result Lock::Take(const std::string& path, const std::string& holder, std:
       FailedWith(error);
       return kFailed;
     }
-    const HANDLE held = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+    const HANDLE held = CreateFileW(Widen(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED) {

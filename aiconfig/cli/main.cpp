@@ -9,8 +9,8 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "base/text.h"
 #include "cli/own_console.h"
+#include "files.h"
 #else
 #include <csignal>
 #endif
@@ -20,7 +20,7 @@
 // text is UTF-8 and files are opened by their wide names (files_win32.cpp).
 int wmain(int argc, wchar_t** wargv) {
   std::vector<std::string> arguments;
-  for (int i = 0; i < argc; ++i) arguments.push_back(text::Narrow(wargv[i]));
+  for (int i = 0; i < argc; ++i) arguments.push_back(files::Narrow(wargv[i]));
   // Double-clicked: the menu, which asks its way through and ends when the player quits it.
   if (argc == 1 && StartedInOwnConsole()) arguments.push_back("menu");
   std::vector<const char*> argv;

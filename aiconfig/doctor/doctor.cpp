@@ -19,7 +19,6 @@
 #include "settings/check.h"
 #include "settings/levels.h"
 #ifdef _WIN32
-#include "base/text.h"
 #include "platform/virtual_store.h"
 #endif
 
@@ -173,11 +172,11 @@ DoctorResult CoreWritable(const std::string& game_dir) {
 // saved into a game folder under Program Files: the game and the editor read that copy instead.
 DoctorResult VirtualStoreCopy(const std::string& game_dir) {
 #ifdef _WIN32
-  const virtual_store::Copy copy = virtual_store::FindCopy(text::Widen(game_dir));
+  const virtual_store::Copy copy = virtual_store::FindCopy(files::Widen(game_dir));
   if (copy.exists) {
     return Result(
         "virtual-store", Verdict::kWarning,
-        "Windows keeps a copy of Core/AIConfig.ai of your own at " + text::Narrow(copy.path) +
+        "Windows keeps a copy of Core/AIConfig.ai of your own at " + files::Narrow(copy.path) +
             ": the game and the editor, started without administrator rights, read and save "
             "that copy, not the game folder's file. Make the game folder writable for your "
             "account (its Properties, Security) or move the game out of Program Files; then "

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "base/any_case.h"
-#include "base/text.h"
 #include "files.h"
 #include "platform/editor_window.h"
 
@@ -16,7 +15,7 @@ bool OpenEditorWindow(const std::string& game_dir, std::string& problem) {
     return false;
   }
   const std::string folder = files::FullPath(game_dir);
-  const std::wstring program = text::Widen(files::Join(folder, editor.name));
+  const std::wstring program = files::Widen(files::Join(folder, editor.name));
   // The program is named by its full path; the command line only repeats it for the program.
   std::wstring line = L"\"" + program + L"\"";
   std::vector<wchar_t> writable(line.begin(), line.end());
@@ -25,7 +24,7 @@ bool OpenEditorWindow(const std::string& game_dir, std::string& problem) {
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
   if (!CreateProcessW(program.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      text::Widen(folder).c_str(), &startup, &process)) {
+                      files::Widen(folder).c_str(), &startup, &process)) {
     problem =
         files::Join(game_dir, editor.name) + ": cannot start: " + files::ErrorText(GetLastError());
     return false;

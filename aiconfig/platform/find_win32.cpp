@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "base/text.h"
+#include "files.h"
 #include "platform/find_platform.h"
 
 namespace find {
@@ -24,7 +24,7 @@ std::string TextValue(HKEY key, const wchar_t* name) {
   std::size_t length = size / sizeof(wchar_t);
   buffer[length] = L'\0';
   while (length > 0 && buffer[length - 1] == L'\0') --length;
-  return text::Narrow(std::wstring(buffer, length));
+  return files::Narrow(std::wstring(buffer, length));
 }
 
 std::string ReadValue(HKEY root, const wchar_t* subkey, const wchar_t* name) {
@@ -80,7 +80,7 @@ std::vector<Named> OtherStoreFolders() {
     if (RegOpenKeyExW(key, name, 0, KEY_QUERY_VALUE, &game) != ERROR_SUCCESS) continue;
     const std::string path = TextValue(game, L"path");
     RegCloseKey(game);
-    const std::string subkey = text::Narrow(std::wstring(name, length));
+    const std::string subkey = files::Narrow(std::wstring(name, length));
     if (!path.empty()) {
       folders.push_back({path, "HKLM\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\" + subkey + " path"});
     }

@@ -1,5 +1,7 @@
 #include "platform/virtual_store.h"
 
+#include "files.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -118,21 +120,10 @@ bool Elevated() {
   return ok && elevation.TokenIsElevated != 0;
 }
 
-std::wstring FromUtf8(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) {
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], size);
-  }
-  return wide;
-}
-
 }  // namespace
 
 std::string ProtectedFolderProblem(const std::string& folder) {
-  if (FindCopy(FromUtf8(folder)).path.empty() || Elevated()) return std::string();
+  if (FindCopy(files::Widen(folder)).path.empty() || Elevated()) return std::string();
   return "it lies below a folder that Windows protects (Program Files or Windows) and aiconfig "
          "runs without administrator rights: Windows would send the settings files to your "
          "VirtualStore and refuse the programs, a half install. Start the command prompt as "

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "base/text.h"
 #include "cli/command_line.h"
+#include "files.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ class Redirection {
         handle_id_(handle_id),
         saved_fd_(_dup(fd)),
         saved_handle_(GetStdHandle(handle_id)) {
-    const int file = _wopen(text::Widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT,
+    const int file = _wopen(files::Widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT,
                             _S_IREAD | _S_IWRITE);
     if (file < 0) return;
     ok_ = _dup2(file, fd) == 0;
@@ -94,7 +94,7 @@ bool RunCase(const std::vector<std::string>& fields) {
 
   wchar_t home[MAX_PATH + 1];
   const DWORD home_size = GetCurrentDirectoryW(MAX_PATH + 1, home);
-  if (!SetCurrentDirectoryW(text::Widen(folder).c_str())) return false;
+  if (!SetCurrentDirectoryW(files::Widen(folder).c_str())) return false;
   int status = -1;
   FlushAll();
   {
@@ -110,7 +110,7 @@ bool RunCase(const std::vector<std::string>& fields) {
   std::cin.clear();
   if (home_size > 0 && home_size <= MAX_PATH) SetCurrentDirectoryW(home);
   if (status < 0) return false;
-  FILE* file = _wfopen(text::Widen(fields[3]).c_str(), L"wb");
+  FILE* file = _wfopen(files::Widen(fields[3]).c_str(), L"wb");
   if (file == nullptr) return false;
   std::fprintf(file, "%d\n", status);
   return std::fclose(file) == 0;
@@ -125,7 +125,7 @@ int wmain(int argc, wchar_t** wargv) {
   }
   FILE* list = _wfopen(wargv[1], L"rb");
   if (list == nullptr) {
-    std::fprintf(stderr, "golden_batch_host: %s: cannot open\n", text::Narrow(wargv[1]).c_str());
+    std::fprintf(stderr, "golden_batch_host: %s: cannot open\n", files::Narrow(wargv[1]).c_str());
     return 2;
   }
   std::vector<std::vector<std::string>> cases;
