@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "cli/help.h"
-#include "cli/own_console.h"
 #include "files.h"
 #include "find/game_choice.h"
 #include "output/colour.h"

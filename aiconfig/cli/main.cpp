@@ -7,10 +7,8 @@
 #include "cli/command_line.h"
 
 #ifdef _WIN32
-#include <windows.h>
-
-#include "cli/own_console.h"
 #include "files.h"
+#include "platform/console.h"
 #else
 #include <csignal>
 #endif
@@ -22,7 +20,7 @@ int wmain(int argc, wchar_t** wargv) {
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(files::Narrow(wargv[i]));
   // Double-clicked: the menu, which asks its way through and ends when the player quits it.
-  if (argc == 1 && StartedInOwnConsole()) arguments.push_back("menu");
+  if (argc == 1 && console::StartedInOwnConsole()) arguments.push_back("menu");
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);

@@ -4,6 +4,7 @@
 
 namespace console {
 bool IsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+bool StartedInOwnConsole() { return false; }
 bool UsesAttributes() { return false; }
 void SetTone(Tone) {}
 void ResetTone() {}

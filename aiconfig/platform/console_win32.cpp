@@ -22,6 +22,12 @@ bool IsTerminal() {
   return GetConsoleMode(Output(), &mode) != 0;
 }
 
+bool StartedInOwnConsole() {
+  // The console's processes: this one alone when the console was made for it.
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
 bool UsesAttributes() { return IsTerminal(); }
 
 void SetTone(Tone tone) {
