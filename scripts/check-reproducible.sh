@@ -9,7 +9,8 @@
 #   set to values that change the archives wherever they leak into the build.
 # Then it checks what they hold: exactly the files their README lists, the README with CR LF made
 # from the guide and naming the commit, the native aiconfig statically linked, showing the
-# version, installing its archive's files and knowing its proxy. When this checkout is clean and
+# version, installing its archive's files, knowing its proxy and ending by itself on files made
+# to exhaust it (tests/aiconfig/limits/run_limits.sh). When this checkout is clean and
 # has a win32 build, the Windows files in the archive are also compared with the ones it installs
 # (the files the tests ran).
 # Prints PASS/FAIL lines and "N passed, N failed"; exit status 0 only when all passed.
@@ -172,6 +173,15 @@ if [ "$knows" = OK ]; then
 else
   result NO "the native aiconfig did not install its archive's files or know its proxy"
   sed 's/^/    /' "$work/install.log" "$work/doctor.json" 2>/dev/null || true
+fi
+
+# The program a player runs on files made to exhaust it (the optimised build: the sanitizers'
+# reservations would not fit the limits of memory these cases set).
+if limits=$(bash tests/aiconfig/limits/run_limits.sh "$native" 2>&1); then
+  result OK "the native aiconfig ends by itself on files made to exhaust it ($(tail -n 1 <<<"$limits"))"
+else
+  result NO "the native aiconfig on files made to exhaust it:"
+  sed 's/^/    /' <<<"$limits"
 fi
 
 # The Windows files in the archive are the ones this checkout's tests ran.

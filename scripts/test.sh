@@ -2,7 +2,8 @@
 # Installs what is missing, builds every configuration and runs every test:
 #   native unit tests under ASan/UBSan, a short fuzzing smoke run, the static checks of the
 #   32-bit files, the 64-bit Windows programs under Wine (aiconfig install among them), the release
-#   archives built twice and compared (unless KIT_SKIP_REPRO=1), and (unless KIT_SKIP_VM32=1)
+#   archives built twice and compared, their native aiconfig run on files made to exhaust it (with
+#   KIT_SKIP_REPRO=1, a release build of its own instead), and (unless KIT_SKIP_VM32=1)
 #   the 32-bit files in an emulated 32-bit machine.
 # Every stage runs or says why it did not; every test has a time limit (see docs/testing.md).
 # It ends with a table of its stages and their seconds, also when a stage failed.
@@ -165,11 +166,6 @@ ctest --preset native
 stage "docs/aiconfig.md against today's aiconfig"
 bash scripts/gen-aiconfig-docs.sh --check
 
-stage "release aiconfig on files made to exhaust it"
-# Through build.sh (its compiler cache), aiconfig alone: the release configuration has no tests.
-bash scripts/build.sh --target aiconfig linux-release
-bash tests/aiconfig/limits/run_limits.sh build/linux-release/aiconfig/aiconfig
-
 stage "win64 tests under Wine"
 wine_session=1
 session=$(sh scripts/winrun.sh --start)
@@ -180,8 +176,13 @@ wine_session=0
 
 if [ "${KIT_SKIP_REPRO:-0}" = 1 ]; then
   stage "release archives built twice: SKIPPED (KIT_SKIP_REPRO=1)"
+  # Their native aiconfig is what the check runs on files made to exhaust it: without the check,
+  # a release build of its own (through build.sh's compiler cache), aiconfig alone.
+  stage "release aiconfig on files made to exhaust it"
+  bash scripts/build.sh --target aiconfig linux-release
+  bash tests/aiconfig/limits/run_limits.sh build/linux-release/aiconfig/aiconfig
 else
-  stage "release archives: two clean builds of HEAD compared"
+  stage "release archives: two clean builds of HEAD compared, their aiconfig on files made to exhaust it"
   bash scripts/check-reproducible.sh
 fi
 
