@@ -122,7 +122,7 @@ struct Plan {
 
 // Makes the plan from the game folder and the record of an earlier install. Empty, or why install
 // refuses.
-std::string MakePlan(const GameFolder& folder, Record& record, Plan& plan) {
+std::string MakePlan(const GameFolder& folder, const Record& record, Plan& plan) {
   plan.make_core = folder.make_core;
   plan.core_name = folder.core_name;
   for (const KitFile& file : folder.files) {
@@ -180,9 +180,7 @@ std::string CheckPlan(const GameFolder& folder, const Plan& plan) {
   }
   for (const std::string& path : {game, folder.core_path, files::Join(game, kit_state::kFolder)}) {
     if (files::Inspect(path).exists() && !files::IsWritableFolder(path)) {
-      return path +
-             " may not be written by this user: run aiconfig as the user who owns the game "
-             "folder, or as " KIT_ADMINISTRATOR;
+      return path + " may not be written by this user" + kit_state::kRunAsOwner;
     }
   }
   return std::string();

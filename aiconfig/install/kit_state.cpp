@@ -11,6 +11,10 @@ namespace kit_state {
 
 namespace {
 
+// A record names a handful of files; one much longer is not the kit's.
+constexpr std::size_t kMaxRecordSize = 64 * 1024;
+constexpr std::size_t kMaxRecordEntries = 64;
+constexpr std::size_t kMaxHashesPerEntry = 256;
 // Larger than any file of the kit by far; a file past it is no kit file.
 constexpr unsigned long long kMaxHashed = 256ull * 1024 * 1024;
 constexpr char kRecordHeader[] = "ai-control-kit record 1";
@@ -163,11 +167,15 @@ std::string Path(const std::string& game_dir, const std::string& relative) {
   return files::Join(files::Join(game_dir, kFolder), relative);
 }
 
-RecordEntry* Record::Find(const std::string& path) {
-  for (RecordEntry& entry : entries) {
+const RecordEntry* Record::Find(const std::string& path) const {
+  for (const RecordEntry& entry : entries) {
     if (any_case::SameIgnoringCase(entry.path, path)) return &entry;
   }
   return nullptr;
+}
+
+RecordEntry* Record::Find(const std::string& path) {
+  return const_cast<RecordEntry*>(static_cast<const Record&>(*this).Find(path));
 }
 
 bool RecordEntry::Has(const std::string& hash) const {
@@ -321,11 +329,6 @@ int Refuse(const std::string& command, const std::string& message) {
   std::cerr << "aiconfig: " << command << ": " << message << "; nothing was changed" << std::endl;
   return 2;
 }
-
-namespace {
-constexpr const char* kRunAsOwner =
-    ": run aiconfig as the user who owns the game folder, or as " KIT_ADMINISTRATOR;
-}  // namespace
 
 RunGuard::RunGuard(const std::string& game_dir)
     : game_(game_dir), state_(files::Join(game_dir, kFolder)) {}

@@ -19,17 +19,16 @@ constexpr char kSettings[] = "Core/AIConfig.ai";
 // The running aiconfig.exe of the game folder, moved here when the temporary folder lies on
 // another disk; a leftover once a run holds the lock.
 constexpr char kAsideName[] = "aiconfig-replaced.exe";
-// A record names a handful of files; one much longer is not the kit's.
-constexpr std::size_t kMaxRecordSize = 64 * 1024;
-constexpr std::size_t kMaxRecordEntries = 64;
-constexpr std::size_t kMaxHashesPerEntry = 256;
 
-// Who may write any folder, in this system's word.
+// Who may write any folder, in this system's word, and the advice of a refusal for want of
+// rights: "PATH may not be written by this user" + kRunAsOwner.
 #ifdef _WIN32
 #define KIT_ADMINISTRATOR "administrator"
 #else
 #define KIT_ADMINISTRATOR "root"
 #endif
+constexpr char kRunAsOwner[] =
+    ": run aiconfig as the user who owns the game folder, or as " KIT_ADMINISTRATOR;
 
 // GAME_DIR/.ai-control-kit/RELATIVE.
 std::string Path(const std::string& game_dir, const std::string& relative);
@@ -51,6 +50,7 @@ struct Record {
 
   // The entry of path in any letter case, nullptr when none.
   RecordEntry* Find(const std::string& path);
+  const RecordEntry* Find(const std::string& path) const;
 };
 
 // The record's text, as Read parses it.
@@ -102,15 +102,15 @@ class RunGuard {
   RunGuard& operator=(const RunGuard&) = delete;
   ~RunGuard();
 
-  // Takes the lock: 0 when held, else the status after saying why (exit 2: another run holds it,
-  // or the folder may not be written).
-  int Take(const char* command);
-
   // The start of a run: the lock taken (not for a dry run, which changes nothing), what a stopped
   // run left removed, the record read. 0, or the status after saying why (a refusal).
   int Start(const char* command, bool dry_run, bool& have_record, Record& record);
 
  private:
+  // Takes the lock: 0 when held, else the status after saying why (exit 2: another run holds it,
+  // or the folder may not be written).
+  int Take(const char* command);
+
   std::string game_;
   std::string state_;
   files::Lock lock_;

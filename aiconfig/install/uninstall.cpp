@@ -79,9 +79,7 @@ std::string PlanUndo(const std::string& game, const Record& record, bool force,
     undos.push_back(undo);
   }
   if (!files::IsWritableFolder(game)) {
-    return game +
-           " may not be written by this user: run aiconfig as the user who owns the game folder, "
-           "or as " KIT_ADMINISTRATOR;
+    return game + " may not be written by this user" + kit_state::kRunAsOwner;
   }
   if (kit_state::ThroughLink(game, kit_state::kKeptFolder)) {
     return files::Join(game, kit_state::kKeptFolder) + " is a link: move it away first";
