@@ -38,8 +38,8 @@ std::string ErrorText(unsigned long error);
 #ifdef _WIN32
 // ---- Wide text (Windows) --------------------------------------------------------------------
 
-// UTF-8 to the wide text of the system's calls, and back; text that is not UTF-8 becomes U+FFFD
-// where it breaks. Empty in, empty out.
+// UTF-8 to the wide text of the system's calls, and back. Bytes that are not UTF-8 never fail the
+// conversion: the system replaces them with U+FFFD (XP drops them). Empty in, empty out.
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& wide);
 #endif
