@@ -236,8 +236,34 @@ else
   export WINEPREFIX
   eval "$(sh "$repo/scripts/winrun.sh" --start)" || exit 2
   prefix_started=1
-  winpath() { "${wine[@]}" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+  # Setting up the made-up machine must not fail silently: a Windows path or a registry value
+  # that did not come out is said, and the run ends (a Wine program just after the prefix is made
+  # has been seen to come back empty under load once, so each is tried three times first).
+  set_up_failed() { # said on standard error: it may be called inside $(...)
+    echo "FAIL setting up the registry: $*" >&2
+    echo "0 passed, 1 failed, 0 skipped" >&2
+    exit 1
+  }
+  winpath() {
+    local path="" try
+    for try in 1 2 3; do
+      path=$("${wine[@]}" winepath -w "$1" 2>/dev/null | tr -d '\r')
+      [ -n "$path" ] && break
+      sleep 1
+    done
+    [ -n "$path" ] || set_up_failed "winepath -w $1 gave nothing"
+    printf '%s' "$path"
+  }
   reg() { "${wine[@]}" reg "$@" >/dev/null 2>&1; }
+  reg_add() { # reg_add KEY NAME DATA: a string value, read back
+    local try
+    for try in 1 2 3; do
+      reg add "$1" /v "$2" /t REG_SZ /d "$3" /f &&
+        "${wine[@]}" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | grep -qF -- "$3" && return 0
+      sleep 1
+    done
+    set_up_failed "reg add $1 /v $2 did not hold \"$3\""
+  }
   for key in 'HKCU\Software\Valve\Steam' 'HKLM\SOFTWARE\Valve\Steam' \
     'HKLM\SOFTWARE\WOW6432Node\Valve\Steam' 'HKLM\SOFTWARE\WOW6432Node\GOG.com\Games'; do
     reg delete "$key" /f
@@ -247,15 +273,16 @@ else
   game "$scratch/Library Two/steamapps/common/Игра Two"
   game "$scratch/gog game"
   mkdir -p "$root/steamapps"
-  win_root=$(winpath "$root")
-  win_lib=$(winpath "$scratch/Library Two")
+  win_root=$(winpath "$root") || exit 1
+  win_lib=$(winpath "$scratch/Library Two") || exit 1
+  win_gog=$(winpath "$scratch/gog game") || exit 1
   escaped() { printf '%s' "$1" | sed 's/\\/\\\\\\\\/g'; }
   sed -e "s|@WINROOT@|$(escaped "$win_root")|" -e "s|@WINLIB@|$(escaped "$win_lib")|" \
     "$here/find/windows.vdf" >"$root/steamapps/libraryfolders.vdf"
   # The store writes SteamPath with forward slashes; InstallPath is the same folder.
-  reg add 'HKCU\Software\Valve\Steam' /v SteamPath /t REG_SZ /d "$(printf '%s' "$win_root" | tr '\\' /)" /f
-  reg add 'HKLM\SOFTWARE\Valve\Steam' /v InstallPath /t REG_SZ /d "$win_root" /f
-  reg add 'HKLM\SOFTWARE\WOW6432Node\GOG.com\Games\1207658930' /v path /t REG_SZ /d "$(winpath "$scratch/gog game")" /f
+  reg_add 'HKCU\Software\Valve\Steam' SteamPath "$(printf '%s' "$win_root" | tr '\\' /)"
+  reg_add 'HKLM\SOFTWARE\Valve\Steam' InstallPath "$win_root"
+  reg_add 'HKLM\SOFTWARE\WOW6432Node\GOG.com\Games\1207658930' path "$win_gog"
 
   find_registry() {
     go "$scratch/elsewhere" && run find
