@@ -25,6 +25,13 @@
 namespace files {
 
 // ---- Errors ---------------------------------------------------------------------------------
+//
+// Another program may hold a file for a moment: an antivirus scan of a file that has just been
+// made, an indexer, a backup or sync program. On Windows every change of this header (a copy, a
+// move, a removal, the replace of a save) and the check for a held file try again while the
+// system answers that the file is in use or access is denied to a file that exists, for about
+// kBusyWaitMilliseconds in all, and only then fail.
+constexpr unsigned kBusyWaitMilliseconds = 2500;
 
 // The system's error number kept by the last failed call of this header (0 when none failed).
 unsigned long LastErrorNumber();
@@ -34,6 +41,15 @@ std::string LastError();
 // FormatMessageW's sentence without its full stop, followed by the number, on Windows ("Access
 // denied (error 5)", or "system error (error N)" for a number the system has no words for).
 std::string ErrorText(unsigned long error);
+
+// What a failure's reason means for what the player can do about it.
+enum class Cause {
+  kOther,
+  kInUse,         // another program holds the file (Windows' sharing or lock violation)
+  kReadOnlyDisk,  // the disk or its mount is read-only (EROFS; Windows: write-protected, not ready)
+  kNoRights,      // this user may not (EACCES, EPERM; Windows: access denied)
+};
+Cause CauseOf(unsigned long error);
 
 #ifdef _WIN32
 // ---- Wide text (Windows) --------------------------------------------------------------------
@@ -78,7 +94,8 @@ bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
 
 // True when a new file could be made in the folder and an existing one replaced there, judged
-// from the folder's access rights alone: nothing is created.
+// from the folder's access rights (and natively a read-only mount) alone: nothing is created.
+// False keeps the reason.
 bool IsWritableFolder(const std::string& path);
 // True when nothing is at path, or the file there may be replaced: it is not marked read-only
 // and this process may write it. On Windows another program holding the file without sharing is
@@ -207,12 +224,19 @@ ReplaceStep Replace(const std::string& path, const std::string& bytes,
 
 // Copies a file's bytes, modification time and mode (Windows: attributes, the read-only mark
 // cleared so that the copy stays replaceable) to a new file at to, which must not exist, and
-// flushes it to the disk. from must be a regular file (natively a link is refused). A copy that
-// fails partway leaves nothing at to.
-bool Copy(const std::string& from, const std::string& to);
+// flushes it to the disk through the handle that wrote it (a scanner that opens the new file
+// meanwhile changes nothing). from must be a regular file (natively a link is refused). Each
+// piece read is handed to seen, when given, before it is written: the caller learns the bytes
+// actually copied (their checksum), whatever happened to from meanwhile. A copy that fails partway
+// leaves nothing at to.
+using Pieces = std::function<void(const char* data, std::size_t size)>;
+bool Copy(const std::string& from, const std::string& to, const Pieces& seen = Pieces());
 // Renames within one disk, replacing a file at to; the file keeps its mode, times and
 // attributes. A link is moved as the link.
 bool Move(const std::string& from, const std::string& to);
+// The same rename, but never over anything: when something is at to (it may have appeared a
+// moment ago), nothing is moved and the reason is "file exists" (EEXIST; ERROR_ALREADY_EXISTS).
+bool MoveNew(const std::string& from, const std::string& to);
 // Makes one folder (its parent must exist).
 bool MakeFolder(const std::string& path);
 // Removes a folder only when it is empty.
@@ -223,8 +247,10 @@ bool RemoveFile(const std::string& path);
 // (Windows; elsewhere nothing to do). False when the mark stays.
 bool MakeWritable(const std::string& path);
 
-// True when a running program holds the file open so that it cannot be replaced (Windows: a
-// loaded library or a file opened without sharing; elsewhere never).
+// True when a running program holds the file open so that it cannot be replaced, moved or
+// removed (Windows: a loaded library, or a file opened without sharing its writing or its
+// deletion, a reader that shares writing too; elsewhere never). A hold that ends within about
+// kBusyWaitMilliseconds (a scanner's) is waited out and is no hold.
 bool HeldOpen(const std::string& path);
 // True when path is the file of the running program (Windows only: there a running program's
 // file can be renamed but not removed or replaced; elsewhere never).
@@ -240,20 +266,27 @@ bool MoveAside(const std::string& path, const std::string& fallback);
 // An exclusive lock on a folder for the whole of one run: a lock file held open, by flock
 // natively and without sharing on Windows. The system lets go of it when the process ends,
 // however it ends, so a file left by a killed run is simply taken over.
+//
+// The lock is only ever its own file: a link there is never followed (on Windows no reparse point
+// is opened through), and a folder, a pipe, a file of several names (a hard link) or a file whose
+// text is not a holder line is refused, never truncated or removed.
 class Lock {
  public:
-  enum Result { kTaken, kHeldByAnother, kFailed };
+  enum Result { kTaken, kHeldByAnother, kNotALock, kFailed };
   Lock() = default;
   Lock(const Lock&) = delete;
   Lock& operator=(const Lock&) = delete;
   ~Lock() { Release(); }
 
-  // Takes the lock file at path (made when missing; a link or anything but a file there is
-  // refused) and writes holder into it (a line that names this run, at most 200 bytes of it).
+  // Takes the lock file at path (made when missing) and writes holder into it (a line that names
+  // this run, at most 200 bytes of it). A lock file left by a run is empty or holds a line that
+  // begins with holder's first word; any other text is not a lock's.
   // kHeldByAnother: another running process holds it, and other tells which (its holder line, at
-  // most 200 bytes, or empty when it has not written it yet). kFailed: LastError() tells why.
+  // most 200 bytes, or empty when it has not written it yet). kNotALock: something else is at
+  // path, and other says what ("is a link"). kFailed: LastError() tells why.
   Result Take(const std::string& path, const std::string& holder, std::string& other);
-  // Removes the lock file and lets go; nothing when not held.
+  // Removes the lock file (when path still names the file held) and lets go; nothing when not
+  // held.
   void Release();
 
  private:

@@ -276,7 +276,11 @@ bool IsDirectory(const std::string& path) {
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 bool IsWritableFolder(const std::string& path) {
-  return IsDirectory(path) && access(path.c_str(), W_OK | X_OK) == 0;
+  if (!IsDirectory(path)) {
+    errno = ENOTDIR;
+    return Failed();
+  }
+  return access(path.c_str(), W_OK | X_OK) == 0 || Failed();
 }
 
 bool IsMarkedReadOnly(const std::string& path) {
@@ -311,6 +315,21 @@ unsigned long ReadError(const std::string& path) {
 }
 
 std::string ErrorText(unsigned long error) { return std::strerror(static_cast<int>(error)); }
+
+Cause CauseOf(unsigned long error) {
+  switch (static_cast<int>(error)) {
+    case EROFS:
+      return Cause::kReadOnlyDisk;
+    case EACCES:
+    case EPERM:
+      return Cause::kNoRights;
+    case ETXTBSY:
+    case EBUSY:
+      return Cause::kInUse;
+    default:
+      return Cause::kOther;
+  }
+}
 
 std::string FullPath(const std::string& path) {
   char* resolved = realpath(path.c_str(), nullptr);
@@ -378,7 +397,7 @@ std::string CopyStandardInput(std::string& problem) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
 
-bool Copy(const std::string& from, const std::string& to) {
+bool Copy(const std::string& from, const std::string& to, const Pieces& seen) {
   const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return Failed();
   struct stat info;
@@ -396,6 +415,7 @@ bool Copy(const std::string& from, const std::string& to) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) ok = Failed();
     if (got <= 0) break;
+    if (seen) seen(buffer.data(), static_cast<std::size_t>(got));
     if (!WriteAllTo(out, buffer.data(), static_cast<std::size_t>(got))) {
       ok = false;
       break;
@@ -414,6 +434,22 @@ bool Copy(const std::string& from, const std::string& to) {
 
 bool Move(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 || Failed();
+}
+
+bool MoveNew(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return Failed();
+  // A file system without the flag (some network and FUSE disks): a second name, which is
+  // refused when the place is taken, then the first one goes.
+  if (link(from.c_str(), to.c_str()) != 0) return Failed();
+  if (unlink(from.c_str()) != 0) {
+    Failed();
+    const int error = errno;
+    unlink(to.c_str());
+    errno = error;
+    return false;
+  }
+  return true;
 }
 
 bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0755) == 0 || Failed(); }
@@ -435,40 +471,72 @@ bool MoveAside(const std::string&, const std::string&) {
 
 // ---- Locking ----
 
+namespace {
+
+// What is at a lock's place when it is no lock file, "" when it may be one (or nothing is there).
+const char* NotALock(const struct stat& info) {
+  if (S_ISLNK(info.st_mode)) return "is a link";
+  if (S_ISDIR(info.st_mode)) return "is a folder";
+  if (!S_ISREG(info.st_mode)) return "is a pipe, a device or a socket";
+  if (info.st_nlink > 1) return "is a file with more than one name (a hard link)";
+  return "";
+}
+
+}  // namespace
+
 Lock::Result Lock::Take(const std::string& path, const std::string& holder, std::string& other) {
   Release();
+  // A lock file of a run begins with the first word of every holder line ("aiconfig").
+  const std::string own_word = holder.substr(0, holder.find(' ') + 1);
   // A run that ends removes its lock file: one opened just before that is locked in vain, so
   // the lock holds only while the file locked is the one at path.
   for (int attempt = 0; attempt < 8; ++attempt) {
+    struct stat named;
+    if (lstat(path.c_str(), &named) == 0 && *NotALock(named) != '\0') {
+      other = NotALock(named);
+      return kNotALock;
+    }
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
       Failed();
+      if (errno == ELOOP) {
+        other = "is a link";
+        return kNotALock;
+      }
       return kFailed;
     }
     struct stat opened;
-    const bool inspected = fstat(fd, &opened) == 0;
-    if (!inspected || !S_ISREG(opened.st_mode)) {
-      if (inspected) errno = EINVAL;  // not a file
+    if (fstat(fd, &opened) != 0) {
       FailedClosing(fd);
       return kFailed;
     }
+    if (*NotALock(opened) != '\0') {
+      other = NotALock(opened);
+      close(fd);
+      return kNotALock;
+    }
+    char text[201];
+    const ssize_t got = pread(fd, text, sizeof(text) - 1, 0);
+    const std::string line(text, got > 0 ? static_cast<std::size_t>(got) : 0);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const bool held = errno == EWOULDBLOCK;
       if (!held) Failed();
-      if (held) {
-        char text[201];
-        const ssize_t got = pread(fd, text, sizeof(text) - 1, 0);
-        other.assign(text, got > 0 ? static_cast<std::size_t>(got) : 0);
-      }
+      if (held) other = line;
       close(fd);
       return held ? kHeldByAnother : kFailed;
     }
+    if (opened.st_size > 200 ||
+        (!line.empty() && line.compare(0, own_word.size(), own_word) != 0)) {
+      other = "is not a lock file of this program's (it holds other text)";
+      close(fd);
+      return kNotALock;
+    }
     struct stat now;
     if (lstat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev &&
-        now.st_ino == opened.st_ino) {
-      const std::string line = holder.substr(0, 200);
-      if (ftruncate(fd, 0) != 0 ||
-          pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())) {
+        now.st_ino == opened.st_ino && now.st_nlink == 1) {
+      const std::string own_line = holder.substr(0, 200);
+      if (ftruncate(fd, 0) != 0 || pwrite(fd, own_line.data(), own_line.size(), 0) !=
+                                       static_cast<ssize_t>(own_line.size())) {
         FailedClosing(fd);
         return kFailed;
       }
@@ -485,8 +553,13 @@ Lock::Result Lock::Take(const std::string& path, const std::string& holder, std:
 
 void Lock::Release() {
   if (handle_ < 0) return;
-  // Removed while still held, so that no other run locks the file on its way out.
-  unlink(path_.c_str());
+  // Removed while still held, so that no other run locks the file on its way out; only when the
+  // name still leads to the file held.
+  struct stat named, held;
+  if (lstat(path_.c_str(), &named) == 0 && fstat(static_cast<int>(handle_), &held) == 0 &&
+      named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+    unlink(path_.c_str());
+  }
   close(static_cast<int>(handle_));
   handle_ = -1;
 }

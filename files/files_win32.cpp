@@ -31,6 +31,36 @@ bool FailedWith(DWORD error) {
   return false;
 }
 
+// How often, and how far apart, a call is tried again while another program holds the file:
+// kBusyWaitMilliseconds in all.
+const DWORD kBusyPause = 20;
+const int kBusyTries = static_cast<int>(kBusyWaitMilliseconds / kBusyPause);
+
+// The answers of a call on a file that another program holds for a moment: open without sharing
+// (a scanner, an indexer), locked, or (access denied) being replaced or removed by it.
+bool InUse(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         error == ERROR_ACCESS_DENIED;
+}
+
+// Calls call until it succeeds, or fails for another reason than a file in use, or the wait is
+// over; a denied access to a file that does not exist (any more) is no hold, nor any denied
+// access when denied_passes is false (the caller knows it is the user's rights). The reason of
+// the last failure is kept.
+template <typename Call>
+bool WhileInUse(const std::wstring& path, Call call, bool denied_passes = true) {
+  for (int tries = 1;; ++tries) {
+    if (call()) return true;
+    const DWORD error = GetLastError();
+    const bool denied = error == ERROR_ACCESS_DENIED;
+    if (!InUse(error) || tries >= kBusyTries || (denied && !denied_passes) ||
+        (denied && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)) {
+      return FailedWith(error);
+    }
+    Sleep(kBusyPause);
+  }
+}
+
 }  // namespace
 
 #ifdef KIT_FILES_SAVE_PART
@@ -50,15 +80,6 @@ DWORD g_saved_error = 0;
 
 unsigned long LastErrorNumber() { return g_saved_error; }
 
-namespace {
-
-// How often, and how far apart, a write or a replace is tried again while another program has
-// the file open or is replacing it itself: about two seconds in all.
-const int kReplaceTries = 100;
-const DWORD kReplacePause = 20;
-
-}  // namespace
-
 bool IsWritableFile(const std::string& path) {
   const std::wstring wide = Widen(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -67,17 +88,19 @@ bool IsWritableFile(const std::string& path) {
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return FailedWith(ERROR_ACCESS_DENIED);
   // Opening for writing without truncating tells whether access rights or another program's
   // sharing mode would let us write it. Another editor replacing the file holds it without
-  // sharing for a moment only: that is waited out like a replace.
-  for (int tries = 1;; ++tries) {
-    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      CloseHandle(file);
-      return true;
-    }
-    if (GetLastError() != ERROR_SHARING_VIOLATION || tries >= kReplaceTries) return Failed();
-    Sleep(kReplacePause);
-  }
+  // sharing for a moment only: that is waited out like a replace. A denied access is the answer
+  // at once (the read-only mark was asked above; rights do not change in a moment).
+  return WhileInUse(
+      wide,
+      [&] {
+        const HANDLE file =
+            CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(file);
+        return true;
+      },
+      false);
 }
 
 // ---- Writing ----
@@ -164,7 +187,7 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 // may find no file in between, and two editors replacing at once make each other fail. The old
 // file's attributes and access list go to the new file first, and the rename is one step.
 bool RenameOver(const std::wstring& source, const std::wstring& target) {
-  for (int tries = 0; tries < kReplaceTries; ++tries) {
+  for (int tries = 0; tries < kBusyTries; ++tries) {
     const DWORD attributes = GetFileAttributesW(target.c_str());
     DWORD flags = MOVEFILE_WRITE_THROUGH;
     if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -178,7 +201,7 @@ bool RenameOver(const std::wstring& source, const std::wstring& target) {
     if (!Passing(error) || GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) {
       return FailedWith(error);
     }
-    Sleep(kReplacePause);
+    Sleep(kBusyPause);
   }
   return Failed();
 }
@@ -411,13 +434,13 @@ bool Exists(const std::string& path) {
 }
 
 bool IsWritableFolder(const std::string& path) {
-  if (!IsDirectory(path)) return false;
+  if (!IsDirectory(path)) return FailedWith(ERROR_DIRECTORY);
   // Opening the folder itself asks the system's access check for the rights a save uses (add a
   // file, remove one) without making anything.
   const HANDLE folder = CreateFileW(Widen(path).c_str(), FILE_ADD_FILE | FILE_DELETE_CHILD,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return false;
+  if (folder == INVALID_HANDLE_VALUE) return Failed();
   CloseHandle(folder);
   return true;
 }
@@ -489,52 +512,115 @@ std::string ErrorText(unsigned long error) {
   return words + " (error " + std::to_string(error) + ")";
 }
 
-namespace {
-
-bool Flush(const std::wstring& path) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const BOOL ok = FlushFileBuffers(file);
-  CloseHandle(file);
-  return ok;
+Cause CauseOf(unsigned long error) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return Cause::kInUse;
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NOT_READY:
+      return Cause::kReadOnlyDisk;
+    case ERROR_ACCESS_DENIED:
+      return Cause::kNoRights;
+    default:
+      return Cause::kOther;
+  }
 }
+
+namespace {
 
 // Removes a file whatever its read-only mark: the clean-up after a failed copy.
 void RemoveAnyway(const std::wstring& path) {
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(path.c_str());
+  WhileInUse(path, [&] { return DeleteFileW(path.c_str()) != 0; });
+}
+
+// The attributes a copy takes over from its source: not the read-only mark (the kit's copies
+// stay replaceable and removable, even from a kit unpacked from a read-only medium).
+const DWORD kCopiedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Copies the open source into the new target, both handles this process's own; the reason is kept.
+bool CopyBytes(HANDLE in, HANDLE out, const Pieces& seen) {
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      return Failed();
+    }
+    if (got == 0) return true;
+    if (seen) seen(buffer.data(), got);
+    for (DWORD done = 0; done < got;) {
+      DWORD put = 0;
+      if (!WriteFile(out, buffer.data() + done, got - done, &put, nullptr)) return Failed();
+      if (put == 0) return FailedWith(ERROR_HANDLE_DISK_FULL);
+      done += put;
+    }
+  }
 }
 
 }  // namespace
 
-bool Copy(const std::string& from, const std::string& to) {
+bool Copy(const std::string& from, const std::string& to, const Pieces& seen) {
+  const std::wstring source = Widen(from);
   const std::wstring target = Widen(to);
-  // CopyFile keeps the time of the last write and the attributes.
-  if (!CopyFileW(Widen(from).c_str(), target.c_str(), TRUE)) {
-    const DWORD error = GetLastError();
-    // A copy that failed partway (a full disk) may leave its start behind: it goes, unless the
-    // copy failed because something was there already.
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) RemoveAnyway(target);
+  // The source shared every way, so that a scanner or the game holding it changes nothing.
+  HANDLE in = INVALID_HANDLE_VALUE;
+  if (!WhileInUse(source, [&] {
+        in = CreateFileW(source.c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        return in != INVALID_HANDLE_VALUE;
+      })) {
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(in, &info) || GetFileType(in) != FILE_TYPE_DISK ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    const DWORD error = GetLastError() != 0 ? GetLastError() : ERROR_INVALID_PARAMETER;
+    CloseHandle(in);
     return FailedWith(error);
   }
-  // A kit unpacked from a read-only medium has read-only files: the kit's copies must stay
-  // replaceable and removable.
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  bool ok = attributes != INVALID_FILE_ATTRIBUTES || Failed();
-  if (ok && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-      !SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
-    ok = Failed();
+  const DWORD kept = info.dwFileAttributes & kCopiedAttributes;
+  // Others may read the new file meanwhile (a scanner does), not change it.
+  const HANDLE out = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 CREATE_NEW, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) {
+    Failed();
+    CloseHandle(in);
+    return false;
   }
-  if (ok && !Flush(target)) ok = Failed();
-  if (!ok) RemoveAnyway(target);
+  // The time of the last write goes with the bytes, as the system's own copy keeps it; the new
+  // file is flushed through the handle that wrote it.
+  bool ok = CopyBytes(in, out, seen) &&
+            (SetFileTime(out, nullptr, nullptr, &info.ftLastWriteTime) || Failed()) &&
+            (FlushFileBuffers(out) || Failed());
+  CloseHandle(in);
+  if (!CloseHandle(out) && ok) ok = Failed();
+  if (!ok) {
+    const DWORD error = g_saved_error;
+    RemoveAnyway(target);  // a copy that failed partway (a full disk) leaves nothing
+    g_saved_error = error;
+  }
   return ok;
 }
 
 bool Move(const std::string& from, const std::string& to) {
-  return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
-         Failed();
+  const std::wstring source = Widen(from);
+  const std::wstring target = Widen(to);
+  return WhileInUse(source, [&] {
+    return MoveFileExW(source.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  });
+}
+
+bool MoveNew(const std::string& from, const std::string& to) {
+  const std::wstring source = Widen(from);
+  const std::wstring target = Widen(to);
+  // Without "replace existing", the rename fails when anything is at the target.
+  return WhileInUse(source, [&] {
+    return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  });
 }
 
 bool MakeFolder(const std::string& path) {
@@ -542,10 +628,14 @@ bool MakeFolder(const std::string& path) {
 }
 
 bool RemoveEmptyFolder(const std::string& path) {
-  return RemoveDirectoryW(Widen(path).c_str()) || Failed();
+  const std::wstring wide = Widen(path);
+  return WhileInUse(wide, [&] { return RemoveDirectoryW(wide.c_str()) != 0; });
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileW(Widen(path).c_str()) || Failed(); }
+bool RemoveFile(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  return WhileInUse(wide, [&] { return DeleteFileW(wide.c_str()) != 0; });
+}
 
 bool MakeWritable(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
@@ -555,16 +645,24 @@ bool MakeWritable(const std::string& path) {
 }
 
 bool HeldOpen(const std::string& path) {
-  // A loaded library, or a file opened without sharing, cannot be opened for writing: the
-  // system answers with a sharing violation. Opening changes nothing in the file.
-  const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    CloseHandle(file);
-    return false;
-  }
-  const DWORD error = GetLastError();
+  // A loaded library, or a file another program opened without sharing its writing or its
+  // deletion, cannot be opened for writing and deletion: the system answers with a sharing
+  // violation. Opening changes nothing in the file. A scanner lets go in a moment; a running
+  // game does not.
+  const std::wstring wide = Widen(path);
+  const bool free = WhileInUse(
+      wide,
+      [&] {
+        const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(file);
+        return true;
+      },
+      false);
+  if (free) return false;
+  const DWORD error = g_saved_error;
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
@@ -604,37 +702,108 @@ bool MoveAside(const std::string& path, const std::string& fallback) {
 
 // ---- Locking ----
 
+namespace {
+
+// What is at a lock's place when it is no lock file, "" when it may be one.
+const char* NotALock(DWORD attributes, DWORD links) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return "is a link";
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "is a folder";
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return "is a device";
+  if (links > 1) return "is a file with more than one name (a hard link)";
+  return "";
+}
+
+// Looks at what is at a lock's place without following a link or changing anything: what it is
+// when no lock file (kind), else its text (at most 200 bytes; more is no lock's). False when
+// nothing is there or it cannot be opened at all.
+bool LookAtLock(const std::wstring& path, std::string& kind, std::string& text) {
+  const HANDLE file = CreateFileW(
+      path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    // A folder may refuse to be opened so: still no lock.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) kind = NotALock(attributes, 1);
+    return attributes != INVALID_FILE_ATTRIBUTES;
+  }
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (GetFileInformationByHandle(file, &info)) {
+    kind = NotALock(info.dwFileAttributes, info.nNumberOfLinks);
+    if (kind.empty() && GetFileType(file) != FILE_TYPE_DISK) kind = "is a device";
+    if (kind.empty() && (info.nFileSizeHigh != 0 || info.nFileSizeLow > 200)) {
+      kind = "is not a lock file of this program's (it holds other text)";
+    }
+  }
+  char bytes[201];
+  DWORD got = 0;
+  if (kind.empty() && ReadFile(file, bytes, sizeof(bytes) - 1, &got, nullptr)) {
+    text.assign(bytes, got);
+  }
+  CloseHandle(file);
+  return true;
+}
+
+}  // namespace
+
 Lock::Result Lock::Take(const std::string& path, const std::string& holder, std::string& other) {
   Release();
+  const std::wstring wide = Widen(path);
+  // A lock file of a run begins with the first word of every holder line ("aiconfig").
+  const std::string own_word = holder.substr(0, holder.find(' ') + 1);
+  // First a look that changes nothing: the lock below is removed when its handle closes, so it is
+  // opened only on the kit's own file (or none).
+  std::string kind, text;
+  if (LookAtLock(wide, kind, text)) {
+    if (kind.empty() && !text.empty() && text.compare(0, own_word.size(), own_word) != 0) {
+      kind = "is not a lock file of this program's (it holds other text)";
+    }
+    if (!kind.empty()) {
+      other = kind;
+      return kNotALock;
+    }
+  }
   // Held open without sharing but for reading (so that another run can name this one), and
-  // removed by the system when its handle closes, however the process ends.
-  const HANDLE file =
-      CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  // removed by the system when its handle closes, however the process ends. A reparse point is
+  // opened as itself, never followed.
+  const HANDLE file = CreateFileW(
+      wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) {
       FailedWith(error);
       return kFailed;
     }
-    const HANDLE held = CreateFileW(Widen(path).c_str(), GENERIC_READ,
+    const HANDLE held = CreateFileW(wide.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (held == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED) {
       FailedWith(error);  // not a lock of another run: the user may not write there
       return kFailed;
     }
     if (held != INVALID_HANDLE_VALUE) {
-      char text[201];
+      char line[201];
       DWORD got = 0;
-      if (ReadFile(held, text, sizeof(text) - 1, &got, nullptr)) other.assign(text, got);
+      if (ReadFile(held, line, sizeof(line) - 1, &got, nullptr)) other.assign(line, got);
       CloseHandle(held);
     }
     return kHeldByAnother;
   }
+  // What was opened is looked at again: a name that changed hands since the look is let go (its
+  // handle's deletion removes only that name, never what a link leads to).
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(file, &info) ||
+      *NotALock(info.dwFileAttributes, info.nNumberOfLinks) != '\0') {
+    other = GetFileInformationByHandle(file, &info)
+                ? NotALock(info.dwFileAttributes, info.nNumberOfLinks)
+                : "cannot be looked at";
+    CloseHandle(file);
+    return kNotALock;
+  }
   const std::string line = holder.substr(0, 200);
   DWORD written = 0;
-  if (!SetEndOfFile(file) ||
+  if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+      !SetEndOfFile(file) ||
       !WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) {
     Failed();
     CloseHandle(file);

@@ -11,6 +11,7 @@
 #include "files.h"
 #include "install/install.h"
 #include "log_lines.h"
+#include "output/advice.h"
 #include "output/colour.h"
 #include "output/document.h"
 #include "output/output.h"
@@ -138,10 +139,15 @@ DoctorResult CoreWritable(const std::string& game_dir) {
                       InstallAdvice(game_dir));
   }
   if (!files::IsWritableFolder(core)) {
+    if (files::CauseOf(files::LastErrorNumber()) == files::Cause::kReadOnlyDisk) {
+      return Result("core-writable", Verdict::kFault,
+                    "the Core folder cannot be written (" + files::LastError() +
+                        "): Apply and OK fail with \"File error!\"; " + kReadOnlyDiskAdvice + ".");
+    }
     return Result("core-writable", Verdict::kFault,
-                  "the Core folder cannot be written: Apply and OK fail with \"File error!\". "
-                  "Allow your user to write the folder, or move the game out of a protected "
-                  "folder.");
+                  "the Core folder cannot be written (" + files::LastError() +
+                      "): Apply and OK fail with \"File error!\". Allow your user to write the "
+                      "folder, or move the game out of a protected folder.");
   }
   const std::string file = any_case::FindPath(core, "AIConfig.ai").path;
   const std::string shown = BelowGameFolder(game_dir, file);
@@ -152,6 +158,13 @@ DoctorResult CoreWritable(const std::string& game_dir) {
                       ": Apply and OK fail with \"File error!\". Move it out of the way.");
   }
   if (files::Exists(file) && !files::IsWritableFile(file)) {
+    const files::Cause cause = files::CauseOf(files::LastErrorNumber());
+    if (cause == files::Cause::kReadOnlyDisk || cause == files::Cause::kInUse) {
+      return Result("core-writable", Verdict::kFault,
+                    shown + " cannot be written (" + files::LastError() +
+                        "): Apply and OK fail with \"File error!\"; " +
+                        (cause == files::Cause::kInUse ? kInUseAdvice : kReadOnlyDiskAdvice) + ".");
+    }
     if (files::IsMarkedReadOnly(file)) {
       return Result("core-writable", Verdict::kFault,
                     shown +

@@ -11,6 +11,7 @@
 #include "base/any_case.h"
 #include "files.h"
 #include "install/kit_state.h"
+#include "kit/sha256.h"
 #include "output/shell_quote.h"
 #include "pe_file.h"
 #include "pe_version.h"
@@ -172,15 +173,18 @@ std::string CheckPlan(const GameFolder& folder, const Plan& plan) {
         return kit_state::Path(game, backup) + " is in the way of the backup of " + file.relative;
       }
     }
-    // The running aiconfig's own file is moved aside, not refused.
+    // The running aiconfig's own file is moved aside, not refused. A scanner's hold is waited
+    // out (HeldOpen).
     if (file.now.exists() && !files::IsRunningProgram(file.target) &&
         files::HeldOpen(file.target)) {
-      return file.target + " is in use by a running program: close the game and the editor first";
+      return file.target +
+             " is in use by a running program: close the game and the editor first (a scan or "
+             "a backup that holds it ends by itself: then run this again)";
     }
   }
   for (const std::string& path : {game, folder.core_path, files::Join(game, kit_state::kFolder)}) {
     if (files::Inspect(path).exists() && !files::IsWritableFolder(path)) {
-      return path + " may not be written by this user" + kit_state::kRunAsOwner;
+      return path + " may not be written" + kit_state::BecauseOfLast(path);
     }
   }
   return std::string();
@@ -266,14 +270,14 @@ class Carrier {
   int Run(Record& record) {
     if (!kit_state::Write(game(), record)) {
       // Nothing of the game folder has changed yet.
-      return Refuse(kCommand, "cannot write " + kit_state::Path(game(), "record") + ": " +
-                                  files::LastError());
+      return Refuse(kCommand, "cannot write " + kit_state::Path(game(), "record") +
+                                  kit_state::BecauseOfLast(kit_state::Path(game(), "record")));
     }
     MaybeStop(++step_number_);
     int counts[3] = {0, 0, 0};
     for (std::size_t i = 0; i <= plan_.steps.size(); ++i) {
       if (plan_.make_core && i == plan_.core_before && !MakeCore()) {
-        return Fail("cannot make " + folder_.core_path);
+        return Fail("cannot make " + folder_.core_path, game());
       }
       if (i == plan_.steps.size()) break;
       const Step& step = plan_.steps[i];
@@ -283,7 +287,8 @@ class Carrier {
     }
     record.complete = true;
     if (!kit_state::Write(game(), record)) {
-      return Fail("cannot write " + kit_state::Path(game(), "record"));
+      return Fail("cannot write " + kit_state::Path(game(), "record"),
+                  kit_state::Path(game(), "record"));
     }
     out_ << "aiconfig: installed " << Described(plan_.version) << " into " << game() << ": "
          << counts[0] << " added, " << counts[1] << " replaced, " << counts[2]
@@ -303,47 +308,111 @@ class Carrier {
   }
 
   // One kit file into place: the file there before moved into backup/ (a replace), the kit's
-  // copied beside the record, then renamed into place.
+  // copied beside the record, then renamed into place. Before each change the target is looked
+  // at again: the player may have saved, or something may have been put there, since the plan
+  // was made; then the run stops there, the target as it is.
   int Put(const Step& step) {
     const KitFile& file = *step.file;
     const std::string incoming = kit_state::Path(game(), "incoming");
+    std::string changed = ChangedSinceThePlan(file);
+    if (!changed.empty()) return Stop(changed);
     if (step.action == Step::kReplace) {
       const std::string backup = kit_state::Path(game(), "backup/" + file.relative);
       if (!kit_state::MakeFolders(files::Join(game(), kit_state::kFolder),
-                                  kit_state::FolderPart("backup/" + file.relative)) ||
-          !files::Move(file.target, backup)) {
-        return Fail("cannot move " + file.target + " to " + backup);
+                                  kit_state::FolderPart("backup/" + file.relative))) {
+        return Fail("cannot make the folder of " + backup, backup);
+      }
+      if (!files::MoveNew(file.target, backup)) {
+        return Fail("cannot move " + file.target + " to " + backup, file.target);
       }
       changed_ = true;
+      // Changed in the moment between the look and the move: it goes back, never over anything.
+      const files::Entry moved = files::Inspect(backup);
+      if (!moved.is_file() || kit_state::FileHash(backup) != file.now_hash) {
+        if (!files::MoveNew(backup, file.target)) {
+          return Fail("cannot put " + backup + " back as " + file.target, backup);
+        }
+        return Stop(file.target + " changed while install was moving it; it is left as it is");
+      }
       MaybeStop(++step_number_);
     }
-    if (!files::Copy(file.source, incoming)) {
-      return Fail("cannot copy " + file.source + " into " +
-                  files::Join(game(), kit_state::kFolder));
+    // The checksum of the bytes actually copied: a kit file that changed since the plan (another
+    // download unpacked over the kit meanwhile) is not put in place under the plan's checksum.
+    Sha256 copied;
+    if (!files::Copy(file.source, incoming,
+                     [&copied](const char* data, std::size_t size) { copied.Add(data, size); })) {
+      return Fail("cannot copy " + file.source + " into " + files::Join(game(), kit_state::kFolder),
+                  incoming);
+    }
+    if (copied.HexDigest() != file.hash) {
+      files::RemoveFile(incoming);
+      return Stop(file.source +
+                  " changed while install was running (is the kit being unpacked "
+                  "again?); run install again once it is complete");
     }
     if (step.action == Step::kUpdate) {
+      changed = ChangedSinceThePlan(file);
+      if (!changed.empty()) {
+        files::RemoveFile(incoming);
+        return Stop(changed);
+      }
       // The kit's earlier file: the running aiconfig's own is moved aside (it cannot be
       // replaced while it runs), a read-only mark is cleared.
       if (files::IsRunningProgram(file.target)) {
         if (!files::MoveAside(file.target, kit_state::Path(game(), kit_state::kAsideName))) {
-          return Fail("cannot move the running " + file.target + " aside");
+          return Fail("cannot move the running " + file.target + " aside", file.target);
         }
         changed_ = true;
       } else if (!files::MakeWritable(file.target)) {
-        return Fail("cannot clear the read-only mark of " + file.target);
+        return Fail("cannot clear the read-only mark of " + file.target, file.target);
       }
     }
-    if (!files::Move(incoming, file.target)) return Fail("cannot put " + file.target + " in place");
+    // A file the plan adds never replaces one that appeared meanwhile; the kit's earlier file of
+    // an upgrade, looked at again just now, is replaced.
+    const bool placed = step.action == Step::kUpdate && files::Inspect(file.target).exists()
+                            ? files::Move(incoming, file.target)
+                            : files::MoveNew(incoming, file.target);
+    if (!placed) {
+      if (files::Inspect(file.target).exists() && step.action != Step::kUpdate) {
+        files::RemoveFile(incoming);
+        return Stop(file.target +
+                    " was put there by another program after install looked; it "
+                    "is left as it is");
+      }
+      return Fail("cannot put " + file.target + " in place", file.target);
+    }
     changed_ = true;
     out_ << StepLine(step) << std::endl;
     MaybeStop(++step_number_);
     return 0;
   }
 
-  int Fail(const std::string& what) {
-    const std::string why = files::LastError();
+  // Why the target of a step is no longer what the plan found there, "" when it is.
+  std::string ChangedSinceThePlan(const KitFile& file) const {
+    const files::Entry now = files::Inspect(file.target);
+    if (now.kind == file.now.kind &&
+        (!now.is_file() || kit_state::FileHash(file.target) == file.now_hash)) {
+      return std::string();
+    }
+    if (!file.now.exists()) {
+      return file.target + " appeared after install looked (saved meanwhile?); it is left as it is";
+    }
+    if (now.is_link()) {
+      return file.target + " became a link after install looked; it is left as it is";
+    }
+    return file.target + " changed after install looked (saved meanwhile?); it is left as it is";
+  }
+
+  // A failed call: what failed, the system's reason and the advice that fits it (path: the file
+  // or folder the call concerned).
+  int Fail(const std::string& what, const std::string& path) {
+    return Stop(what + kit_state::BecauseOfLast(path));
+  }
+
+  // Ends the run at this step: a refusal when nothing of the game folder has changed yet (the
+  // record put back as it was), else exit 3 and the advice to undo it.
+  int Stop(const std::string& why) {
     if (!changed_) {
-      // Stopped by the very first change (a read-only folder): a refusal, the record as before.
       files::RemoveFile(kit_state::Path(game(), "incoming"));
       if (earlier_record_.empty()) {
         files::RemoveFile(kit_state::Path(game(), "record"));
@@ -351,9 +420,9 @@ class Carrier {
         kit_state::WriteText(game(), earlier_record_);
       }
       kit_state::RemoveLeftovers(game());
-      return Refuse(kCommand, what + ": " + why);
+      return Refuse(kCommand, why);
     }
-    std::cerr << "aiconfig: install: " << what << ": " << why
+    std::cerr << "aiconfig: install: " << why
               << "; the folder is partly installed: to undo what was done, run "
               << shell_quote::Command("uninstall", game()) << std::endl;
     return 3;

@@ -6,6 +6,7 @@
 #include "base/any_case.h"
 #include "install/install.h"
 #include "kit/sha256.h"
+#include "output/advice.h"
 
 namespace kit_state {
 
@@ -163,6 +164,15 @@ std::string Printable(const std::string& text) {
 
 }  // namespace
 
+std::string Because(unsigned long error, const std::string& path) {
+  const std::string advice = AdviceFor(error, path, kRunAsOwner);
+  return ": " + files::ErrorText(error) + (advice.empty() ? std::string() : ": " + advice);
+}
+
+std::string BecauseOfLast(const std::string& path) {
+  return Because(files::LastErrorNumber(), path);
+}
+
 std::string Path(const std::string& game_dir, const std::string& relative) {
   return files::Join(files::Join(game_dir, kFolder), relative);
 }
@@ -227,7 +237,8 @@ std::string Format(const Record& record) {
 // No part of path below base may be a link: the record could otherwise lead a removal or a move
 // out of the folder. The one exception, when core_may_link: the game's Core folder may be a link
 // to a folder (the player put it elsewhere, and the game follows it too); never the file itself.
-bool ThroughLink(const std::string& base, const std::string& relative, bool core_may_link) {
+bool ThroughLink(const std::string& base, const std::string& relative, bool core_may_link,
+                 bool last_may_link) {
   std::string path = base;
   std::string::size_type start = 0;
   while (start < relative.size()) {
@@ -235,7 +246,7 @@ bool ThroughLink(const std::string& base, const std::string& relative, bool core
     if (slash == std::string::npos) slash = relative.size();
     const std::string part = relative.substr(start, slash - start);
     path = files::Join(path, part);
-    if (files::Inspect(path).is_link()) {
+    if (files::Inspect(path).is_link() && !(last_may_link && slash >= relative.size())) {
       const bool core = core_may_link && start == 0 && slash < relative.size() &&
                         any_case::SameIgnoringCase(part, "Core") &&
                         files::InspectFollowing(path).is_folder();
@@ -276,7 +287,10 @@ bool Read(const std::string& game_dir, bool& exists, Record& record, std::string
     return false;
   }
   for (const RecordEntry& entry : record.entries) {
-    if (ThroughLink(game_dir, entry.path, true) || ThroughLink(state, "backup/" + entry.path)) {
+    // A kit's file that became a link (the player's doing) is no path through one: uninstall
+    // leaves it or moves it as the link.
+    if (ThroughLink(game_dir, entry.path, true, true) ||
+        ThroughLink(state, "backup/" + entry.path)) {
       why = std::string(kFolder) + "/record names \"" + entry.path +
             "\", which leads through a link outside the game folder";
       return false;
@@ -351,9 +365,9 @@ int RunGuard::Take(const char* command) {
       return Refuse(command, state_ + " is not a folder: move it away first");
     }
     if (!folder.exists() && !files::MakeFolder(state_)) {
-      const std::string why = files::LastError();
+      const unsigned long error = files::LastErrorNumber();
       if (files::Inspect(state_).is_folder()) continue;
-      return Refuse(command, "cannot make " + state_ + ": " + why + kRunAsOwner);
+      return Refuse(command, "cannot make " + state_ + Because(error, game_));
     }
     std::string other;
     switch (lock_.Take(lock_path, holder, other)) {
@@ -365,12 +379,16 @@ int RunGuard::Take(const char* command) {
         return Refuse(command, "another aiconfig is changing " + game_ +
                                    (other.empty() ? std::string() : " (" + other + ")") +
                                    ": one run at a time; run this again once it has ended");
+      case files::Lock::kNotALock:
+        return Refuse(command, lock_path + " " + other +
+                                   ", not the lock file of a run of aiconfig: remove it, then run "
+                                   "this again");
       case files::Lock::kFailed:
         break;
     }
-    const std::string why = files::LastError();
+    const unsigned long error = files::LastErrorNumber();
     if (!files::Inspect(state_).exists()) continue;
-    return Refuse(command, "cannot write " + lock_path + ": " + why + kRunAsOwner);
+    return Refuse(command, "cannot write " + lock_path + Because(error, lock_path));
   }
   return Refuse(command, "cannot make " + state_ + ": another run keeps removing it");
 }

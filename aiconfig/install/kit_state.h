@@ -21,14 +21,21 @@ constexpr char kSettings[] = "Core/AIConfig.ai";
 constexpr char kAsideName[] = "aiconfig-replaced.exe";
 
 // Who may write any folder, in this system's word, and the advice of a refusal for want of
-// rights: "PATH may not be written by this user" + kRunAsOwner.
+// rights.
 #ifdef _WIN32
 #define KIT_ADMINISTRATOR "administrator"
 #else
 #define KIT_ADMINISTRATOR "root"
 #endif
 constexpr char kRunAsOwner[] =
-    ": run aiconfig as the user who owns the game folder, or as " KIT_ADMINISTRATOR;
+    "run aiconfig as the user who owns the game folder, or as " KIT_ADMINISTRATOR;
+
+// ": REASON: ADVICE", the end of a message on a failed call that concerned path: the system's
+// words for error and the advice that fits them (output/advice.h; kRunAsOwner for a want of
+// rights), or ": REASON" alone.
+std::string Because(unsigned long error, const std::string& path);
+// Because for the last failure of the file layer.
+std::string BecauseOfLast(const std::string& path);
 
 // GAME_DIR/.ai-control-kit/RELATIVE.
 std::string Path(const std::string& game_dir, const std::string& relative);
@@ -66,9 +73,11 @@ bool Read(const std::string& game_dir, bool& exists, Record& record, std::string
 bool Write(const std::string& game_dir, const Record& record);
 bool WriteText(const std::string& game_dir, const std::string& text);
 
-// True when some part of relative below base is a link (the one exception, when core_may_link:
-// the game's Core folder may be a link to a folder).
-bool ThroughLink(const std::string& base, const std::string& relative, bool core_may_link = false);
+// True when some part of relative below base is a link (the exceptions: when core_may_link, the
+// game's Core folder may be a link to a folder; when last_may_link, the last part itself may be a
+// link, which is then moved or left as the link, never followed).
+bool ThroughLink(const std::string& base, const std::string& relative, bool core_may_link = false,
+                 bool last_may_link = false);
 
 // The SHA-256 of a file in lower-case hex, "" when it cannot be read or is past 256 MiB (larger
 // than any file of the kit by far).

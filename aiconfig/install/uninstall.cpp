@@ -74,12 +74,14 @@ std::string PlanUndo(const std::string& game, const Record& record, bool force,
     // The running aiconfig's own file is moved aside, not refused.
     if ((undo.action == Undo::kRemove || undo.action == Undo::kMoveToKept) &&
         !files::IsRunningProgram(target) && files::HeldOpen(target)) {
-      return target + " is in use by a running program: close the game and the editor first";
+      return target +
+             " is in use by a running program: close the game and the editor first (a scan or "
+             "a backup that holds it ends by itself: then run this again)";
     }
     undos.push_back(undo);
   }
   if (!files::IsWritableFolder(game)) {
-    return game + " may not be written by this user" + kit_state::kRunAsOwner;
+    return game + " may not be written" + kit_state::BecauseOfLast(game);
   }
   if (kit_state::ThroughLink(game, kit_state::kKeptFolder)) {
     return files::Join(game, kit_state::kKeptFolder) + " is a link: move it away first";
@@ -103,7 +105,8 @@ class Undoer {
         // stopped from here on does not redo it.
         record.entries.pop_back();
         if (!kit_state::Write(game_, record)) {
-          return Fail("cannot write " + kit_state::Path(game_, "record"));
+          return Fail("cannot write " + kit_state::Path(game_, "record"),
+                      kit_state::Path(game_, "record"));
         }
       }
     }
@@ -147,8 +150,8 @@ class Undoer {
             !kit_state::MakeFolders(
                 game_,
                 kit_state::FolderPart(std::string(kit_state::kKeptFolder) + "/" + undo.kept)) ||
-            !files::Move(target, kept_path)) {
-          return Fail("cannot move " + target + " to " + kept_path);
+            !files::MoveNew(target, kept_path)) {
+          return Fail("cannot move " + target + " to " + kept_path, target);
         }
         changed_ = true;
       }
@@ -157,14 +160,20 @@ class Undoer {
            << " (changed since the install)" << std::endl;
     } else if (undo.action == Undo::kRemove) {
       if (!dry_run_) {
+        // Looked at again: the player may have saved over the kit's file since the plan.
+        if (!(files::Inspect(target).is_file() && entry.Has(kit_state::FileHash(target)))) {
+          return Stop(target +
+                      " changed after uninstall looked (saved meanwhile?); it is left "
+                      "as it is");
+        }
         // The running aiconfig's own file is moved out of the folder (it cannot be removed
         // while it runs); a read-only mark on the kit's copy is cleared first.
         if (files::IsRunningProgram(target)) {
           if (!files::MoveAside(target, kit_state::Path(game_, kit_state::kAsideName))) {
-            return Fail("cannot move the running " + target + " aside");
+            return Fail("cannot move the running " + target + " aside", target);
           }
         } else if (!files::MakeWritable(target) || !files::RemoveFile(target)) {
-          return Fail("cannot remove " + target);
+          return Fail("cannot remove " + target, target);
         }
         changed_ = true;
       }
@@ -176,8 +185,8 @@ class Undoer {
     if (undo.action == Undo::kRestore || undo.restore_after) {
       const std::string backup = kit_state::Path(game_, "backup/" + entry.path);
       if (!dry_run_) {
-        if (!files::Move(backup, target)) {
-          return Fail("cannot put " + backup + " back as " + target);
+        if (!files::MoveNew(backup, target)) {
+          return Fail("cannot put " + backup + " back as " + target, backup);
         }
         changed_ = true;
       }
@@ -201,11 +210,18 @@ class Undoer {
     }
   }
 
-  int Fail(const std::string& what) {
-    const std::string why = files::LastError();
+  // A failed call: what failed, the system's reason and the advice that fits it (path: the file
+  // the call concerned).
+  int Fail(const std::string& what, const std::string& path) {
+    return Stop(what + kit_state::BecauseOfLast(path));
+  }
+
+  // Ends the run here: a refusal when nothing has changed yet, else exit 3 with the advice to
+  // run it again (the record holds the rest).
+  int Stop(const std::string& why) {
     // Stopped by the very first change (a read-only folder): a refusal.
-    if (!changed_) return Refuse(kCommand, what + ": " + why);
-    std::cerr << "aiconfig: uninstall: " << what << ": " << why
+    if (!changed_) return Refuse(kCommand, why);
+    std::cerr << "aiconfig: uninstall: " << why
               << "; the rest is still recorded: once the cause is gone, run "
               << shell_quote::Command("uninstall", game_) << std::endl;
     return 3;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "files.h"
+#include "output/advice.h"
 #include "output/document.h"
 #include "output/output.h"
 
@@ -138,5 +139,13 @@ Failure SaveFailureOf(const std::string& file, const SaveFailure& save) {
       break;
   }
   if (save.system_error == 0 && save.step == SaveStep::kWrite) failure.reason = "a write failed";
+  // A disk that is read-only, or a file another program holds, has advice of its own whatever
+  // the step.
+  const files::Cause cause = files::CauseOf(save.system_error);
+  if (cause == files::Cause::kReadOnlyDisk) {
+    failure.next = std::string("nothing written; ") + kReadOnlyDiskAdvice;
+  } else if (cause == files::Cause::kInUse) {
+    failure.next = std::string("nothing written; ") + kInUseAdvice;
+  }
   return failure;
 }

@@ -603,7 +603,7 @@ two_runs_at_once() {
 # call of one system call that changes files, for each such call and every N until the command
 # ends by itself. One uninstall then brings the folder back as it was before the first install,
 # without the kit's folder (so that a second finds nothing to undo).
-kill_calls="mkdir rmdir unlink rename fsync"
+kill_calls="mkdir rmdir unlink rename renameat2 fsync"
 killed_at() { # killed_at CALL N COMMAND...: status 137 when the command was killed
   ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace="$1" \
     -e inject="$1":signal=SIGKILL:when="$2" "$program" "${@:3}" >out 2>&1 </dev/null
@@ -718,14 +718,206 @@ full_disk() {
 }
 not_says() { ! grep -q -- "$1" out; }
 
+# The lock is only ever its own file: a link, a hard link, a pipe, a folder or a file of other
+# text at its place is refused, named with the advice to remove it, and nothing is changed, the
+# file a link leads to least of all.
+lock_is_only_its_own_file() {
+  local kind
+  game_folder g40
+  mkdir g40/Core
+  printf '\r\nAISettings_Easy =\r\n{ mine }\r\n' >g40/Core/AIConfig.ai
+  cp g40/Core/AIConfig.ai mine40
+  for kind in link hard-link pipe folder text; do
+    rm -rf g40/.ai-control-kit && mkdir g40/.ai-control-kit
+    case $kind in
+    link) ln -s ../Core/AIConfig.ai g40/.ai-control-kit/lock ;;
+    hard-link) ln g40/Core/AIConfig.ai g40/.ai-control-kit/lock ;;
+    pipe) mkfifo g40/.ai-control-kit/lock ;;
+    folder) mkdir g40/.ai-control-kit/lock ;;
+    text) printf 'my notes\n' >g40/.ai-control-kit/lock ;;
+    esac
+    snapshot g40 >before
+    check "an install over a $kind at the lock's place refused" refused aiconfig install --from kit g40
+    check "the message to name the $kind and say to remove it" says 'lock .*not the lock file of a run of aiconfig: remove it'
+    check "the folder as before ($kind)" same_tree g40 before
+    check "the player's settings byte for byte ($kind)" same_file mine40 g40/Core/AIConfig.ai
+  done
+  check "an uninstall over it refused too" refused aiconfig uninstall g40
+  check "the folder as before (uninstall)" same_tree g40 before
+}
+
+# A step looks at its target again before it changes it: what the player saves, or a link put in
+# place, while install runs is left as it is; the run stops there (exit 3), the record stays true
+# and one uninstall undoes the rest. strace holds the run at one rename for a moment, while the
+# test changes the folder.
+paused_at() { # paused_at CALL N COMMAND...: the command in the background, held 2 s at that call
+  ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace="$1" \
+    -e inject="$1":delay_enter=2000000:when="$2" "$program" "${@:3}" >out 2>&1 </dev/null &
+  paused=$!
+}
+until_there() { # until_there PATH: waits up to 10 s for it
+  local waited
+  for waited in $(seq 1 100); do [ -e "$1" ] && return; sleep 0.1; done
+  return 1
+}
+recorded_hash() { awk -v p="$2" '$2 == p { print $3 }' "$1/.ai-control-kit/record"; }
+plan_carried_out_as_checked() {
+  local status
+  # The player saves settings while the kit's are on their way in (the fifth new file).
+  game_folder g41
+  snapshot g41 >before
+  paused_at renameat2 5 install --from kit g41
+  until_there g41/Core/AIDefaultConfig.ai
+  printf '\r\nAISettings_Easy =\r\n{ saved meanwhile }\r\n' >g41/Core/AIConfig.ai
+  cp g41/Core/AIConfig.ai saved41
+  wait "$paused"
+  status=$?
+  check "the install to stop (status $status)" [ "$status" = 3 ]
+  check "it to say the file is left as it is" says 'Core/AIConfig.ai .*left as it is'
+  check "the player's settings byte for byte" same_file saved41 g41/Core/AIConfig.ai
+  check "the uninstall to succeed" uninstalls g41
+  check "it to keep the player's settings" same_file saved41 g41/Core/AIConfig.ai
+  rm -r g41/Core
+  check "the folder otherwise as before" same_tree g41 before
+
+  # A kit file changes after install read it: the record keeps the checksum of what is in place.
+  game_folder g42
+  cp -r kit kit42
+  snapshot g42 >before
+  paused_at renameat2 1 install --from kit42 g42
+  until_there g42/.ai-control-kit/incoming
+  printf 'a later download' >>kit42/aiconfig.exe
+  wait "$paused"
+  status=$?
+  check "the install to stop at the changed kit file (status $status)" [ "$status" = 3 ]
+  check "it to name the kit file" says 'kit42/aiconfig.exe changed while install was running'
+  check "the changed file not put in place" absent g42/aiconfig.exe
+  check "the record to hold the checksum of the editor in place" \
+    [ "$(recorded_hash g42 aiconfig_editor.exe)" = "$(sha256sum <g42/aiconfig_editor.exe | cut -d' ' -f1)" ]
+  check "the uninstall to succeed" uninstalls g42
+  check "the folder as before" same_tree g42 before
+
+  # A file to be replaced becomes a link: it is not moved into the backup.
+  hand_installed_folder g43
+  mkdir -p elsewhere43 && printf 'elsewhere\n' >elsewhere43/proxy
+  cp -p g43/Ostrel_Dll.dll proxy43
+  snapshot g43 >before
+  paused_at renameat2 2 install --from kit g43
+  until_there g43/.ai-control-kit/backup/aiconfig_editor.exe
+  rm g43/Ostrel_Dll.dll && ln -s ../elsewhere43/proxy g43/Ostrel_Dll.dll
+  wait "$paused"
+  status=$?
+  check "the install to stop at the link (status $status)" [ "$status" = 3 ]
+  check "it to say the file became a link" says 'Ostrel_Dll.dll became a link'
+  check "no backup of the link" absent g43/.ai-control-kit/backup/Ostrel_Dll.dll
+  check "the uninstall to succeed" uninstalls g43
+  check "the link left as the player made it" [ "$(readlink g43/Ostrel_Dll.dll)" = ../elsewhere43/proxy ]
+  rm g43/Ostrel_Dll.dll && cp -p proxy43 g43/Ostrel_Dll.dll
+  check "the folder otherwise as before" same_tree g43 before
+}
+
+# A disk mounted read-only (a Windows disk left in use by fast start, on Linux): install, set and
+# doctor say so, not that another user should run them. A read-only bind mount in a mount
+# namespace of the test's own where the machine allows one, else the reason put in by strace.
+read_only_disk() {
+  game_folder g44
+  mkdir g44/Core
+  cp "$here/../aiconfig/files/game/Core/AIDefaultConfig.ai" g44/Core/AIConfig.ai
+  snapshot g44 >before
+  cat >ro.sh <<'EOS'
+mkdir -p ro44 && mount --bind g44 ro44 && mount -o remount,bind,ro ro44 || exit 99
+for command in "install --from kit ro44" "set ro44 hard attack-delay=6" "doctor ro44"; do
+  echo "== $command"
+  ASAN_OPTIONS=detect_leaks=0 "$@" $command 2>&1
+  echo "== status $?"
+done
+EOS
+  unshare -m sh ro.sh "${wine[@]}" "$program" >out 2>&1 </dev/null
+  if [ $? = 99 ] && [ ${#wine[@]} = 0 ]; then
+    echo "    (no read-only mount here: the reason put in by strace)"
+    {
+      for command in "install --from kit g44" "set g44 hard attack-delay=6" "doctor g44"; do
+        echo "== $command"
+        # shellcheck disable=SC2086
+        ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=mkdir,access,openat \
+          -e inject=mkdir,access:error=EROFS "$program" $command 2>&1
+        echo "== status $?"
+      done
+    } >out </dev/null
+  fi
+  check "install refused" says '== status 2'
+  check "install to say the disk is read-only" says 'cannot make .*mounted read-only.*fast start'
+  check "set to say the disk is read-only" says 'nothing written; the disk is mounted read-only'
+  check "doctor to name the reason" says 'Core folder cannot be written (Read-only file system).*mounted read-only'
+  check "no advice to run as another user" not_says 'run aiconfig as the user'
+  check "the folder as before" same_tree g44 before
+}
+
+# Windows: another program holds the files a run changes for a moment (a scanner opens each new
+# file, an indexer reads the kit's files again and again): install, an upgrade, set and
+# uninstall wait for it and finish, whether it shares deletion or not. Held for good, each ends
+# with the words "in use" and the folder as before. KIT_HOLD_FILES is the holding program.
+holding() { # holding [--no-delete-sharing] HOLD PATH...: the holder in the background
+  local options=()
+  [ "$1" != --no-delete-sharing ] || { options=(--no-delete-sharing); shift; }
+  rm -f ready stop
+  "${wine[@]}" "$KIT_HOLD_FILES" "${options[@]}" "$1" ready stop "${@:2}" >holder.out 2>&1 &
+  holder=$!
+  until_there ready
+}
+let_go() { touch stop; wait "$holder"; }
+files_held_for_a_moment() {
+  local sharing paths
+  for sharing in "" --no-delete-sharing; do
+    rm -rf g45 && game_folder g45
+    snapshot g45 >before
+    paths=(g45/.ai-control-kit/incoming g45/aiconfig_editor.exe g45/Ostrel_Dll.dll
+      g45/aiconfig.exe g45/Core/AIDefaultConfig.ai g45/Core/AIConfig.ai)
+    holding $sharing 300 "${paths[@]}"
+    check "install to finish ${sharing:-sharing deletion}" installs g45
+    check "an upgrade to finish ${sharing:-sharing deletion}" status_is 0 aiconfig install --from kit2 g45
+    check "the later kit in place" kit_files_in kit2 g45
+    check "set to finish ${sharing:-sharing deletion}" status_is 0 aiconfig set g45 easy attack-delay=6
+    check "uninstall to finish ${sharing:-sharing deletion}" status_is 0 aiconfig uninstall --force g45
+    let_go
+    check "the holder to have held files" grep -q 'hold_files: [1-9]' holder.out
+    rm -rf g45/ai-control-kit-kept
+    check "the folder as before ${sharing:-sharing deletion}" same_tree g45 before
+  done
+  # Held for good: an install's new file, then the editor of an upgrade and of an uninstall.
+  rm -rf g45 && game_folder g45
+  snapshot g45 >before
+  holding --no-delete-sharing 60000 g45/.ai-control-kit/incoming
+  check "an install whose new file stays held refused" refused aiconfig install --from kit g45
+  check "it to say another program holds it" says 'another program holds it (an antivirus scan'
+  let_go
+  check "the folder as before" same_tree g45 before
+  installs g45
+  snapshot g45 >installed
+  holding --no-delete-sharing 60000 g45/aiconfig_editor.exe
+  check "an upgrade over a held editor refused" refused aiconfig install --from kit2 g45
+  check "it to say the editor is in use" says 'aiconfig_editor.exe is in use by a running program'
+  check "an uninstall of a held editor refused" refused aiconfig uninstall g45
+  check "it to say the editor is in use too" says 'aiconfig_editor.exe is in use by a running program'
+  let_go
+  check "the folder as installed" same_tree g45 installed
+  holding --no-delete-sharing 60000 g45/Core/AIConfig.ai
+  check "a set over held settings refused" refused aiconfig set g45 easy attack-delay=6
+  check "it to say another program holds them" says 'another program holds it'
+  let_go
+  check "the folder still as installed" same_tree g45 installed
+  uninstalls g45
+  check "the folder as before at the end" same_tree g45 before
+}
+
 cases="first_install upgrade_over_a_hand_installed_older_kit changed_settings_then_removal
   not_a_game_folder source_without_its_console_program upgrade_over_a_replaced_kit_file
   install_over_a_leftover_backup planted_record lower_case_core stopped_between_steps
   doctor_names_versions default_source_is_the_programs_folder record_names_only_the_kit
-  links_the_player_made the_kits_version_named"
+  links_the_player_made the_kits_version_named lock_is_only_its_own_file"
 if [ "$(id -u)" = 0 ]; then
   cases="$cases unwritable_folder"
-  [ ${#wine[@]} != 0 ] || cases="$cases read_only_core_refused"
+  [ ${#wine[@]} != 0 ] || cases="$cases read_only_core_refused read_only_disk"
 else
   echo "note: unwritable_folder runs as root only (it runs aiconfig as the user nobody)"
 fi
@@ -738,6 +930,7 @@ if [ -n "${KIT_EDITOR_FILE:-}" ] && [ ${#wine[@]} != 0 ]; then
   cases="$cases running_editor_refused"
 fi
 [ ${#wine[@]} = 0 ] || cases="$cases own_copy_in_the_game_folder full_disk"
+[ -z "${KIT_HOLD_FILES:-}" ] || [ ${#wine[@]} = 0 ] || cases="$cases files_held_for_a_moment"
 # KIT_INSTALL_CASES picks cases by name: the runs under strace have a test of their own
 # (tests/install/CMakeLists.txt), natively.
 skipped=0

@@ -1,0 +1,18 @@
+// The advice that fits the reason of a failed change of the game folder, so that a player is
+// never told to run as administrator when a scanner holds a file or the disk is read-only:
+//   in use         another program holds the file: wait, or close it, and run again
+//   read-only disk the disk (or its mount) cannot be written at all, whoever runs the program
+//   no rights      the caller's own advice (whose rights, and how to get them)
+// Any other reason has no advice of its own.
+#pragma once
+
+#include <string>
+
+// The advice for the system's error number, "" when none fits. path is the file or folder the
+// failed call concerned: Windows answers "access denied" for a file another program is replacing
+// or removing too, so a denied access to a file that is held counts as in use.
+std::string AdviceFor(unsigned long error, const std::string& path, const std::string& no_rights);
+
+// The advice for a file in use, and for a read-only disk, on their own.
+extern const char kInUseAdvice[];
+extern const char kReadOnlyDiskAdvice[];
