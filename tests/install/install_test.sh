@@ -727,11 +727,13 @@ lock_is_only_its_own_file() {
   mkdir g40/Core
   printf '\r\nAISettings_Easy =\r\n{ mine }\r\n' >g40/Core/AIConfig.ai
   cp g40/Core/AIConfig.ai mine40
-  for kind in link hard-link pipe folder text; do
+  : >g40/empty.txt
+  for kind in link hard-link hard-link-to-an-empty-file pipe folder text; do
     rm -rf g40/.ai-control-kit && mkdir g40/.ai-control-kit
     case $kind in
     link) ln -s ../Core/AIConfig.ai g40/.ai-control-kit/lock ;;
     hard-link) ln g40/Core/AIConfig.ai g40/.ai-control-kit/lock ;;
+    hard-link-to-an-empty-file) ln g40/empty.txt g40/.ai-control-kit/lock ;;
     pipe) mkfifo g40/.ai-control-kit/lock ;;
     folder) mkdir g40/.ai-control-kit/lock ;;
     text) printf 'my notes\n' >g40/.ai-control-kit/lock ;;
@@ -814,6 +816,24 @@ plan_carried_out_as_checked() {
   check "the link left as the player made it" [ "$(readlink g43/Ostrel_Dll.dll)" = ../elsewhere43/proxy ]
   rm g43/Ostrel_Dll.dll && cp -p proxy43 g43/Ostrel_Dll.dll
   check "the folder otherwise as before" same_tree g43 before
+
+  # Uninstall too: the defaults the player put in place while it removes the kit's settings.
+  game_folder g46
+  snapshot g46 >before
+  installs g46
+  paused_at rename 1 uninstall g46
+  until_there g46/.ai-control-kit/record.tmp
+  printf 'my own defaults\r\n' >g46/Core/AIDefaultConfig.ai
+  cp g46/Core/AIDefaultConfig.ai defaults46
+  wait "$paused"
+  status=$?
+  check "the uninstall to stop (status $status)" [ "$status" = 3 ]
+  check "it to say the file is left as it is" says 'AIDefaultConfig.ai changed after uninstall looked'
+  check "the player's defaults byte for byte" same_file defaults46 g46/Core/AIDefaultConfig.ai
+  check "a second uninstall to succeed" uninstalls g46
+  check "it to keep the player's defaults" same_file defaults46 g46/Core/AIDefaultConfig.ai
+  rm -r g46/Core
+  check "the folder otherwise as before" same_tree g46 before
 }
 
 # A disk mounted read-only (a Windows disk left in use by fast start, on Linux): install, set and
