@@ -721,15 +721,23 @@ bool LookAtLock(const std::wstring& path, std::string& kind, std::string& text) 
       path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    // A folder may refuse to be opened so: still no lock.
+    // Held by a run, or not to be read by this user: the lock's own open tells. Anything else
+    // that is there but cannot be opened as a file (a pipe, a folder) is no lock.
+    const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) kind = NotALock(attributes, 1);
-    return attributes != INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES || error == ERROR_SHARING_VIOLATION ||
+        error == ERROR_ACCESS_DENIED) {
+      return false;
+    }
+    kind = NotALock(attributes, 1);
+    if (kind.empty()) kind = "is not a plain file (a pipe or a device)";
+    return true;
   }
   BY_HANDLE_FILE_INFORMATION info = {};
-  if (GetFileInformationByHandle(file, &info)) {
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) {
+    kind = "is not a plain file (a pipe or a device)";
+  } else {
     kind = NotALock(info.dwFileAttributes, info.nNumberOfLinks);
-    if (kind.empty() && GetFileType(file) != FILE_TYPE_DISK) kind = "is a device";
     if (kind.empty() && (info.nFileSizeHigh != 0 || info.nFileSizeLow > 200)) {
       kind = "is not a lock file of this program's (it holds other text)";
     }

@@ -141,11 +141,7 @@ Failure SaveFailureOf(const std::string& file, const SaveFailure& save) {
   if (save.system_error == 0 && save.step == SaveStep::kWrite) failure.reason = "a write failed";
   // A disk that is read-only, or a file another program holds, has advice of its own whatever
   // the step.
-  const files::Cause cause = files::CauseOf(save.system_error);
-  if (cause == files::Cause::kReadOnlyDisk) {
-    failure.next = std::string("nothing written; ") + kReadOnlyDiskAdvice;
-  } else if (cause == files::Cause::kInUse) {
-    failure.next = std::string("nothing written; ") + kInUseAdvice;
-  }
+  const std::string advice = AdviceFor(save.system_error, file, std::string());
+  if (!advice.empty()) failure.next = "nothing written; " + advice;
   return failure;
 }

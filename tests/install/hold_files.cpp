@@ -1,6 +1,6 @@
 // A stand-in for what holds a player's files for a moment on a Windows desktop: an antivirus scan
 // of each new file, an indexer, a backup or sync program. Each named file is opened for reading
-// as soon as it exists, held for HOLD milliseconds, let go for a moment, and held again, until
+// as soon as it exists, held for HOLD milliseconds, let go for 100 ms, and held again, until
 // STOP exists (or a minute has passed).
 //   hold_files.exe [--no-delete-sharing] HOLD READY STOP PATH...
 // The files are opened sharing reading and writing, and deletion unless --no-delete-sharing (a
@@ -43,8 +43,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring stop = argv[first + 2];
   std::vector<Held> files;
   for (int i = first + 3; i < argc; ++i) files.push_back(Held{argv[i]});
-  // Let go for 50 ms between two holds: a scanner reads a file once, an indexer again later.
-  const DWORD pause = 50;
+  // Let go for 100 ms between two holds: a scanner reads a file once, an indexer again later.
+  const DWORD pause = 100;
   const DWORD start = GetTickCount();
   const HANDLE made = CreateFileW(ready.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -889,28 +889,39 @@ let_go() { touch stop; wait "$holder"; }
 files_held_for_a_moment() {
   local sharing paths
   for sharing in "" --no-delete-sharing; do
+    # The player's own settings, which set changes, and the kit's beside them.
     rm -rf g45 && game_folder g45
+    mkdir g45/Core
+    cp -p "$here/../aiconfig/files/game/Core/AIDefaultConfig.ai" g45/Core/AIConfig.ai
+    cp -p g45/Core/AIConfig.ai own45
     snapshot g45 >before
     paths=(g45/.ai-control-kit/incoming g45/aiconfig_editor.exe g45/Ostrel_Dll.dll
-      g45/aiconfig.exe g45/Core/AIDefaultConfig.ai g45/Core/AIConfig.ai)
+      g45/aiconfig.exe g45/Core/AIDefaultConfig.ai g45/Core/AIConfig.ai g45/Core/AIConfig.ai.new)
     holding $sharing 300 "${paths[@]}"
     check "install to finish ${sharing:-sharing deletion}" installs g45
     check "an upgrade to finish ${sharing:-sharing deletion}" status_is 0 aiconfig install --from kit2 g45
     check "the later kit in place" kit_files_in kit2 g45
     check "set to finish ${sharing:-sharing deletion}" status_is 0 aiconfig set g45 easy attack-delay=6
-    check "uninstall to finish ${sharing:-sharing deletion}" status_is 0 aiconfig uninstall --force g45
+    check "uninstall to finish ${sharing:-sharing deletion}" uninstalls g45
     let_go
     check "the holder to have held files" grep -q 'hold_files: [1-9]' holder.out
-    rm -rf g45/ai-control-kit-kept
+    cp -p own45 g45/Core/AIConfig.ai
     check "the folder as before ${sharing:-sharing deletion}" same_tree g45 before
   done
   # Held for good: an install's new file, then the editor of an upgrade and of an uninstall.
   rm -rf g45 && game_folder g45
+  mkdir g45/Core
+  cp -p own45 g45/Core/AIConfig.ai
   snapshot g45 >before
   holding --no-delete-sharing 60000 g45/.ai-control-kit/incoming
-  check "an install whose new file stays held refused" refused aiconfig install --from kit g45
+  aiconfig install --from kit g45
+  check "an install whose new files stay held to stop" [ "$?" = 2 -o "$?" = 3 ]
   check "it to say another program holds it" says 'another program holds it (an antivirus scan'
   let_go
+  # Stopped partway, or refused with the copy that could not be removed while held left in the
+  # kit's folder: one uninstall puts the folder back.
+  aiconfig uninstall g45
+  check "one uninstall to put it back" [ "$?" = 0 -o "$(grep -c 'nothing to undo' out)" = 1 ]
   check "the folder as before" same_tree g45 before
   installs g45
   snapshot g45 >installed
@@ -927,6 +938,7 @@ files_held_for_a_moment() {
   let_go
   check "the folder still as installed" same_tree g45 installed
   uninstalls g45
+  cp -p own45 g45/Core/AIConfig.ai
   check "the folder as before at the end" same_tree g45 before
 }
 
