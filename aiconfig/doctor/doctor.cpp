@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "base/any_case.h"
@@ -745,16 +746,55 @@ const char* VerdictName(Verdict verdict) {
   return "ok";
 }
 
+const char* const kArchiveFiles[9] = {"Core/AIConfig.ai",
+                                      "Core/AIDefaultConfig.ai",
+                                      "Ostrel_Dll.dll",
+                                      "ai-control-kit-CHANGES.txt",
+                                      "ai-control-kit-LICENSE.txt",
+                                      "ai-control-kit-README.txt",
+                                      "aiconfig",
+                                      "aiconfig.exe",
+                                      "aiconfig_editor.exe"};
+
 namespace {
-// The folder the kit's archive was unpacked into: the kit's own files, and no game module.
+
+// The archive holds ten entries; a folder listing more than this holds something else.
+constexpr std::size_t kMaxArchiveEntries = 64;
+
+// Whether every entry of dir is one of the archive's in any letter case, its Core folder's
+// entries included (prefix: "" for the unpacked folder, "Core/" inside it). Stops at the first
+// other entry; a folder that cannot be listed tells nothing, so it is not the archive's.
+bool OnlyArchiveEntries(const std::string& dir, const std::string& prefix) {
+  std::size_t count = 0;
+  bool only = true;
+  const bool listed = files::ForEachName(dir, [&](const std::string& name) {
+    if (++count > kMaxArchiveEntries) {
+      only = false;
+    } else if (prefix.empty() && any_case::SameIgnoringCase(name, "Core")) {
+      only = OnlyArchiveEntries(files::Join(dir, name), "Core/");
+    } else {
+      const std::string relative = prefix + name;
+      only = std::any_of(std::begin(kArchiveFiles), std::end(kArchiveFiles), [&](const char* file) {
+        return any_case::SameIgnoringCase(relative, file);
+      });
+    }
+    return only;
+  });
+  return listed && only;
+}
+
+// The folder the kit's archive was unpacked into: the kit's files and nothing else. A game folder
+// whose VAVIra.dll is gone still shows itself by what the archive never holds: the proxy's log
+// (the game ran there), the install record, any other file of the game's.
 bool IsUnpackedKit(const std::string& dir) {
   if (any_case::FindInFolder(dir, "VAVIra.dll").found()) return false;
   for (const char* name : {"aiconfig_editor.exe", "Ostrel_Dll.dll", "Core/AIDefaultConfig.ai"}) {
     if (files::ReadState(any_case::FindPath(dir, name).path) != files::FileState::kFile)
       return false;
   }
-  return true;
+  return OnlyArchiveEntries(dir, "");
 }
+
 }  // namespace
 
 std::vector<DoctorResult> DiagnoseFolder(const std::string& game_dir) {

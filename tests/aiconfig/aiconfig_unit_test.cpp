@@ -1,8 +1,8 @@
 // The small pieces of aiconfig that the golden cases show only in passing: the nearest choice of
 // a mistyped word, the unified difference of the previews, SHA-256 against known answers, the
 // memory the PE reader asks for on a file that claims more than it holds, the quoting of suggested
-// commands, the help's width, and the table of the proxy's log lines against the proxy's own
-// formats and the player's guide.
+// commands, the help's width, the table of the proxy's log lines against the proxy's own formats
+// and the player's guide, and doctor's list of the archive's files against the guide's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <random>
 #include <regex>
@@ -419,6 +420,33 @@ TEST(ProxyLog, TheGuideSaysWhatDoctorSays) {
   }
   EXPECT_NE(guide.find(kForeignLogLine), std::string::npos);
   EXPECT_NE(guide.find(kForeignLogLineNext), std::string::npos);
+}
+
+// doctor tells the unpacked kit from a game folder by the archive's files: its list is the one the
+// guide gives of both archives, which the release check holds to the archives themselves.
+TEST(Doctor, TheArchiveFilesAreTheGuidesLists) {
+  std::istringstream lines(SourceFile("docs/player-guide.txt"));
+  const std::string linux_folder = "ai-control-kit-@VERSION@-linux-x86_64/";
+  std::set<std::string> listed;
+  int lists = 0;
+  bool in_list = false;
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.compare(0, 9, "Files of ") == 0) {
+      ++lists;
+      in_list = true;
+      continue;
+    }
+    if (line.empty()) in_list = false;
+    if (!in_list) continue;
+    std::string name = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    if (name.compare(0, linux_folder.size(), linux_folder) == 0) {
+      name.erase(0, linux_folder.size());
+    }
+    if (!name.empty() && name.back() != '/') listed.insert(name);
+  }
+  EXPECT_EQ(lists, 2);
+  EXPECT_EQ(std::set<std::string>(std::begin(kArchiveFiles), std::end(kArchiveFiles)), listed);
 }
 
 // The command table is what dispatch runs: every command it names but help (which dispatch

@@ -407,6 +407,54 @@ doctor_names_versions() {
   fi
 }
 
+# doctor tells a game folder from the unpacked kit by what the archive never holds: the proxy's
+# log (the game ran there), the install record, another file of the game's. A game folder whose
+# VAVIra.dll is gone is told so, with the log's error explained; only a folder of the archive's
+# files is the unpacked kit. A row: the folder, how the kit came there (installed, then VAVIra.dll
+# removed; or the archive's files copied), what else it holds, what doctor is to call it.
+game_folder_or_the_unpacked_kit() {
+  local dir how holds want f
+  while read -r dir how holds want; do
+    case $how in
+      installed)
+        game_folder "$dir"
+        check "$dir: the install to succeed" installs "$dir"
+        rm "$dir/VAVIra.dll"
+        ;;
+      copied) cp -r kit "$dir" ;;
+    esac
+    case $holds in
+      log-126)
+        printf 'Log opened (0)\r\nLoadLibrary("VAVIra.dll") -> 0 (126)\r\nLog closing as library not found (126)\r\n' >"$dir/VAVIra_Ostrel_log.txt"
+        ;;
+      game-file) printf 'the game\r\n' >"$dir/game.exe" ;;
+      archive-texts)
+        for f in README LICENSE CHANGES; do printf '%s\r\n' "$f" >"$dir/ai-control-kit-$f.txt"; done
+        printf 'native aiconfig\n' >"$dir/aiconfig"
+        ;;
+    esac
+    check "$dir: doctor's status 2" status_is 2 aiconfig doctor "$dir"
+    case $want in
+      game)
+        check "$dir: VAVIra.dll named missing" says '^fault: *VAVIra.dll is missing: the proxy loads'
+        check "$dir: not called the unpacked kit" not_says 'unpacked kit, not a game folder'
+        ;;
+      kit) check "$dir: called the unpacked kit" says "^fault: *$dir is the unpacked kit, not a game folder" ;;
+    esac
+    if [ "$holds" = log-126 ]; then
+      check "$dir: the log's error explained" says '^fault: *VAVIra_Ostrel_log.txt: .*error 126, the module was not found'
+    fi
+  done <<'EOF'
+installed-log       installed log-126      game
+installed-game-file installed game-file     game
+installed-only      installed nothing       game
+copied-log          copied    log-126       game
+copied-game-file    copied    game-file     game
+copied-kit          copied    nothing       kit
+copied-archive      copied    archive-texts kit
+EOF
+}
+
 # A running editor holds its program file: install refuses to replace it (Windows programs only;
 # KIT_EDITOR_FILE is the build's editor).
 # Every command that the messages suggest, taken from the output as printed and pasted into sh,
@@ -945,8 +993,8 @@ files_held_for_a_moment() {
 cases="first_install upgrade_over_a_hand_installed_older_kit changed_settings_then_removal
   not_a_game_folder source_without_its_console_program upgrade_over_a_replaced_kit_file
   install_over_a_leftover_backup planted_record lower_case_core stopped_between_steps
-  doctor_names_versions default_source_is_the_programs_folder record_names_only_the_kit
-  links_the_player_made the_kits_version_named lock_is_only_its_own_file"
+  doctor_names_versions game_folder_or_the_unpacked_kit default_source_is_the_programs_folder
+  record_names_only_the_kit links_the_player_made the_kits_version_named lock_is_only_its_own_file"
 if [ "$(id -u)" = 0 ]; then
   cases="$cases unwritable_folder"
   [ ${#wine[@]} != 0 ] || cases="$cases read_only_core_refused read_only_disk"
