@@ -131,10 +131,14 @@ assert any("~/.steam/root" in l and l.endswith("(not there)") for l in d["looked
 PY
   }
   find_xdg_data_home() {
-    game "$scratch/xdg/Steam/steamapps/common/Xdg Game"
+    # Made in an order that is neither their names' nor its reverse: the list comes sorted all
+    # the same, whatever order the file system keeps.
+    local name common=$scratch/xdg/Steam/steamapps/common
+    for name in "Xdg C" "Xdg E" "Xdg A" "Xdg D" "Xdg B"; do game "$common/$name"; done
     go "$scratch/elsewhere" && XDG_DATA_HOME=$scratch/xdg run find
-    check "the game of \$XDG_DATA_HOME/Steam" says out "$scratch/xdg/Steam/steamapps/common/Xdg Game"
-    check "five games" [ "$(lines out)" = 5 ]
+    check "the games of \$XDG_DATA_HOME/Steam, in the order of their names" \
+      [ "$(grep -F "$common/" "$scratch/out")" = "$(printf '%s\n' "$common/Xdg "{A,B,C,D,E})" ]
+    check "nine games" [ "$(lines out)" = 9 ]
   }
   find_none() {
     mkdir -p "$scratch/empty-home"
@@ -148,15 +152,25 @@ PY
     check "an empty list" python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["games"] == [] and d["looked"]' "$scratch/out"
   }
   find_current_folder_first() {
-    go "$root/steamapps/common/Game One/Core" && run find --json
-    check "the folder above the current one, first, found there, once" python3 - "$scratch/out" "$root" <<'PY'
+    # Up to three folders above the current one are looked at: from four below, the game is
+    # found in its library only.
+    local below
+    mkdir -p "$root/steamapps/common/Game One/Core/a/b/c"
+    for below in Core Core/a/b Core/a/b/c; do
+      go "$root/steamapps/common/Game One/$below" && run find --json
+      check "from $below: the game folder found above it, first, once, or from its library" \
+        python3 - "$scratch/out" "$root" "$below" <<'PY'
 import json, sys
 d = json.load(open(sys.argv[1], encoding="utf-8"))
 games = [(g["path"], g["found"], g["from"]) for g in d["games"]]
-assert games[0] == (sys.argv[2] + "/steamapps/common/Game One", "current-folder",
-                    "a folder above the current folder"), games
+assert games[0][0] == sys.argv[2] + "/steamapps/common/Game One", games
+if sys.argv[3].count("/") < 3:
+    assert games[0][1:] == ("current-folder", "a folder above the current folder"), games
+else:
+    assert games[0][1] == "steam", games
 assert len(games) == 4, games
 PY
+    done
   }
   several_left_out() {
     go "$scratch/elsewhere" && run doctor
@@ -357,8 +371,12 @@ menu_quits() {
     check "status 0 for input $(printf '%q' "$input")" status_is 0
   done
   check "an unknown choice is named" says out "no such choice: 7"
+  # The last number of each list: "type a folder", read from the list just printed, and quit.
+  local typed quit
+  typed=$(sed -n 's/^  \([0-9]*\)  type a folder$/\1/p' "$scratch/out" | head -n 1)
   go "$menu_game" && stdin_text=$'1\n' run_with "$kit_program" menu
   check "the end of the input quits the actions" status_is 0
+  quit=$(sed -n 's/^  \([0-9]*\)  quit$/\1/p' "$scratch/out" | head -n 1)
   if [ "$windows" = 1 ]; then
     check "the window choice on Windows" says out "  3  open the AI Control window"
     stdin_text=$'1\n3\n' run_with "$kit_program" menu
@@ -373,6 +391,11 @@ menu_quits() {
   else
     check "no window choice elsewhere" lacks out "open the AI Control window"
   fi
+  go "$scratch/elsewhere" &&
+    stdin_text="$typed"$'\n'"$(shown_path "$menu_game")"$'\n'"$quit"$'\n' run_with "$kit_program" menu
+  check "the last choices: a typed folder, then quit" status_is 0
+  check "the typed folder's actions" grep -qxF -- "$(shown_path "$menu_game")" "$scratch/out"
+  check "each choice taken" lacks out "no such choice"
 }
 run_case menu_install
 run_case menu_uninstall_asks

@@ -29,9 +29,11 @@ TEST(Vdf, CurrentFormWithEscapes) {
       "\t\"0\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\Program Files (x86)\\\\Steam\"\n"
       "\t\t\"apps\" { \"228980\" \"1\" }\n\t}\n"
       "\t\"1\" { \"PATH\" \"D:\\\\Games \\\"x\\\"\" // a comment\n }\n"
+      // A backslash before any other letter, as a hand-edited list has it, stays.
+      "\t\"2\" { \"path\" \"E:\\Games\\Steam\" }\n"
       "\t\"contentstatsid\" \"7\"\n}\n";
-  EXPECT_EQ(Paths(text),
-            (std::vector<std::string>{"C:\\Program Files (x86)\\Steam", "D:\\Games \"x\""}));
+  EXPECT_EQ(Paths(text), (std::vector<std::string>{"C:\\Program Files (x86)\\Steam",
+                                                   "D:\\Games \"x\"", "E:\\Games\\Steam"}));
 }
 
 TEST(Vdf, OldFormAndBareWords) {

@@ -134,6 +134,7 @@ first_install() {
   check "it to list the files" says 'removed  aiconfig_editor.exe'
   check "the folder untouched by it" same_tree g1 installed
   check "the uninstall to succeed" uninstalls g1
+  check "no file of the kit's folder named as kept (its lock is its own)" not_says '^kept'
   check "the folder as before (Core and the kit's folder gone)" same_tree g1 before
 }
 
@@ -151,12 +152,22 @@ upgrade_over_a_hand_installed_older_kit() {
   check "the kit's settings beside them" same_file kit/Core/AIConfig.ai g2/Core/AIConfig.ai.new
   check "the old editor backed up" grep -q 'old editor' g2/.ai-control-kit/backup/aiconfig_editor.exe
   check "replacements reported" says 'replaced Ostrel_Dll.dll'
+  check "the summary to count them" says ': 2 added, 3 replaced, 0 upgraded;'
   # A later kit over it: an upgrade, the backups of the hand-installed files kept.
   check "the upgrade to succeed" status_is 0 aiconfig install --from kit2 g2
   check "the later kit's files in place" kit_files_in kit2 g2
   check "upgrades reported" says 'upgraded aiconfig_editor.exe'
+  check "the summary to count them" says ': 0 added, 0 replaced, 5 upgraded;'
   check "the player's settings still byte for byte" same_file own.ai g2/Core/AIConfig.ai
   check "the first backup kept" grep -q 'old editor' g2/.ai-control-kit/backup/aiconfig_editor.exe
+  # The player rebuilt a file the kit replaced, whose file from before lies in the backup:
+  # without --force, the uninstall refuses.
+  printf 'rebuilt by the player\n' >g2/aiconfig_editor.exe
+  snapshot g2 >changed
+  check "an uninstall over the rebuilt file refused" refused aiconfig uninstall g2
+  check "the message to name the backup and --force" says 'aiconfig_editor.exe was changed since the install, and the file from before it lies in .ai-control-kit/backup: --force'
+  check "nothing changed" same_tree g2 changed
+  cp kit2/aiconfig_editor.exe g2/aiconfig_editor.exe
   check "the uninstall to succeed" uninstalls g2
   check "the hand-installed files back with their modes and times" same_tree g2 before
 }
@@ -182,6 +193,13 @@ changed_settings_then_removal() {
   check "the uninstall with --force to succeed" uninstalls --force g4
   check "it to say where the file went" says 'ai-control-kit-kept/Core/AIConfig.ai'
   check "the player's file kept there" same_file saved.ai g4/ai-control-kit-kept/Core/AIConfig.ai
+  # A second such uninstall keeps the second file under a name of its own.
+  installs g4
+  printf 'saved again\r\n' >g4/Core/AIConfig.ai
+  check "a second uninstall with --force to succeed" uninstalls --force g4
+  check "it to say where the file went" says 'ai-control-kit-kept/Core/AIConfig.ai.2'
+  check "the second file kept there" grep -q 'saved again' g4/ai-control-kit-kept/Core/AIConfig.ai.2
+  check "the first kept file untouched" same_file saved.ai g4/ai-control-kit-kept/Core/AIConfig.ai
   rm -r g4/ai-control-kit-kept
   check "the folder otherwise as before" same_tree g4 before
 }
@@ -307,6 +325,10 @@ stopped_between_steps() {
     status=$?
     [ "$status" = 0 ] && { last=$n; break; }
     check "step $n: the run stopped there (status $status)" [ "$status" = 9 ]
+    # Natively a run stopped at once leaves its lock file as it held it, at its place all along
+    # (Windows removes it with the run's last handle).
+    [ ${#wine[@]} != 0 ] ||
+      check "step $n: the stopped run's lock file at its place" grep -q '^aiconfig install, process' g8/.ai-control-kit/lock
     check "step $n: a second install refused while the first is unfinished" refused aiconfig install --from kit g8
     check "step $n: the uninstall to succeed" uninstalls g8
     check "step $n: the folder as before" same_tree g8 before
@@ -709,14 +731,26 @@ killed_at_every_file_operation() {
   echo "    the loops took $((SECONDS - start)) s"
 }
 
-# Natively a read-only Core that stops an uninstall's first change is a refusal (as root, the
-# user nobody runs it): nothing changed.
+# Natively a read-only Core (as root, the user nobody runs aiconfig): an install refuses before
+# its first change, and an uninstall stopped by it at its first change is a refusal: nothing
+# changed.
 read_only_core_refused() {
   game_folder g25
-  snapshot g25 >before
-  installs g25
   cp "$program" ./aiconfig-program25
   chmod 755 ./aiconfig-program25
+  # The kit's files outside Core go first: a run that did not check Core would stop part-way.
+  mkdir g25/Core
+  chown -R nobody g25
+  chmod 555 g25/Core
+  snapshot g25 >read_only
+  runuser -u nobody -- env ASAN_OPTIONS=detect_leaks=0 ./aiconfig-program25 install --from kit g25 >out 2>&1
+  check "the install refused" [ "$?" = 2 ]
+  check "the message to name Core" says 'g25/Core may not be written by this user'
+  check "nothing changed" same_tree g25 read_only
+  rmdir g25/Core
+  chown -R root g25
+  snapshot g25 >before
+  installs g25
   chown -R nobody g25
   chmod 555 g25/Core
   snapshot g25 >installed
