@@ -184,7 +184,7 @@ std::string CheckPlan(const GameFolder& folder, const Plan& plan) {
   }
   for (const std::string& path : {game, folder.core_path, files::Join(game, kit_state::kFolder)}) {
     if (files::Inspect(path).exists() && !files::IsWritableFolder(path)) {
-      return path + " may not be written" + kit_state::BecauseOfLast(path);
+      return kit_state::NotWritable(path);
     }
   }
   return std::string();

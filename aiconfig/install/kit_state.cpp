@@ -173,6 +173,14 @@ std::string BecauseOfLast(const std::string& path) {
   return Because(files::LastErrorNumber(), path);
 }
 
+std::string NotWritable(const std::string& path) {
+  const unsigned long error = files::LastErrorNumber();
+  if (files::CauseOf(error) == files::Cause::kNoRights) {
+    return path + " may not be written by this user: " + kRunAsOwner;
+  }
+  return path + " cannot be written" + Because(error, path);
+}
+
 std::string Path(const std::string& game_dir, const std::string& relative) {
   return files::Join(files::Join(game_dir, kFolder), relative);
 }

@@ -36,6 +36,10 @@ constexpr char kRunAsOwner[] =
 std::string Because(unsigned long error, const std::string& path);
 // Because for the last failure of the file layer.
 std::string BecauseOfLast(const std::string& path);
+// Why a folder that files::IsWritableFolder found unwritable cannot be changed, from the reason it
+// kept: "PATH may not be written by this user: " + kRunAsOwner for a want of rights, else
+// "PATH cannot be written: REASON: ADVICE" (a read-only disk).
+std::string NotWritable(const std::string& path);
 
 // GAME_DIR/.ai-control-kit/RELATIVE.
 std::string Path(const std::string& game_dir, const std::string& relative);

@@ -81,7 +81,7 @@ std::string PlanUndo(const std::string& game, const Record& record, bool force,
     undos.push_back(undo);
   }
   if (!files::IsWritableFolder(game)) {
-    return game + " may not be written" + kit_state::BecauseOfLast(game);
+    return kit_state::NotWritable(game);
   }
   if (kit_state::ThroughLink(game, kit_state::kKeptFolder)) {
     return files::Join(game, kit_state::kKeptFolder) + " is a link: move it away first";
