@@ -1,7 +1,8 @@
 // A stand-in for what holds a player's files for a moment on a Windows desktop: an antivirus scan
 // of each new file, an indexer, a backup or sync program. Each named file is opened for reading
-// as soon as it exists, held for HOLD milliseconds, let go for 100 ms, and held again, until
-// STOP exists (or a minute has passed).
+// as soon as it exists, held for HOLD milliseconds, let go for 100 ms, and held again, three
+// times in all for one file (a scan, then an indexer's reads); a new file at that name (its
+// identity changed) is held anew. It ends when STOP exists (or after a minute).
 //   hold_files.exe [--no-delete-sharing] HOLD READY STOP PATH...
 // The files are opened sharing reading and writing, and deletion unless --no-delete-sharing (a
 // program that does not share deletion keeps a file from being renamed or removed). READY is made
@@ -18,11 +19,28 @@ namespace {
 struct Held {
   std::wstring path;
   HANDLE handle = INVALID_HANDLE_VALUE;
-  DWORD since = 0;  // when it was opened, or let go
+  DWORD since = 0;                  // when it was opened, or let go
+  unsigned long long identity = 0;  // of the file held last
+  int holds = 0;                    // of the file of that identity
 };
 
 bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The file's number on its disk, asked without any access (which no sharing refuses); 0 when
+// nothing is there.
+unsigned long long Identity(const std::wstring& path) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION info = {};
+  const BOOL ok = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!ok) return 0;
+  return (static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow) ^
+         (static_cast<unsigned long long>(info.dwVolumeSerialNumber) << 48);
 }
 
 }  // namespace
@@ -59,10 +77,18 @@ int wmain(int argc, wchar_t** argv) {
         file.handle = INVALID_HANDLE_VALUE;
         file.since = now;
       } else if (now - file.since >= pause) {
+        const unsigned long long identity = Identity(file.path);
+        if (identity == 0) continue;
+        if (identity != file.identity) {
+          file.identity = identity;
+          file.holds = 0;
+        }
+        if (file.holds >= 3) continue;
         file.handle = CreateFileW(file.path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file.handle != INVALID_HANDLE_VALUE) {
           file.since = now;
+          ++file.holds;
           ++holds;
         }
       }

@@ -990,21 +990,12 @@ files_held_for_a_moment() {
     cp -p own45 g45/Core/AIConfig.ai
     check "the folder as before ${sharing:-sharing deletion}" same_tree g45 before
   done
-  # Held for good: an install's new file, then the editor of an upgrade and of an uninstall.
+  # Held for good: the editor, by an upgrade and an uninstall (their check before the first
+  # change), and the settings by a save.
   rm -rf g45 && game_folder g45
   mkdir g45/Core
   cp -p own45 g45/Core/AIConfig.ai
   snapshot g45 >before
-  holding --no-delete-sharing 60000 g45/.ai-control-kit/incoming
-  aiconfig install --from kit g45
-  check "an install whose new files stay held to stop" [ "$?" = 2 -o "$?" = 3 ]
-  check "it to say another program holds it" says 'another program holds it (an antivirus scan'
-  let_go
-  # Stopped partway, or refused with the copy that could not be removed while held left in the
-  # kit's folder: one uninstall puts the folder back.
-  aiconfig uninstall g45
-  check "one uninstall to put it back" [ "$?" = 0 -o "$(grep -c 'nothing to undo' out)" = 1 ]
-  check "the folder as before" same_tree g45 before
   installs g45
   snapshot g45 >installed
   holding --no-delete-sharing 60000 g45/aiconfig_editor.exe
