@@ -22,26 +22,27 @@ std::string Join(const std::string& folder, const std::string& name) {
 }
 
 // The names in the folder that equal name but for letter case. A case-sensitive folder (as
-// under a compatibility layer on another system's disk, or natively) can hold several.
-std::vector<std::string> Matches(const std::string& folder, const std::string& name) {
-  std::vector<std::string> matches;
-  files::ForEachName(folder, [&](const std::string& entry_name) {
+// under a compatibility layer on another system's disk, or natively) can hold several. The
+// listing's outcome goes into found.
+void Matches(const std::string& folder, const std::string& name, std::vector<std::string>& matches,
+             Found& found) {
+  found.listed = files::ForEachName(folder, [&](const std::string& entry_name) {
     if (SameIgnoringCase(entry_name, name)) matches.push_back(entry_name);
     return true;
   });
-  return matches;
+  if (!found.listed) found.list_error = files::LastErrorNumber();
 }
 
 Found FindOnDisk(const std::string& folder, const std::string& name) {
   Found found;
   std::vector<std::string> matches;
-  if (!HasSpecialCharacters(name)) matches = Matches(folder, name);
+  if (!HasSpecialCharacters(name)) Matches(folder, name, matches, found);
   std::sort(matches.begin(), matches.end());
-  const bool listed = std::find(matches.begin(), matches.end(), name) != matches.end();
-  if (listed || matches.empty()) {
+  const bool asked_listed = std::find(matches.begin(), matches.end(), name) != matches.end();
+  if (asked_listed || matches.empty()) {
     // Also when the folder may not be listed but the entry is there (and, on a case-blind disk,
     // whatever its letter case, under the asked name).
-    if (listed || files::Inspect(Join(folder, name)).exists()) found.name = name;
+    if (asked_listed || files::Inspect(Join(folder, name)).exists()) found.name = name;
   } else {
     found.name = matches.front();
   }
@@ -84,6 +85,10 @@ FoundPath FindPath(const std::string& folder, const std::string& relative) {
       continue;
     }
     const Found found = FindInFolder(result.path, part);
+    if (!found.listed && result.unlisted.empty()) {
+      result.unlisted = result.path;
+      result.list_error = found.list_error;
+    }
     if (!found.found()) {
       result.found = false;
       result.exact = false;

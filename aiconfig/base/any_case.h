@@ -31,6 +31,10 @@ struct Found {
   bool exact = false;
   // Further entries with the same name in another letter case, not picked (natively only).
   std::vector<std::string> others;
+  // False when the folder could not be listed (the name was then looked up as asked only), with
+  // the system's error number.
+  bool listed = true;
+  unsigned long list_error = 0;
 
   bool found() const { return !name.empty(); }
 };
@@ -50,6 +54,10 @@ struct FoundPath {
   // The full paths of entries passed over because another letter case was picked, in walk order
   // ("game/core" when "game/Core" is used).
   std::vector<std::string> shadowed;
+  // The first folder on the way that could not be listed, and the system's error number; empty
+  // and 0 when each could.
+  std::string unlisted;
+  unsigned long list_error = 0;
 };
 
 FoundPath FindPath(const std::string& folder, const std::string& relative);

@@ -6,6 +6,7 @@
 #include "find/game_choice.h"
 #include "output/document.h"
 #include "output/output.h"
+#include "output/shell_quote.h"
 
 int RunFind(bool json, std::ostream& out) {
   const find::Search search = find::FindGames();
@@ -14,15 +15,18 @@ int RunFind(bool json, std::ostream& out) {
     nlohmann::ordered_json document = JsonDocument();
     nlohmann::ordered_json games = nlohmann::ordered_json::array();
     for (const find::Game& game : search.games) {
-      games.push_back(
-          {{"path", game.path}, {"found", find::SourceName(game.source)}, {"from", game.from}});
+      // A name that is not UTF-8 comes with U+FFFD in its place: path_exact says so.
+      games.push_back({{"path", game.path},
+                       {"path_exact", output::IsUtf8(game.path)},
+                       {"found", find::SourceName(game.source)},
+                       {"from", game.from}});
     }
     document["games"] = games;
     document["looked"] = search.looked;
     document["warnings"] = search.warnings;
     out << output::JsonText(document) << std::endl;
   } else {
-    for (const find::Game& game : search.games) out << game.path << "\n";
+    for (const find::Game& game : search.games) out << shell_quote::Shown(game.path) << "\n";
     out.flush();
   }
   if (!search.games.empty()) return 0;

@@ -6,6 +6,7 @@
 #include "files.h"
 #include "find/find.h"
 #include "install/install.h"
+#include "output/shell_quote.h"
 #include "platform/editor_window.h"
 
 namespace {
@@ -150,7 +151,7 @@ int RunMenu(std::istream& in, std::ostream& out) {
       out << "Game folders found:\n";
     }
     for (std::size_t i = 0; i < search.games.size(); ++i) {
-      out << "  " << i + 1 << "  " << search.games[i].path << "\n";
+      out << "  " << i + 1 << "  " << shell_quote::Shown(search.games[i].path) << "\n";
     }
     const std::size_t count = search.games.size() + 1;
     out << "  " << count << "  type a folder\n";

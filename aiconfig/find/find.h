@@ -11,23 +11,42 @@
 //      in each library, every folder of steamapps/common is looked at, one level deep;
 //   3. on Windows, the folders the other store's registry entries name.
 // Folders are compared by their resolved paths (links followed; on Windows without letter
-// case), so each game, root and library comes once. A broken library list is one warning and
-// the search goes on.
+// case), so each game, root and library comes once; a library whose steamapps (or its common) is
+// one looked at already, through a link, is not looked at again.
 //
 // Bounds: at most kMaxFoldersPerLibrary names of a steamapps/common, kMaxLibraries libraries
-// in all, kMaxGames games; vdf.h bounds each list file.
+// in all, kMaxGames games, and kSearchMilliseconds for the whole search (one folder that makes
+// the system wait is not cut short); vdf.h bounds each list file, find_platform.h the registry.
+//
+// The search says what it left out, each as a warning naming the place: a bound reached, a list
+// file that cannot be read, a folder of the store's (a library, its steamapps, its common, a
+// folder there, a folder the registry names) that exists but cannot be listed, a registry value
+// that cannot be taken. The folders around the current one and aiconfig's are looked at without
+// warnings: the folders above a home are often closed to its user.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace find {
 
 constexpr int kParentLevels = 3;
-constexpr std::size_t kMaxFoldersPerLibrary = 4096;
+// A library holds one folder a game (and a few of the store's own): far fewer than this.
+constexpr std::size_t kMaxFoldersPerLibrary = 65536;
 constexpr std::size_t kMaxLibraries = 256;
 constexpr std::size_t kMaxGames = 256;
+// A search of thousands of folders takes a second or two, under a compatibility layer too.
+constexpr std::uint32_t kSearchMilliseconds = 10000;
+
+// The bounds of one search; the tests give smaller ones.
+struct Limits {
+  std::size_t folders_per_library = kMaxFoldersPerLibrary;
+  std::size_t libraries = kMaxLibraries;
+  std::size_t games = kMaxGames;
+  std::uint32_t milliseconds = kSearchMilliseconds;
+};
 
 // Where a game folder was found.
 enum class Source { kCurrentFolder, kProgramFolder, kSteam, kGog };
@@ -41,19 +60,22 @@ struct Game {
 
 struct Search {
   std::vector<Game> games;
-  std::vector<std::string> looked;    // every place looked at, in order, in words
-  std::vector<std::string> warnings;  // "aiconfig: FILE: ...", one per broken list file
+  // Every place looked at, in order, in words; paths as shell_quote::Shown gives them.
+  std::vector<std::string> looked;
+  // What was left out, "aiconfig: PLACE: what and why", the place as shell_quote::Shown gives it.
+  std::vector<std::string> warnings;
 };
 
 // True when folder holds VAVIra.dll (any letter case) as a plain file.
 bool IsGameFolder(const std::string& folder);
 
 // The whole search. Nothing is written, nothing but the lists and the folders' names is read.
-Search FindGames();
+Search FindGames(const Limits& limits = Limits());
 
 // The source's name in JSON: "current-folder", "program-folder", "steam", "gog".
 const char* SourceName(Source source);
-// How the game was found, in words: "the current folder", "in the Steam library /data/Library".
+// How the game was found, in words: "the current folder", "in the Steam library /data/Library"
+// (the path as shell_quote::Shown gives it).
 std::string HowFound(const Game& game);
 
 // The key under which two paths are the same folder: the resolved path, on Windows in lower case

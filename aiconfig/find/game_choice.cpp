@@ -22,14 +22,15 @@ std::string LookedLines(const find::Search& search) {
 int ChooseGameFolder(const std::string& command, std::string& folder, std::ostream& note) {
   if (find::IsGameFolder(".")) {
     folder = ".";
-    note << "game folder: " << files::FullPath(".") << " (the current folder)" << std::endl;
+    note << "game folder: " << shell_quote::Shown(files::FullPath(".")) << " (the current folder)"
+         << std::endl;
     return 0;
   }
   const find::Search search = find::FindGames();
   PrintSearchWarnings(search);
   if (search.games.size() == 1) {
     folder = search.games[0].path;
-    note << "game folder: " << folder << " (the one game folder found, "
+    note << "game folder: " << shell_quote::Shown(folder) << " (the one game folder found, "
          << find::HowFound(search.games[0]) << ")" << std::endl;
     return 0;
   }

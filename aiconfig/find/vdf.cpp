@@ -151,21 +151,30 @@ bool Parse(const std::string& text, Node& root, std::string& problem) {
   return false;
 }
 
-std::vector<std::string> LibraryPaths(const Node& root) {
+std::vector<std::string> LibraryPaths(const Node& root, bool* cut) {
   std::vector<std::string> paths;
+  if (cut != nullptr) *cut = false;
+  const auto take = [&](const std::string& path) {
+    if (path.empty()) return true;
+    if (paths.size() >= kMaxLibraries) {
+      if (cut != nullptr) *cut = true;
+      return false;
+    }
+    paths.push_back(path);
+    return true;
+  };
   for (const Node& top : root.children) {
     if (!top.is_block) continue;
     for (const Node& entry : top.children) {
-      if (paths.size() >= kMaxLibraries) return paths;
       if (!IsNumber(entry.key)) continue;
       if (!entry.is_block) {
-        if (!entry.value.empty()) paths.push_back(entry.value);
+        if (!take(entry.value)) return paths;
         continue;
       }
       for (const Node& field : entry.children) {
         if (!field.is_block && any_case::SameIgnoringCase(field.key, "path") &&
             !field.value.empty()) {
-          paths.push_back(field.value);
+          if (!take(field.value)) return paths;
           break;
         }
       }
@@ -195,7 +204,9 @@ ReadOutcome ReadLibraryFolders(const std::string& path, std::vector<std::string>
   }
   Node root;
   if (!Parse(bytes, root, problem)) return ReadOutcome::kBroken;
-  paths = LibraryPaths(root);
+  bool cut = false;
+  paths = LibraryPaths(root, &cut);
+  if (cut) problem = "names more than " + std::to_string(kMaxLibraries) + " libraries";
   return ReadOutcome::kRead;
 }
 

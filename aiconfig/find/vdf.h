@@ -36,11 +36,13 @@ bool Parse(const std::string& text, Node& root, std::string& problem);
 
 // The library folders a parsed libraryfolders.vdf names, in the file's order: both the current
 // form (numbered blocks holding a "path" key) and the old one (numbered keys whose values are
-// paths), under a first block of any name. Keys compare without letter case.
-std::vector<std::string> LibraryPaths(const Node& root);
+// paths), under a first block of any name. Keys compare without letter case. At most
+// kMaxLibraries; cut, when given, is set to whether the list names more.
+std::vector<std::string> LibraryPaths(const Node& root, bool* cut = nullptr);
 
 enum class ReadOutcome {
-  kRead,     // read; paths holds the libraries it names
+  kRead,     // read; paths holds the libraries it names (problem says when it names more than
+             // kMaxLibraries: "names more than 256 libraries")
   kMissing,  // no such file (nothing to warn about)
   kBroken,   // not a file, unreadable, too big or out of shape; problem says which
 };

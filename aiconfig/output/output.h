@@ -18,6 +18,12 @@ std::string JsonText(const nlohmann::ordered_json& json);
 // At most limit bytes of text, cut where a UTF-8 character starts, "..." added when cut.
 std::string Shortened(const std::string& text, std::size_t limit);
 
+// The length of the UTF-8 character at text[at], 1 to 4 bytes; 0 when the bytes there are none
+// (a stray byte, a cut or overlong sequence, a surrogate, a value past U+10FFFF).
+std::size_t Utf8Length(const std::string& text, std::size_t at);
+// True when the whole text is UTF-8, as JsonText passes it on unchanged.
+bool IsUtf8(const std::string& text);
+
 // The text with every control character but the line feed and the tab shown as "\xNN".
 std::string Escaped(const std::string& text);
 

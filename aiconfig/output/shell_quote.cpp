@@ -1,29 +1,104 @@
 #include "output/shell_quote.h"
 
+#include <cstdio>
+
+#include "output/output.h"
+
 namespace shell_quote {
+
+namespace {
+
+// How many bytes of the character at word[at] print as themselves: 0 for a control character
+// (C0, DEL, C1) or a byte that is not UTF-8.
+std::size_t PlainLength(const std::string& word, std::size_t at) {
+  const unsigned char c = static_cast<unsigned char>(word[at]);
+  if (c < 0x20 || c == 0x7F) return 0;
+  const std::size_t length = output::Utf8Length(word, at);
+  if (length == 2 && c == 0xC2 && static_cast<unsigned char>(word[at + 1]) < 0xA0) return 0;
+  return length;
+}
+
+// The bytes of the character at word[at] that does not print as itself: the whole of a C1
+// control, else the one byte.
+std::size_t UnsafeLength(const std::string& word, std::size_t at) {
+  const std::size_t length = output::Utf8Length(word, at);
+  return length == 0 ? 1 : length;
+}
+
+#ifndef _WIN32
+// One byte in the shell's $'...' form: the letter escapes ls uses, else three octal digits.
+std::string DollarQuoted(unsigned char c) {
+  const char* const letters = "\a\b\f\n\r\t\v";
+  const char* const names = "abfnrtv";
+  for (int i = 0; letters[i] != '\0'; ++i) {
+    if (c == static_cast<unsigned char>(letters[i])) return std::string("$'\\") + names[i] + "'";
+  }
+  char octal[8];
+  std::snprintf(octal, sizeof(octal), "$'\\%03o'", c);
+  return octal;
+}
+#endif
+
+}  // namespace
 
 std::string Quoted(const std::string& word) {
 #ifdef _WIN32
   std::string quoted = "\"";
   std::size_t backslashes = 0;
-  for (char c : word) {
-    backslashes = c == '\\' ? backslashes + 1 : 0;
-    quoted += c;
+  for (std::size_t at = 0; at < word.size();) {
+    const std::size_t plain = PlainLength(word, at);
+    if (plain > 0) {
+      backslashes = word[at] == '\\' ? backslashes + 1 : 0;
+      quoted.append(word, at, plain);
+      at += plain;
+      continue;
+    }
+    backslashes = 0;
+    for (std::size_t end = at + UnsafeLength(word, at); at < end; ++at) {
+      char escape[5];
+      std::snprintf(escape, sizeof(escape), "\\x%02x", static_cast<unsigned char>(word[at]));
+      quoted += escape;
+    }
   }
   // Backslashes before the closing quote would escape it: each is doubled.
   quoted.append(backslashes, '\\');
   return quoted + "\"";
 #else
-  std::string quoted = "'";
-  for (char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
+  // Runs of plain characters in single quotes; a single quote and every other byte outside them.
+  std::string quoted, run;
+  const auto close_run = [&]() {
+    if (!run.empty()) quoted += "'" + run + "'";
+    run.clear();
+  };
+  for (std::size_t at = 0; at < word.size();) {
+    const std::size_t plain = PlainLength(word, at);
+    if (plain > 0 && word[at] != '\'') {
+      run.append(word, at, plain);
+      at += plain;
+      continue;
+    }
+    close_run();
+    if (plain > 0) {
+      quoted += "\\'";
+      ++at;
+      continue;
+    }
+    for (std::size_t end = at + UnsafeLength(word, at); at < end; ++at) {
+      quoted += DollarQuoted(static_cast<unsigned char>(word[at]));
     }
   }
-  return quoted + "'";
+  close_run();
+  return quoted.empty() ? "''" : quoted;
 #endif
+}
+
+std::string Shown(const std::string& path) {
+  for (std::size_t at = 0; at < path.size();) {
+    const std::size_t plain = PlainLength(path, at);
+    if (plain == 0) return Quoted(path);
+    at += plain;
+  }
+  return path;
 }
 
 std::string Command(const std::string& arguments, const std::string& path) {

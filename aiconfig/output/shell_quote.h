@@ -10,7 +10,15 @@ namespace shell_quote {
 // stay one literal word. Windows: in double quotes, with the backslashes before the closing quote
 // doubled so that the program's argument parser keeps them ("C:\Games\" stays C:\Games\); a path
 // cannot hold a double quote there. POSIX: in single quotes, each single quote written '\''.
+// A control character (line feed and tab too) or a byte that is not UTF-8 never reaches the
+// terminal as itself, so the word stays on one line and shows what it holds: POSIX writes it as
+// ls does, $'\n' or $'\351' between the quoted parts ('My'$'\n''Game'), which the shell reads
+// back as the byte; Windows, whose folder names cannot hold one, as "\xNN".
 std::string Quoted(const std::string& word);
+
+// A path shown on a line of its own: as it is when every character of it prints as itself,
+// else Quoted.
+std::string Shown(const std::string& path);
 
 // "aiconfig ARGUMENTS 'PATH'": a command to suggest, the path last and quoted. ARGUMENTS are
 // the command and its switches, plain words that need no quoting.

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <vector>
+
 #include "files.h"
 #include "platform/find_platform.h"
 
@@ -7,32 +9,113 @@ namespace find {
 
 namespace {
 
-// Longest registry text taken, in characters: longer values are no folder anyone has.
-constexpr DWORD kMaxValueChars = 4096;
-constexpr DWORD kMaxSubkeys = 1000;
-
-// A text value of an open key; empty when missing, of another type or too long.
-std::string TextValue(HKEY key, const wchar_t* name) {
-  wchar_t buffer[kMaxValueChars + 1];
-  DWORD type = 0, size = sizeof(buffer) - sizeof(wchar_t);
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
-          ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ)) {
-    return std::string();
+std::string TypeName(DWORD type) {
+  switch (type) {
+    case REG_NONE:
+      return "REG_NONE";
+    case REG_SZ:
+      return "REG_SZ";
+    case REG_EXPAND_SZ:
+      return "REG_EXPAND_SZ";
+    case REG_BINARY:
+      return "REG_BINARY";
+    case REG_DWORD:
+      return "REG_DWORD";
+    case REG_DWORD_BIG_ENDIAN:
+      return "REG_DWORD_BIG_ENDIAN";
+    case REG_LINK:
+      return "REG_LINK";
+    case REG_MULTI_SZ:
+      return "REG_MULTI_SZ";
+    case REG_RESOURCE_LIST:
+      return "REG_RESOURCE_LIST";
+    case REG_FULL_RESOURCE_DESCRIPTOR:
+      return "REG_FULL_RESOURCE_DESCRIPTOR";
+    case REG_RESOURCE_REQUIREMENTS_LIST:
+      return "REG_RESOURCE_REQUIREMENTS_LIST";
+    case REG_QWORD:
+      return "REG_QWORD";
   }
-  // The stored text need not end with a zero.
-  std::size_t length = size / sizeof(wchar_t);
-  buffer[length] = L'\0';
-  while (length > 0 && buffer[length - 1] == L'\0') --length;
-  return files::Narrow(std::wstring(buffer, length));
+  return "of type " + std::to_string(type);
 }
 
-std::string ReadValue(HKEY root, const wchar_t* subkey, const wchar_t* name) {
+const char* const kLeftOut = "; the search leaves it out";
+
+std::string TooLong(DWORD type, const char* what) {
+  return "is a " + TypeName(type) + " " + what + " more than " + std::to_string(kMaxValueChars) +
+         " characters, longer than any folder's path" + kLeftOut;
+}
+
+// A text value of an open key, into value; a value that is not there leaves it empty, one that
+// cannot be taken says why in problem.
+void TextValue(HKEY key, const wchar_t* name, std::string& value, std::string& problem) {
+  // The type and size first: a value of another type or too long is never read.
+  DWORD type = 0, size = 0;
+  LONG status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
+  if (status == ERROR_FILE_NOT_FOUND) return;
+  if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) {
+    problem = "cannot be read: " + files::ErrorText(static_cast<unsigned long>(status)) + kLeftOut;
+    return;
+  }
+  if (type != REG_SZ && type != REG_EXPAND_SZ) {
+    problem = "is " + TypeName(type) + ", not a text (REG_SZ or REG_EXPAND_SZ)" + kLeftOut;
+    return;
+  }
+  // The stored text need not end with a zero; room for one more character is left.
+  std::vector<wchar_t> text(kMaxValueChars + 2, L'\0');
+  DWORD bytes = (kMaxValueChars + 1) * sizeof(wchar_t);
+  status =
+      RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &bytes);
+  if (status == ERROR_MORE_DATA) {
+    problem = TooLong(type, "of");
+    return;
+  }
+  if (status != ERROR_SUCCESS) {
+    problem = "cannot be read: " + files::ErrorText(static_cast<unsigned long>(status)) + kLeftOut;
+    return;
+  }
+  if (type != REG_SZ && type != REG_EXPAND_SZ) {  // changed in between
+    problem = "is " + TypeName(type) + ", not a text (REG_SZ or REG_EXPAND_SZ)" + kLeftOut;
+    return;
+  }
+  std::size_t length = bytes / sizeof(wchar_t);
+  while (length > 0 && text[length - 1] == L'\0') --length;
+  if (length > kMaxValueChars) {
+    problem = TooLong(type, "of");
+    return;
+  }
+  text[length] = L'\0';
+  if (type == REG_SZ) {
+    value = files::Narrow(std::wstring(text.data(), length));
+    return;
+  }
+  // %NAME% parts as this process's environment has them, as the system itself reads the value.
+  std::vector<wchar_t> expanded(kMaxValueChars + 1, L'\0');
+  const DWORD needed =
+      ExpandEnvironmentStringsW(text.data(), expanded.data(), static_cast<DWORD>(expanded.size()));
+  if (needed == 0) {
+    problem = "cannot be expanded: " + files::ErrorText(GetLastError()) + kLeftOut;
+  } else if (needed > expanded.size()) {
+    problem = TooLong(type, "that expands to");
+  } else {
+    value = files::Narrow(std::wstring(expanded.data(), needed - 1));
+  }
+}
+
+Named ReadValue(HKEY root, const wchar_t* subkey, const wchar_t* name, const char* where) {
+  Named named;
+  named.where = where;
   HKEY key;
-  if (RegOpenKeyExW(root, subkey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::string();
-  const std::string value = TextValue(key, name);
-  RegCloseKey(key);
-  return value;
+  const LONG status = RegOpenKeyExW(root, subkey, 0, KEY_QUERY_VALUE, &key);
+  if (status == ERROR_SUCCESS) {
+    TextValue(key, name, named.path, named.problem);
+    RegCloseKey(key);
+  } else if (status != ERROR_FILE_NOT_FOUND) {
+    named.problem =
+        "its key cannot be opened: " + files::ErrorText(static_cast<unsigned long>(status)) +
+        kLeftOut;
+  }
+  return named;
 }
 
 }  // namespace
@@ -56,37 +139,72 @@ std::vector<Named> StoreRoots() {
   };
   std::vector<Named> roots;
   for (const Entry& entry : entries) {
-    const std::string path = ReadValue(entry.root, entry.subkey, entry.name);
-    roots.push_back({path, entry.where});  // an empty path: no such value, said in the search
+    // An empty path without a problem: no such value, said in the search.
+    roots.push_back(ReadValue(entry.root, entry.subkey, entry.name, entry.where));
   }
   return roots;
 }
 
 std::vector<Named> OtherStoreFolders() {
   std::vector<Named> folders;
-  const wchar_t* const games = L"SOFTWARE\\WOW6432Node\\GOG.com\\Games";
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, games, 0, KEY_ENUMERATE_SUB_KEYS, &key) != ERROR_SUCCESS) {
-    return folders;
+  // The store writes its entries in the 32-bit part of the registry: WOW6432Node on a 64-bit
+  // system (a 32-bit program reaches it by either name), the key itself on a 32-bit one.
+  const char* const names[] = {"SOFTWARE\\WOW6432Node\\GOG.com\\Games", "SOFTWARE\\GOG.com\\Games"};
+  HKEY key = nullptr;
+  std::string where;
+  for (const char* name : names) {
+    where = std::string("HKLM\\") + name;
+    const LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, files::Widen(name).c_str(), 0,
+                                      KEY_ENUMERATE_SUB_KEYS, &key);
+    if (status == ERROR_SUCCESS) break;
+    key = nullptr;
+    if (status != ERROR_FILE_NOT_FOUND) {
+      folders.push_back(
+          {"", where,
+           "cannot be opened: " + files::ErrorText(static_cast<unsigned long>(status)) +
+               "; the search leaves its entries out"});
+      return folders;
+    }
   }
-  for (DWORD index = 0; index < kMaxSubkeys; ++index) {
-    wchar_t name[256];
+  if (key == nullptr) return folders;
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256];  // the longest name a key may have, and its zero
     DWORD length = 256;
-    if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-        ERROR_SUCCESS) {
+    const LONG status =
+        RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status != ERROR_SUCCESS) {
+      folders.push_back({"", where,
+                         "cannot be listed past entry " + std::to_string(index) + ": " +
+                             files::ErrorText(static_cast<unsigned long>(status)) +
+                             "; the search leaves the rest out"});
       break;
     }
-    HKEY game;
-    if (RegOpenKeyExW(key, name, 0, KEY_QUERY_VALUE, &game) != ERROR_SUCCESS) continue;
-    const std::string path = TextValue(game, L"path");
-    RegCloseKey(game);
-    const std::string subkey = files::Narrow(std::wstring(name, length));
-    if (!path.empty()) {
-      folders.push_back({path, "HKLM\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\" + subkey + " path"});
+    if (index == kMaxStoreEntries) {
+      folders.push_back({"", where,
+                         "holds more than " + std::to_string(kMaxStoreEntries) +
+                             " entries; the search leaves those after the first " +
+                             std::to_string(kMaxStoreEntries) + " out"});
+      break;
     }
+    Named folder;
+    folder.where = where + "\\" + files::Narrow(std::wstring(name, length)) + " path";
+    HKEY game;
+    const LONG opened = RegOpenKeyExW(key, name, 0, KEY_QUERY_VALUE, &game);
+    if (opened == ERROR_SUCCESS) {
+      TextValue(game, L"path", folder.path, folder.problem);
+      RegCloseKey(game);
+    } else {
+      folder.problem =
+          "its key cannot be opened: " + files::ErrorText(static_cast<unsigned long>(opened)) +
+          kLeftOut;
+    }
+    if (!folder.path.empty() || !folder.problem.empty()) folders.push_back(folder);
   }
   RegCloseKey(key);
   return folders;
 }
+
+std::uint32_t Milliseconds() { return GetTickCount(); }
 
 }  // namespace find

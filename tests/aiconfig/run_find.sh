@@ -4,8 +4,12 @@
 # Natively the store's roots are folders of a made-up home folder (HOME, XDG_DATA_HOME): the
 # native root with a second library named in its libraryfolders.vdf, the Flatpak root with the
 # list's old form, the Snap root with a broken list, a library that is gone, folders with spaces,
-# quotes and names outside ASCII. As a Windows program (LAUNCHER given) the roots are registry
-# values set with "reg add" in a Wine prefix of the test's own, kept in the build folder.
+# quotes and names outside ASCII; and homes of their own for what the search must say it left out
+# (folders it cannot read, the bounds of the library lists), 255 libraries linked to one folder,
+# and names holding control characters or bytes that are not UTF-8. As a Windows program
+# (LAUNCHER given) the roots are registry values set with "reg add" in a Wine prefix of the test's
+# own, kept in the build folder, then values of other types, too long or to expand, and more GOG
+# entries than the search takes.
 # Prints PASS or FAIL per case and "N passed, N failed, N skipped"; exits 1 on any failure.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -229,8 +233,136 @@ PY
     check "the folder" says err "Steam/config/libraryfolders.vdf: is a folder, not a file"
     check "the size" says err "root/steamapps/libraryfolders.vdf: is larger than 4 MiB"
   }
+  # as_player COMMAND...: as an ordinary user, for whom a folder of mode 000 cannot be read.
+  as_player() {
+    if [ "$(id -u)" = 0 ]; then runuser -u nobody -- "$@"; else "$@"; fi
+  }
+  find_unreadable_folders() {
+    local locked=$scratch/locked-home
+    local common=$locked/.local/share/Steam/steamapps/common
+    game "$common/Game One"
+    game "$common/Locked Game"
+    game "$locked/closed library/steamapps/common/Game Two"
+    printf '"libraryfolders" { "0" { "path" "%s" } }\n' "$locked/closed library" \
+      >"$locked/.local/share/Steam/steamapps/libraryfolders.vdf"
+    chmod 000 "$common/Locked Game" "$locked/closed library/steamapps/common"
+    go "$scratch/elsewhere" &&
+      as_player env HOME="$locked" "$program" find >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    check "status 0" status_is 0
+    check "the readable game" out_is "$common/Game One"
+    check "the folder in common, named" says err \
+      "aiconfig: $common/Locked Game: cannot be read (Permission denied); the search leaves it out"
+    check "the library's common, named" says err \
+      "aiconfig: $locked/closed library/steamapps/common: cannot be read (Permission denied); the search leaves it out"
+    check "nothing else" [ "$(lines err)" = 2 ]
+    as_player env HOME="$locked" "$program" find --json >"$scratch/out" 2>/dev/null
+    check "both in the document's warnings" python3 - "$scratch/out" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+assert len(d["warnings"]) == 2, d["warnings"]
+assert all("cannot be read (Permission denied)" in w for w in d["warnings"]), d["warnings"]
+PY
+    chmod 755 "$common/Locked Game" "$locked/closed library/steamapps/common"
+  }
+  find_library_bounds() {
+    # A list of 257 libraries after the root: the list's bound (256) and the search's (256 in
+    # all, the root one of them) are each one warning naming the place.
+    local many=$scratch/many-home i
+    local root_list=$many/.local/share/Steam/config/libraryfolders.vdf
+    mkdir -p "$(dirname "$root_list")" "$many/lib"
+    {
+      echo '"libraryfolders" {'
+      for ((i = 0; i < 257; i++)); do echo "\"$i\" { \"path\" \"$many/lib/$i\" }"; done
+      echo '}'
+    } >"$root_list"
+    (cd "$many/lib" && mkdir $(seq 0 256))
+    game "$many/lib/0/steamapps/common/First Game"
+    go "$scratch/elsewhere" && HOME=$many run find
+    check "status 0" status_is 0
+    check "the first library's game" out_is "$many/lib/0/steamapps/common/First Game"
+    check "the list's bound" says err \
+      "aiconfig: $root_list: names more than 256 libraries; the search leaves those after the first 256 out"
+    check "the search's bound, at the library past it" says err \
+      "aiconfig: $many/lib/255: a library past the bound of 256 Steam libraries in all; the search leaves it and those after it out"
+    check "nothing else" [ "$(lines err)" = 2 ]
+  }
+  find_linked_libraries() {
+    # 255 libraries whose steamapps are links to one folder of 1,000 folders: looked at once.
+    local linked=$scratch/linked-home
+    mkdir -p "$linked/.local/share/Steam/steamapps"
+    game "$linked/shared/steamapps/common/The Game"
+    python3 - "$linked" <<'PY'
+import os, sys
+home = sys.argv[1]
+for i in range(1000):
+    os.mkdir(os.path.join(home, "shared/steamapps/common/Other %04d" % i))
+lines = ['"libraryfolders"', "{"]
+for i in range(255):
+    library = os.path.join(home, "lib/%03d" % i)
+    os.makedirs(library)
+    os.symlink("../../shared/steamapps", os.path.join(library, "steamapps"))
+    lines.append('"%d" { "path" "%s" }' % (i, library))
+with open(os.path.join(home, ".local/share/Steam/steamapps/libraryfolders.vdf"), "w") as f:
+    f.write("\n".join(lines + ["}"]) + "\n")
+PY
+    local start end
+    start=$(date +%s%N)
+    go "$scratch/elsewhere" && HOME=$linked timeout 60 "$program" find --json >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    end=$(date +%s%N)
+    check "status 0" status_is 0
+    # Once each, the sanitizers' build takes a fraction of a second; each of 255 times, minutes.
+    check "within 5 s ($(((end - start) / 1000000)) ms)" [ $(((end - start) / 1000000)) -lt 5000 ]
+    check "the game once, the libraries said" python3 - "$scratch/out" "$linked" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+home = sys.argv[2]
+assert [g["path"] for g in d["games"]] == [home + "/shared/steamapps/common/The Game"], d["games"]
+assert d["games"][0]["from"] == home + "/lib/000", d["games"][0]
+again = [l for l in d["looked"] if "looked at already" in l]
+assert len(again) == 254, len(again)
+assert again[0] == "Steam library %s/lib/001 (its steamapps is the one of %s/lib/000, looked at already)" % (home, home), again[0]
+assert d["warnings"] == [], d["warnings"]
+PY
+  }
+  find_odd_names() {
+    # Names that hold a line feed, an escape, or bytes that are not UTF-8.
+    local odd=$scratch/names-home
+    local common=$odd/.local/share/Steam/steamapps/common
+    game "$common/My"$'\n'"Game"
+    game "$common/Esc"$'\033'"[2J"
+    game "$common/Caf"$'\xe9'
+    go "$scratch/elsewhere" && HOME=$odd run find
+    check "status 0" status_is 0
+    check "one line each, quoted and escaped as ls does" out_is "'$common/Caf'\$'\\351'
+'$common/Esc'\$'\\033''[2J'
+'$common/My'\$'\\n''Game'"
+    local line found=0
+    while IFS= read -r line; do
+      eval "[ -f $line/VAVIra.dll ]" && found=$((found + 1))
+    done <"$scratch/out"
+    check "each line, pasted, names its folder" [ "$found" = 3 ]
+    HOME=$odd run find --json
+    check "the document's paths, path_exact false where not UTF-8" python3 - "$scratch/out" "$common" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+common = sys.argv[2]
+games = [(g["path"], g["path_exact"]) for g in d["games"]]
+assert games == [(common + "/Caf\ufffd", False), (common + "/Esc\x1b[2J", True),
+                 (common + "/My\nGame", True)], games
+PY
+    rm -rf "$common/Caf"$'\xe9' "$common/Esc"$'\033'"[2J"
+    HOME=$odd run doctor
+    check "the folder chosen, on one line" first_line_is \
+      "game folder: '$common/My'\$'\\n''Game' (the one game folder found, in the Steam library $odd/.local/share/Steam)"
+  }
   run_case find_libraries
   run_case find_special_lists
+  run_case find_unreadable_folders
+  run_case find_library_bounds
+  run_case find_linked_libraries
+  run_case find_odd_names
   run_case find_json
   run_case find_xdg_data_home
   run_case find_none
@@ -279,7 +411,8 @@ else
     set_up_failed "reg add $1 /v $2 did not hold \"$3\""
   }
   for key in 'HKCU\Software\Valve\Steam' 'HKLM\SOFTWARE\Valve\Steam' \
-    'HKLM\SOFTWARE\WOW6432Node\Valve\Steam' 'HKLM\SOFTWARE\WOW6432Node\GOG.com\Games'; do
+    'HKLM\SOFTWARE\WOW6432Node\Valve\Steam' 'HKLM\SOFTWARE\WOW6432Node\GOG.com\Games' \
+    'HKLM\SOFTWARE\GOG.com\Games'; do
     reg delete "$key" /f
   done
   root=$scratch/Steam
@@ -291,8 +424,11 @@ else
   win_lib=$(winpath "$scratch/Library Two") || exit 1
   win_gog=$(winpath "$scratch/gog game") || exit 1
   escaped() { printf '%s' "$1" | sed 's/\\/\\\\\\\\/g'; }
-  sed -e "s|@WINROOT@|$(escaped "$win_root")|" -e "s|@WINLIB@|$(escaped "$win_lib")|" \
-    "$here/find/windows.vdf" >"$root/steamapps/libraryfolders.vdf"
+  set_list() { # the root's list, naming the second library
+    sed -e "s|@WINROOT@|$(escaped "$win_root")|" -e "s|@WINLIB@|$(escaped "$win_lib")|" \
+      "$here/find/windows.vdf" >"$root/steamapps/libraryfolders.vdf"
+  }
+  set_list
   # The store writes SteamPath with forward slashes; InstallPath is the same folder.
   reg_add 'HKCU\Software\Valve\Steam' SteamPath "$(printf '%s' "$win_root" | tr '\\' /)"
   reg_add 'HKLM\SOFTWARE\Valve\Steam' InstallPath "$win_root"
@@ -329,10 +465,69 @@ PY
     check "status 2" status_is 2
     check "each as a command, in double quotes" says err "aiconfig doctor \"$(winpath "$scratch/gog game")\""
   }
+  find_registry_values() {
+    # A value of another type and one too long: a warning each, with its type; the search goes on.
+    reg add 'HKCU\Software\Valve\Steam' /v SteamPath /t REG_DWORD /d 7 /f
+    reg_add 'HKLM\SOFTWARE\Valve\Steam' InstallPath "C:\\$(printf 'x%.0s' $(seq 4100))"
+    go "$scratch/elsewhere" && run find
+    check "status 0" status_is 0
+    check "the GOG entry's game still" grep -q '\\gog game$' "$scratch/out"
+    check "the type" says err \
+      'aiconfig: HKCU\Software\Valve\Steam SteamPath: is REG_DWORD, not a text (REG_SZ or REG_EXPAND_SZ); the search leaves it out'
+    check "the length" says err \
+      'aiconfig: HKLM\SOFTWARE\Valve\Steam InstallPath: is a REG_SZ of more than 4096 characters, longer than any folder'"'"'s path; the search leaves it out'
+    check "nothing else" [ "$(lines err)" = 2 ]
+    run find --json
+    check "the same in the document" python3 - "$scratch/out" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+assert len(d["warnings"]) == 2 and "REG_DWORD" in d["warnings"][0], d["warnings"]
+assert any(l.startswith("Steam root HKCU\\Software\\Valve\\Steam SteamPath: left out (is REG_DWORD")
+           for l in d["looked"]), d["looked"]
+PY
+    # REG_EXPAND_SZ, as the system reads it: its variables expanded.
+    reg delete 'HKLM\SOFTWARE\Valve\Steam' /v InstallPath /f
+    reg add 'HKCU\Software\Valve\Steam' /v SteamPath /t REG_EXPAND_SZ /d '%KIT_FIND_STEAM%' /f
+    set_list
+    KIT_FIND_STEAM=$win_root run find
+    check "expanded: status 0" status_is 0
+    check "expanded: the root's game" grep -q '\\steamapps\\common\\Game One$' "$scratch/out"
+    check "expanded: no warning" [ ! -s "$scratch/err" ]
+  }
+  find_gog_entries() {
+    # More entries than the bound: said, naming the key.
+    local i
+    {
+      printf 'REGEDIT4\r\n\r\n'
+      for ((i = 0; i <= 1000; i++)); do
+        printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\%d]\r\n\r\n' $((2000000000 + i))
+      done
+    } >"$scratch/many.reg"
+    "${wine[@]}" reg import "$(winpath "$scratch/many.reg")" >/dev/null 2>&1
+    go "$scratch/elsewhere" && run find
+    check "status 0" status_is 0
+    check "the bound" says err \
+      'aiconfig: HKLM\SOFTWARE\WOW6432Node\GOG.com\Games: holds more than 1000 entries; the search leaves those after the first 1000 out'
+    # A 32-bit system has no WOW6432Node: the key itself is read.
+    reg delete 'HKLM\SOFTWARE\WOW6432Node\GOG.com\Games' /f
+    reg_add 'HKLM\SOFTWARE\GOG.com\Games\1207658930' path "$win_gog"
+    run find --json
+    check "the key of a 32-bit system" python3 - "$scratch/out" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+gog = [g for g in d["games"] if g["found"] == "gog"]
+assert len(gog) == 1 and gog[0]["from"] == "HKLM\\SOFTWARE\\GOG.com\\Games\\1207658930 path", d
+assert gog[0]["path_exact"] is True, gog
+PY
+    reg delete 'HKLM\SOFTWARE\GOG.com\Games' /f
+  }
   run_case find_registry
   run_case find_broken_list
   run_case several_left_out
-  for key in 'HKCU\Software\Valve\Steam' 'HKLM\SOFTWARE\Valve\Steam' 'HKLM\SOFTWARE\WOW6432Node\GOG.com\Games'; do
+  run_case find_registry_values
+  run_case find_gog_entries
+  for key in 'HKCU\Software\Valve\Steam' 'HKLM\SOFTWARE\Valve\Steam' \
+    'HKLM\SOFTWARE\WOW6432Node\GOG.com\Games' 'HKLM\SOFTWARE\GOG.com\Games'; do
     reg delete "$key" /f
   done
   menu_game="$scratch/Menu Game"

@@ -70,11 +70,21 @@ TEST(Vdf, DepthAndCountAreBounded) {
   std::string many = "a {";
   for (std::size_t i = 0; i <= vdf::kMaxEntries; ++i) many += " k v";
   EXPECT_NE(Problem(many + "}").find("more than"), std::string::npos);
+  // The bound of libraries, and whether the list went past it.
   std::string libraries = "a {";
-  for (std::size_t i = 0; i < vdf::kMaxLibraries + 10; ++i) {
+  for (std::size_t i = 0; i < vdf::kMaxLibraries; ++i) {
     libraries += " \"" + std::to_string(i) + "\" \"/lib\"";
   }
-  EXPECT_EQ(Paths(libraries + "}").size(), vdf::kMaxLibraries);
+  vdf::Node root;
+  std::string problem;
+  bool cut = true;
+  ASSERT_TRUE(vdf::Parse(libraries + "}", root, problem));
+  EXPECT_EQ(vdf::LibraryPaths(root, &cut).size(), vdf::kMaxLibraries);
+  EXPECT_FALSE(cut);
+  libraries += " \"x\" \"not a library\" \"999\" \"\" \"1000\" \"/one more\"";
+  ASSERT_TRUE(vdf::Parse(libraries + "}", root, problem));
+  EXPECT_EQ(vdf::LibraryPaths(root, &cut).size(), vdf::kMaxLibraries);
+  EXPECT_TRUE(cut);
 }
 
 }  // namespace

@@ -1,0 +1,217 @@
+// The game search's pieces that its end-to-end cases (run_find.sh) cannot reach cheaply: a path
+// shown or quoted whatever bytes it holds, the test of UTF-8 behind the JSON's path_exact, and
+// each bound of the search, reached with small bounds over a made-up home folder.
+#include "find/find.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "output/output.h"
+#include "output/shell_quote.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+TEST(Utf8, WholeCharactersOnly) {
+  struct Case {
+    std::string text;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"plain /path", true},
+      {"\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0", true},  // Cyrillic
+      {"\xF0\x9F\x8E\xAE", true},                  // past the first plane
+      {"caf\xE9", false},                          // Latin-1
+      {"\xC0\xAF", false},                         // an overlong '/'
+      {"\xE0\x80\xAF", false},                     // another
+      {"\xED\xA0\x80", false},                     // a surrogate
+      {"\xF4\x90\x80\x80", false},                 // past U+10FFFF
+      {"\xE2\x82", false},                         // cut short
+      {"\x80", false},                             // a stray continuation byte
+  };
+  for (const Case& c : cases) EXPECT_EQ(output::IsUtf8(c.text), c.utf8) << c.text;
+}
+
+TEST(ShellQuote, ShownAsItIsUnlessABytePrintsAsSomethingElse) {
+  struct Case {
+    std::string path, shown;
+  };
+#ifdef _WIN32
+  const Case cases[] = {
+      {"C:\\Games\\My Game", "C:\\Games\\My Game"},
+      {"C:\\Games\\My\nGame\\", "\"C:\\Games\\My\\x0aGame\\\\\""},
+      {"C:\\Tab\tGame", "\"C:\\Tab\\x09Game\""},
+  };
+#else
+  const Case cases[] = {
+      {"/games/My Game", "/games/My Game"},
+      {"/games/Bob's Game", "/games/Bob's Game"},
+      {"/games/\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0", "/games/\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0"},
+      {"/games/My\nGame", "'/games/My'$'\\n''Game'"},
+      {"/games/Bob's\tGame", "'/games/Bob'\\''s'$'\\t''Game'"},
+      {"/games/\x1b[2J", "'/games/'$'\\033''[2J'"},
+      {"/games/caf\xE9", "'/games/caf'$'\\351'"},
+      {"/games/\xC2\x9B[1m", "'/games/'$'\\302'$'\\233''[1m'"},  // C1: the terminal's CSI
+      {"/games/del\x7f", "'/games/del'$'\\177'"},
+      {"\n", "$'\\n'"},
+  };
+#endif
+  for (const Case& c : cases) EXPECT_EQ(shell_quote::Shown(c.path), c.shown) << c.path;
+}
+
+#ifndef _WIN32
+// What bash makes of a quoted word: the bytes its printf writes.
+std::string AsTheShellReadsIt(const std::string& quoted) {
+  char script[] = "/tmp/ai-find-quoted.XXXXXX";
+  const int file = mkstemp(script);
+  if (file < 0) return "(no script)";
+  const std::string line = "printf %s " + quoted + "\n";
+  const bool written = write(file, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  close(file);
+  FILE* pipe = written ? popen((std::string("bash ") + script).c_str(), "r") : nullptr;
+  if (pipe == nullptr) {
+    unlink(script);
+    return "(no shell)";
+  }
+  std::string bytes;
+  char buffer[256];
+  std::size_t count;
+  while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) bytes.append(buffer, count);
+  pclose(pipe);
+  unlink(script);
+  return bytes;
+}
+
+TEST(ShellQuote, TheShellReadsBackEveryByte) {
+  std::string all_bytes;
+  for (int c = 1; c < 256; ++c) all_bytes += static_cast<char>(c);
+  const std::string words[] = {
+      "My\nGame",
+      "Bob's Game",
+      "''",
+      "tab\there, bell\a, return\r",
+      "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0 caf\xE9 \xC2\x9B \xE2\x82",
+      "$HOME `x` \"q\" \\ * ?",
+      all_bytes,
+  };
+  for (const std::string& word : words) {
+    const std::string quoted = shell_quote::Quoted(word);
+    EXPECT_EQ(quoted.find('\n'), std::string::npos) << quoted;
+    EXPECT_EQ(AsTheShellReadsIt(quoted), word) << quoted;
+  }
+}
+
+// A made-up home folder, $HOME while the test runs.
+class SearchBounds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/ai-find-test.XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    home_ = name;
+    const char* old = std::getenv("HOME");
+    old_home_ = old != nullptr ? old : "";
+    setenv("HOME", home_.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    root_ = home_ + "/.local/share/Steam";
+  }
+  void TearDown() override {
+    setenv("HOME", old_home_.c_str(), 1);
+    ASSERT_EQ(std::system(("rm -rf '" + home_ + "'").c_str()), 0);
+  }
+
+  void Folder(const std::string& path) {
+    ASSERT_EQ(std::system(("mkdir -p '" + path + "'").c_str()), 0);
+  }
+  void Game(const std::string& path) {
+    Folder(path);
+    std::ofstream(path + "/VAVIra.dll") << "game module\n";
+  }
+  // The root's list naming the libraries.
+  void List(const std::vector<std::string>& libraries) {
+    Folder(root_ + "/steamapps");
+    std::ofstream list(root_ + "/steamapps/libraryfolders.vdf");
+    list << "\"libraryfolders\"\n{\n";
+    for (std::size_t i = 0; i < libraries.size(); ++i) {
+      list << "\"" << i << "\" { \"path\" \"" << libraries[i] << "\" }\n";
+    }
+    list << "}\n";
+  }
+  static std::string Warnings(const find::Search& search) {
+    std::string all;
+    for (const std::string& warning : search.warnings) all += warning + "\n";
+    return all;
+  }
+
+  std::string home_, old_home_, root_;
+};
+
+TEST_F(SearchBounds, FoldersOfOneLibrary) {
+  for (const char* name : {"a", "b", "c", "d"}) Folder(root_ + "/steamapps/common/" + name);
+  find::Limits limits;
+  limits.folders_per_library = 3;
+  const find::Search search = find::FindGames(limits);
+  ASSERT_EQ(search.warnings.size(), 1u) << Warnings(search);
+  EXPECT_EQ(search.warnings[0], "aiconfig: " + root_ +
+                                    "/steamapps/common: holds more than 3 entries; the search "
+                                    "looked at 3 of them only");
+  limits.folders_per_library = 4;
+  EXPECT_TRUE(find::FindGames(limits).warnings.empty()) << Warnings(find::FindGames(limits));
+}
+
+TEST_F(SearchBounds, LibrariesInAll) {
+  std::vector<std::string> libraries;
+  for (const char* name : {"one", "two", "three"}) {
+    libraries.push_back(home_ + "/" + name);
+    Game(libraries.back() + "/steamapps/common/Game");
+  }
+  List(libraries);
+  find::Limits limits;
+  limits.libraries = 3;  // the root and two of the list
+  const find::Search search = find::FindGames(limits);
+  EXPECT_EQ(search.games.size(), 2u);
+  ASSERT_EQ(search.warnings.size(), 1u) << Warnings(search);
+  EXPECT_EQ(search.warnings[0], "aiconfig: " + home_ +
+                                    "/three: a library past the bound of 3 Steam libraries in "
+                                    "all; the search leaves it and those after it out");
+}
+
+TEST_F(SearchBounds, Games) {
+  for (const char* name : {"A", "B", "C"}) Game(root_ + "/steamapps/common/" + name);
+  find::Limits limits;
+  limits.games = 2;
+  const find::Search search = find::FindGames(limits);
+  ASSERT_EQ(search.games.size(), 2u);
+  EXPECT_EQ(search.games[1].path, root_ + "/steamapps/common/B");
+  ASSERT_EQ(search.warnings.size(), 1u) << Warnings(search);
+  EXPECT_EQ(search.warnings[0],
+            "aiconfig: " + root_ +
+                "/steamapps/common/C: a game folder past the bound of 2 game folders; the "
+                "search stopped here");
+}
+
+TEST_F(SearchBounds, Time) {
+  Game(root_ + "/steamapps/common/A");
+  find::Limits limits;
+  limits.milliseconds = 0;  // spent before the first library
+  const find::Search search = find::FindGames(limits);
+  EXPECT_TRUE(search.games.empty());
+  ASSERT_EQ(search.warnings.size(), 1u) << Warnings(search);
+  EXPECT_EQ(search.warnings[0], "aiconfig: " + root_ +
+                                    ": the search stopped here, at its time limit of 0 s; the "
+                                    "places after it were not looked at");
+  limits.milliseconds = 60000;
+  EXPECT_EQ(find::FindGames(limits).games.size(), 1u);
+}
+#endif
+
+}  // namespace
