@@ -2,11 +2,16 @@
 # The one way the tests start a Windows program under Wine, here, in the unprivileged run, in the
 # direct 32-bit way and inside the emulated 32-bit machine (POSIX sh, so the guest runs it too).
 #
-#   winrun.sh [--timeout SECONDS] PROGRAM [ARGUMENT ...]
+#   winrun.sh [--timeout SECONDS] [--console] PROGRAM [ARGUMENT ...]
 #       Runs PROGRAM (a Windows program file, or one of Wine's own such as cmd) and exits with its
 #       status. Past its limit (SECONDS, else KIT_WINRUN_TIMEOUT, else 300) the program is stopped
 #       with every process it started, a line "winrun: PROGRAM ran past its limit of N s and was
 #       stopped" goes to stderr, and the status is 124. What it printed so far stays printed.
+#       --console: the program gets a console, as a console window gives it: a terminal of its
+#       own, 200 columns wide, made by script(1). What winrun reads is typed into it (Enter is
+#       "\r"; type only once the program waits, what comes earlier meets the terminal before Wine
+#       has set it up); what the console shows, its standard output and error alike, comes out on
+#       winrun's standard output with the terminal's control sequences.
 #   eval "$(sh winrun.sh --start)"
 #       Starts a session for the prefix: makes the prefix when needed, starts Xvfb, a persistent
 #       wineserver and Wine's own services, and prints the shell lines that export its settings
@@ -37,8 +42,13 @@
 set -u
 
 usage() {
-  echo "usage: winrun.sh [--timeout SECONDS] PROGRAM [ARGUMENT ...] | --start | --stop" >&2
+  echo "usage: winrun.sh [--timeout SECONDS] [--console] PROGRAM [ARGUMENT ...] | --start | --stop" >&2
   exit 2
+}
+
+# A word quoted for sh.
+quoted() {
+  printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"
 }
 
 checkout=$(cd "$(dirname "$0")/.." && pwd)
@@ -177,6 +187,11 @@ in_session() {
 }
 
 limit=${KIT_WINRUN_TIMEOUT:-300}
+console=0
+if [ "${1:-}" = --console ]; then
+  console=1
+  shift
+fi
 case ${1:-} in
   --start)
     settle
@@ -203,7 +218,13 @@ case ${1:-} in
     [ $# -ge 3 ] || usage
     limit=$2
     shift 2
+    if [ "$1" = --console ]; then
+      console=1
+      shift
+    fi
     ;;
+esac
+case ${1:-} in
   '' | -*) usage ;;
 esac
 
@@ -219,7 +240,15 @@ if ! in_session; then
 fi
 # timeout puts the program in a process group of its own and stops the whole group, so a program
 # that the test program started goes with it.
-timeout -k 10 "$limit" "$loader" "$program" "$@"
+if [ $console = 1 ]; then
+  # timeout runs its command in a process group of its own, which a terminal would not let read:
+  # the terminal is made inside it. script hands the stop on to the program.
+  command="stty cols 200 rows 50 2>/dev/null; exec $(quoted "$loader") $(quoted "$program")"
+  for word in "$@"; do command="$command $(quoted "$word")"; done
+  timeout -k 10 "$limit" script -qfec "$command" /dev/null
+else
+  timeout -k 10 "$limit" "$loader" "$program" "$@"
+fi
 status=$?
 if [ $status = 124 ] || [ $status = 137 ]; then
   echo "winrun: ${program##*/} ran past its limit of $limit s and was stopped" >&2

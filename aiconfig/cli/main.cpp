@@ -15,8 +15,10 @@
 
 #ifdef _WIN32
 // The wide command line, so that paths in any script reach the program whole; from here on all
-// text is UTF-8 and files are opened by their wide names (files_win32.cpp).
+// text is UTF-8, files are opened by their wide names (files_win32.cpp) and a console is read and
+// written in wide text (console_win32.cpp).
 int wmain(int argc, wchar_t** wargv) {
+  console::SpeakUtf8();
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(files::Narrow(wargv[i]));
   // Double-clicked: the menu, which asks its way through and ends when the player quits it.

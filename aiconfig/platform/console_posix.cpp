@@ -8,4 +8,5 @@ bool StartedInOwnConsole() { return false; }
 bool UsesAttributes() { return false; }
 void SetTone(Tone) {}
 void ResetTone() {}
+void SpeakUtf8() {}
 }  // namespace console

@@ -2,7 +2,8 @@
 // a mistyped word, the unified difference of the previews, SHA-256 against known answers, the
 // memory the PE reader asks for on a file that claims more than it holds, the quoting of suggested
 // commands, the help's width, the table of the proxy's log lines against the proxy's own formats
-// and the player's guide, and doctor's list of the archive's files against the guide's.
+// and the player's guide, doctor's list of the archive's files against the guide's, and UTF-8
+// written in pieces as the Windows console is given it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "base/text_diff.h"
+#include "base/utf8_pieces.h"
 #include "cli/help.h"
 #include "doctor/doctor.h"
 #include "kit/sha256.h"
@@ -185,6 +187,105 @@ TEST(TextDiff, HugeTextsStayBounded) {
   std::string result;
   ASSERT_TRUE(Apply("head\n" + a + "tail\n", diff, result));
   EXPECT_EQ(result, "head\n" + b + "tail\n");
+}
+
+// A character cut at the end is held back; anything else, UTF-8 or not, goes on.
+TEST(Utf8Pieces, WholeLengthHoldsOnlyACutCharacter) {
+  const struct {
+    std::string text;
+    std::size_t whole;
+  } cases[] = {
+      {"", 0},
+      {"Jos\xC3\xA9", 5},        // é whole
+      {"Jos\xC3", 3},            // é cut after its lead
+      {"\xE6\x97\xA5", 3},       // 日 whole
+      {"a\xE6\x97", 1},          // 日 cut after two of three
+      {"a\xE6", 1},              // and after one
+      {"\xF0\x9F\x98\x80", 4},   // an emoji whole
+      {"\xF0\x9F\x98", 0},       // and cut
+      {"\xD0\x98\xD0", 2},       // И whole, then a cut one
+      {"Jos\xE9 Games", 10},     // Latin-1 é, followed by more: not UTF-8, on
+      {"a\x80", 2},              // a stray continuation byte
+      {"a\x80\x80\x80\x80", 5},  // more than a character's worth of them
+      {"\xC0", 1},               // bytes that start no character
+      {"\xF5\x80", 2},           // past the last lead byte
+      {"\xE0\x80", 2},           // an overlong form's start
+      {"\xED\xA0", 2},           // a surrogate's
+      {"\xF4\x90\x80", 3},       // past U+10FFFF
+      {"\xE0\xA0", 0},           // U+0800 cut: its second byte fits
+      {"\xC3\xA9\xA9", 3},       // a continuation too many
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_pieces::WholeLength(c.text.data(), c.text.size()), c.whole) << c.text;
+  }
+}
+
+namespace {
+// Whether text is UTF-8 throughout, by a decoder of the test's own.
+bool IsUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    std::uint32_t code = lead;
+    if (lead >= 0x80) {
+      if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+      } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+      } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+      } else {
+        return false;
+      }
+      code = lead & (0x7F >> length);
+      if (i + length > text.size()) return false;
+      for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return false;
+        code = (code << 6) | (next & 0x3F);
+      }
+      const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+      if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return false;
+      }
+    }
+    i += length;
+  }
+  return true;
+}
+}  // namespace
+
+// Text cut anywhere, in pieces of every size: every run handed on is UTF-8 of its own, nothing is
+// lost or doubled, and once the text has ended nothing is held. Bytes that are not UTF-8 are
+// handed on as they come, never held for more than a character's start.
+TEST(Utf8Pieces, JoinerHandsOnWholeCharactersOnly) {
+  const std::string text =
+      "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B/Jos\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC "
+      "\xF0\x9F\x8E\xAE \xCE\xA9\n";  // Игры/José 日本, an emoji, Ω
+  ASSERT_TRUE(IsUtf8(text));
+  for (std::size_t size = 1; size <= text.size(); ++size) {
+    for (std::size_t first = 0; first < size && first < text.size(); ++first) {
+      utf8_pieces::Joiner joiner;
+      std::string joined;
+      // A first piece of its own length, then pieces of size bytes.
+      for (std::size_t at = 0; at < text.size();) {
+        const std::size_t count = std::min(at == 0 && first > 0 ? first : size, text.size() - at);
+        const std::string run = joiner.Take(text.data() + at, count);
+        EXPECT_TRUE(IsUtf8(run)) << "pieces of " << size << " after " << first << ": " << run;
+        joined += run;
+        at += count;
+      }
+      EXPECT_EQ(joined, text) << "pieces of " << size << " after " << first;
+      EXPECT_FALSE(joiner.holding());
+    }
+  }
+  utf8_pieces::Joiner latin;
+  EXPECT_EQ(latin.Take("Jos\xE9", 4), "Jos");  // could be a character's start
+  EXPECT_TRUE(latin.holding());
+  EXPECT_EQ(latin.Take(" Games\n", 7), "\xE9 Games\n");
+  EXPECT_FALSE(latin.holding());
+  EXPECT_EQ(latin.Take("\x80\x80\x80\x80\x80", 5), "\x80\x80\x80\x80\x80");
+  EXPECT_FALSE(latin.holding());
 }
 
 // Known answers of FIPS 180-4 and of the lengths around a block's end: 55 bytes still take their

@@ -592,9 +592,106 @@ menu_quits() {
   check "the typed folder's actions" grep -qxF -- "$(shown_path "$menu_game")" "$scratch/out"
   check "each choice taken" lacks out "no such choice"
 }
+# A game folder named in three scripts, listed (the current folder's game comes first), typed
+# after "type a folder" and taken. Redirected, both ways are UTF-8 bytes.
+letters_game="$scratch/Игры/José 日本"
+game "$letters_game"
+letters_choice=2
+[ "$windows" = 0 ] && letters_choice=3 # the made-up home's game is listed too
+menu_letters() {
+  local shown
+  shown=$(shown_path "$letters_game")
+  go "$letters_game" && stdin_text="$letters_choice"$'\n../José 日本\n\n' run_with "$kit_program" menu
+  check "status 0" status_is 0
+  check "listed first" says out "  1  $shown"
+  check "typed and taken" grep -qxF -- "$shown" "$scratch/out"
+  check "not refused" lacks out "is no folder"
+}
 run_case menu_install
 run_case menu_uninstall_asks
 run_case menu_quits
+run_case menu_letters
+
+if [ "$windows" = 1 ]; then
+  # The console as its screen shows it: out.raw's terminal control sequences carried out (those
+  # that move the cursor along a line or clear it; the rest are dropped).
+  screen() {
+    python3 - "$scratch/out.raw" <<'PY'
+import re, sys
+text = open(sys.argv[1], encoding="utf-8", errors="replace", newline="").read()
+lines, row, col = [[]], 0, 0
+for m in re.finditer(r"\x1b\[([0-9;?]*)([@-~])|\x1b\][^\x07]*\x07|(.)", text, re.S):
+    if m.group(3) is None:
+        n = int(m.group(1)) if m.group(1) and m.group(1).isdigit() else 1
+        if m.group(2) == "C":
+            col += n
+        elif m.group(2) == "D":
+            col = max(0, col - n)
+        elif m.group(2) == "G":
+            col = n - 1
+        elif m.group(2) == "K":
+            del lines[row][col:]
+        continue
+    c = m.group(3)
+    if c == "\r":
+        col = 0
+    elif c == "\n":
+        row += 1
+        lines.append([])
+    elif c == "\b":
+        col = max(0, col - 1)
+    else:
+        line = lines[row]
+        line.extend(" " * (col + 1 - len(line)))
+        line[col] = c
+        col += 1
+print("\n".join("".join(line).rstrip() for line in lines))
+PY
+  }
+  # console_menu ANSWER...: the kit's aiconfig menu in a console of its own, in the current
+  # folder, each answer typed with Enter once the console shows the next question; the screen
+  # in out, status in $status.
+  console_menu() {
+    local keys=$scratch/keys asked=0 answer tries
+    rm -f "$keys" "$scratch/err"
+    mkfifo "$keys" || return
+    "${wine[@]}" --timeout 60 --console "$kit_program" menu <"$keys" >"$scratch/out.raw" 2>&1 &
+    local pid=$!
+    exec 3>"$keys"
+    for answer in "$@"; do
+      asked=$((asked + 1))
+      tries=0
+      # The questions asked so far, their letters freed of the control sequences between them.
+      until [ "$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$scratch/out.raw" | grep -oE 'quits\):|folder:' |
+        grep -c '')" -ge "$asked" ]; do
+        tries=$((tries + 1))
+        [ $tries -le 300 ] || break
+        sleep 0.1
+      done
+      # A program that has ended reads no more (and a write to a pipe without reader would end
+      # this script).
+      kill -0 "$pid" 2>/dev/null || break
+      (
+        trap '' PIPE
+        printf '%s\r' "$answer" >&3
+      ) 2>/dev/null
+    done
+    wait "$pid"
+    status=$?
+    exec 3>&-
+    screen >"$scratch/out"
+  }
+  menu_letters_in_a_console() {
+    local shown
+    shown=$(shown_path "$letters_game")
+    go "$letters_game" && console_menu "$letters_choice" "../José 日本" ""
+    check "status 0" status_is 0
+    check "listed first, in its own letters" says out "  1  $shown"
+    check "and taken" grep -qxF -- "$shown" "$scratch/out"
+    check "not refused" lacks out "is no folder"
+  }
+  run_case menu_letters_in_a_console
+fi
 
 echo "$passed passed, $failed failed, 0 skipped"
 [ "$failed" = 0 ]

@@ -1,6 +1,8 @@
 #!/bin/sh
 # The launcher's own cases: a program past its limit is stopped with status 124 and a line that
-# names it, soon after the limit; one that ends in time keeps its own status and output.
+# names it, soon after the limit; one that ends in time keeps its own status and output; both in
+# a console of its own too (--console), where the program runs inside script(1) and what the
+# console shows is the output, and what is read is typed into the console.
 #   winrun_test.sh LAUNCHER     LAUNCHER as callers pass it, e.g. "sh scripts/winrun.sh"
 set -u
 launcher=$1
@@ -30,6 +32,44 @@ status=$?
 case $output in *"still here"*) kept=0 ;; *) kept=1 ;; esac
 [ $status = 7 ] && [ $kept = 0 ]
 check keeps_the_status_and_output_of_a_program_that_ends $? "status $status, printed: $output"
+
+start=$(date +%s)
+# shellcheck disable=SC2086
+output=$($launcher --timeout 3 --console cmd /c "for /l %i in (0,0,1) do rem" 2>&1 </dev/null)
+status=$?
+took=$(($(date +%s) - start))
+case $output in *"cmd ran past its limit of 3 s and was stopped"*) named=0 ;; *) named=1 ;; esac
+[ $status = 124 ] && [ $named = 0 ] && [ $took -lt 30 ]
+check stops_a_program_in_a_console_past_its_limit $? "status $status after ${took}s, printed: $output"
+
+# A line typed into the console once cmd waits for it (the console shows the prompt), read back.
+keys=$(mktemp -u)
+mkfifo "$keys"
+shown=$(mktemp)
+# shellcheck disable=SC2086
+$launcher --timeout 60 --console cmd /v:on /c "set /p line=type: & echo got [!line!] & exit 5" \
+  <"$keys" >"$shown" 2>&1 &
+exec 3>"$keys"
+tries=0
+# The console's control sequences may stand between any two letters.
+plain() { sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$shown" | tr -d '\r'; }
+until plain | grep -q "type:" || [ $tries -ge 200 ]; do
+  sleep 0.1
+  tries=$((tries + 1))
+done
+# (a console that has ended reads no more, and a write without reader would end this script)
+(
+  trap '' PIPE
+  printf 'word\r' >&3
+) 2>/dev/null
+wait $!
+status=$?
+exec 3>&-
+output=$(plain)
+rm -f "$keys" "$shown"
+case $output in *"got [word]"*) kept=0 ;; *) kept=1 ;; esac
+[ $status = 5 ] && [ $kept = 0 ]
+check reads_what_is_typed_into_a_console $? "status $status, printed: $output"
 
 echo "$passed passed, $failed failed, 0 skipped"
 [ $failed = 0 ]
