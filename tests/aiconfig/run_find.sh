@@ -292,20 +292,7 @@ PY
     local linked=$scratch/linked-home
     mkdir -p "$linked/.local/share/Steam/steamapps"
     game "$linked/shared/steamapps/common/The Game"
-    python3 - "$linked" <<'PY'
-import os, sys
-home = sys.argv[1]
-for i in range(1000):
-    os.mkdir(os.path.join(home, "shared/steamapps/common/Other %04d" % i))
-lines = ['"libraryfolders"', "{"]
-for i in range(255):
-    library = os.path.join(home, "lib/%03d" % i)
-    os.makedirs(library)
-    os.symlink("../../shared/steamapps", os.path.join(library, "steamapps"))
-    lines.append('"%d" { "path" "%s" }' % (i, library))
-with open(os.path.join(home, ".local/share/Steam/steamapps/libraryfolders.vdf"), "w") as f:
-    f.write("\n".join(lines + ["}"]) + "\n")
-PY
+    python3 "$here/../support/make_linked_libraries.py" "$linked" 1000
     local start end
     start=$(date +%s%N)
     go "$scratch/elsewhere" && HOME=$linked timeout 60 "$program" find --json >"$scratch/out" 2>"$scratch/err"

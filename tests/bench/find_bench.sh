@@ -15,22 +15,7 @@ home=$scratch/home
 root=$home/.local/share/Steam
 mkdir -p "$root/steamapps" "$home/shared/steamapps/common/The Game" "$scratch/elsewhere"
 printf 'game module\n' >"$home/shared/steamapps/common/The Game/VAVIra.dll"
-python3 - "$home" <<'PY'
-import os, sys
-home = sys.argv[1]
-common = os.path.join(home, "shared/steamapps/common")
-for i in range(4000):
-    os.mkdir(os.path.join(common, "Other %04d" % i))
-lines = ['"libraryfolders"', "{"]
-for i in range(255):
-    library = os.path.join(home, "lib/%03d" % i)
-    os.makedirs(library)
-    os.symlink("../../shared/steamapps", os.path.join(library, "steamapps"))
-    lines += ['\t"%d"' % i, "\t{", '\t\t"path"\t\t"%s"' % library, "\t}"]
-lines.append("}")
-with open(os.path.join(home, ".local/share/Steam/steamapps/libraryfolders.vdf"), "w") as f:
-    f.write("\n".join(lines) + "\n")
-PY
+python3 "$(dirname "$0")/../support/make_linked_libraries.py" "$home" 4000
 cd "$scratch/elsewhere" || exit 2
 found=$(HOME=$home "$program" find 2>/dev/null)
 [ "$found" = "$home/shared/steamapps/common/The Game" ] || {

@@ -844,25 +844,33 @@ until_there() { # until_there PATH: waits up to 10 s for it
   for waited in $(seq 1 100); do [ -e "$1" ] && return; sleep 0.1; done
   return 1
 }
+# saved_in_the_gap GAME FILE WAIT_FOR MESSAGE CALL N COMMAND...: COMMAND GAME held at its Nth
+# CALL, once WAIT_FOR is there the player saves FILE: the run stops saying MESSAGE, FILE byte for
+# byte; one uninstall ends it, FILE kept; without Core the folder is as in ./before.
+saved_in_the_gap() {
+  local game=$1 file=$2 status
+  paused_at "$5" "$6" "${@:7}" "$game"
+  until_there "$game/$3"
+  printf '\r\nAISettings_Easy =\r\n{ saved meanwhile }\r\n' >"$game/$file"
+  cp "$game/$file" saved
+  wait "$paused"
+  status=$?
+  check "the run to stop (status $status)" [ "$status" = 3 ]
+  check "it to say $file is left as it is" says "$4"
+  check "the player's $file byte for byte" same_file saved "$game/$file"
+  check "one uninstall to end it" uninstalls "$game"
+  check "it to keep the player's $file" same_file saved "$game/$file"
+  rm -r "$game/Core"
+  check "the folder otherwise as before" same_tree "$game" before
+}
 recorded_hash() { awk -v p="$2" '$2 == p { print $3 }' "$1/.ai-control-kit/record"; }
 plan_carried_out_as_checked() {
   local status
   # The player saves settings while the kit's are on their way in (the fifth new file).
   game_folder g41
   snapshot g41 >before
-  paused_at renameat2 5 install --from kit g41
-  until_there g41/Core/AIDefaultConfig.ai
-  printf '\r\nAISettings_Easy =\r\n{ saved meanwhile }\r\n' >g41/Core/AIConfig.ai
-  cp g41/Core/AIConfig.ai saved41
-  wait "$paused"
-  status=$?
-  check "the install to stop (status $status)" [ "$status" = 3 ]
-  check "it to say the file is left as it is" says 'Core/AIConfig.ai .*left as it is'
-  check "the player's settings byte for byte" same_file saved41 g41/Core/AIConfig.ai
-  check "the uninstall to succeed" uninstalls g41
-  check "it to keep the player's settings" same_file saved41 g41/Core/AIConfig.ai
-  rm -r g41/Core
-  check "the folder otherwise as before" same_tree g41 before
+  saved_in_the_gap g41 Core/AIConfig.ai Core/AIDefaultConfig.ai 'Core/AIConfig.ai .*left as it is' \
+    renameat2 5 install --from kit
 
   # A kit file changes after install read it: the record keeps the checksum of what is in place.
   game_folder g42
@@ -903,19 +911,8 @@ plan_carried_out_as_checked() {
   game_folder g46
   snapshot g46 >before
   installs g46
-  paused_at rename 1 uninstall g46
-  until_there g46/.ai-control-kit/record.tmp
-  printf 'my own defaults\r\n' >g46/Core/AIDefaultConfig.ai
-  cp g46/Core/AIDefaultConfig.ai defaults46
-  wait "$paused"
-  status=$?
-  check "the uninstall to stop (status $status)" [ "$status" = 3 ]
-  check "it to say the file is left as it is" says 'AIDefaultConfig.ai changed after uninstall looked'
-  check "the player's defaults byte for byte" same_file defaults46 g46/Core/AIDefaultConfig.ai
-  check "a second uninstall to succeed" uninstalls g46
-  check "it to keep the player's defaults" same_file defaults46 g46/Core/AIDefaultConfig.ai
-  rm -r g46/Core
-  check "the folder otherwise as before" same_tree g46 before
+  saved_in_the_gap g46 Core/AIDefaultConfig.ai .ai-control-kit/record.tmp \
+    'AIDefaultConfig.ai changed after uninstall looked' rename 1 uninstall
 }
 
 # A disk mounted read-only (a Windows disk left in use by fast start, on Linux): install, set and
