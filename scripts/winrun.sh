@@ -42,7 +42,8 @@
 set -u
 
 usage() {
-  echo "usage: winrun.sh [--timeout SECONDS] [--console] PROGRAM [ARGUMENT ...] | --start | --stop" >&2
+  echo "usage: winrun.sh [--timeout SECONDS] [--console] PROGRAM [ARGUMENT ...]" \
+    "| --start | --stop" >&2
   exit 2
 }
 
@@ -242,7 +243,8 @@ fi
 # that the test program started goes with it.
 if [ $console = 1 ]; then
   # timeout runs its command in a process group of its own, which a terminal would not let read:
-  # the terminal is made inside it. script hands the stop on to the program.
+  # the terminal is made inside it. script hands the stop on to the program; what the program
+  # started gets the terminal's hang-up, and a session's end stops whatever is left.
   command="stty cols 200 rows 50 2>/dev/null; exec $(quoted "$loader") $(quoted "$program")"
   for word in "$@"; do command="$command $(quoted "$word")"; done
   timeout -k 10 "$limit" script -qfec "$command" /dev/null
