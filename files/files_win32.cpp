@@ -800,11 +800,11 @@ Lock::Result Lock::Take(const std::string& path, const std::string& holder, std:
   // What was opened is looked at again: a name that changed hands since the look is let go (its
   // handle's deletion removes only that name, never what a link leads to).
   BY_HANDLE_FILE_INFORMATION info = {};
-  if (!GetFileInformationByHandle(file, &info) ||
-      *NotALock(info.dwFileAttributes, info.nNumberOfLinks) != '\0') {
-    other = GetFileInformationByHandle(file, &info)
-                ? NotALock(info.dwFileAttributes, info.nNumberOfLinks)
-                : "cannot be looked at";
+  const char* opened = GetFileInformationByHandle(file, &info)
+                           ? NotALock(info.dwFileAttributes, info.nNumberOfLinks)
+                           : "cannot be looked at";
+  if (*opened != '\0') {
+    other = opened;
     CloseHandle(file);
     return kNotALock;
   }
