@@ -15,6 +15,7 @@
 #include "output/document.h"
 #include "output/failure.h"
 #include "output/output.h"
+#include "output/shell_quote.h"
 #include "output/suggest.h"
 #include "settings/levels.h"
 
@@ -45,7 +46,7 @@ bool IsHelpFlag(const std::string& argument) { return argument == "--help" || ar
 int UnknownCommand(const std::string& word) {
   Failure failure;
   failure.what = UnknownWord("command", word, CommandNames());
-  failure.next = "run \"aiconfig help\" for the commands";
+  failure.next = "for the commands, run: " + shell_quote::Suggested("help");
   return ReportFailure(failure);
 }
 
@@ -82,7 +83,7 @@ int Run(int argc, const char* const* argv, bool& json) {
   if (!first.empty() && first[0] == '-') {
     Failure failure;
     failure.what = "unknown option \"" + first + "\" before the command";
-    failure.next = "run \"aiconfig help\" for the commands";
+    failure.next = "for the commands, run: " + shell_quote::Suggested("help");
     return ReportFailure(failure);
   }
   const Command* command = FindCommand(first);
@@ -123,7 +124,8 @@ int Run(int argc, const char* const* argv, bool& json) {
       failure.what = name + ": " + UnknownWord("option", word, options);
       break;
     }
-    failure.next = UsageLine(*command) + "\nrun \"aiconfig help " + name + "\" for more";
+    failure.next =
+        UsageLine(*command) + "\nfor more, run: " + shell_quote::Suggested("help " + name);
     return ReportFailure(failure);
   }
   json = line.json;
@@ -171,6 +173,7 @@ int RunCommandLine(int argc, const char* const* argv) {
     return true;
   }();
   (void)escaping;
+  shell_quote::RememberCommandLine(argc, argv);
   bool json = false;
   std::string what;
   try {

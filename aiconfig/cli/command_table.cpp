@@ -6,6 +6,7 @@
 #include "cli/help.h"
 #include "commands/commands.h"
 #include "output/failure.h"
+#include "output/shell_quote.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int FinishSet(const Command& command, CommandLine& line) {
   if (words.size() < first + 2) {
     Failure failure;
     failure.what = words.size() > first ? "set: KEY=VALUE is required" : "set: LEVEL is required";
-    failure.next = UsageLine(command) + "\nrun \"aiconfig help set\" for more";
+    failure.next = UsageLine(command) + "\nfor more, run: " + shell_quote::Suggested("help set");
     return ReportFailure(failure);
   }
   line.level = words[first];

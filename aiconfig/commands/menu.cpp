@@ -1,6 +1,10 @@
+#include <cctype>
+#include <cstring>
 #include <iostream>
+#include <sstream>
 #include <vector>
 
+#include "base/any_case.h"
 #include "commands/commands.h"
 #include "doctor/doctor.h"
 #include "files.h"
@@ -10,6 +14,12 @@
 #include "platform/editor_window.h"
 
 namespace {
+
+#ifdef _WIN32
+constexpr const char* kArchiveName = "ai-control-kit-VERSION-win32.zip";
+#else
+constexpr const char* kArchiveName = "ai-control-kit-VERSION-linux-x86_64.tar.gz";
+#endif
 
 // The longest answer read; the rest of a longer line is dropped.
 constexpr std::size_t kMaxAnswer = 4096;
@@ -47,8 +57,19 @@ bool KitInstalled(const std::string& folder) {
   return files::ReadState(files::Join(folder, ".ai-control-kit/record")) == files::FileState::kFile;
 }
 
-// doctor's verdict in one line, from its checks.
+bool HasFile(const std::string& folder, const char* name) {
+  const any_case::Found found = any_case::FindInFolder(folder, name);
+  return found.found() && files::Inspect(files::Join(folder, found.name)).is_file();
+}
+
+// doctor's verdict in one line, from its checks. A folder with none of the kit's programs is
+// simply without the kit: what doctor would find missing there is what install puts in.
 std::string DoctorLine(const std::string& folder) {
+  bool any_program = false;
+  for (const char* name : kKitFiles) {
+    if (std::strchr(name, '/') == nullptr && HasFile(folder, name)) any_program = true;
+  }
+  if (!any_program && !KitInstalled(folder)) return "the kit is not installed here";
   int faults = 0, warnings = 0;
   for (const DoctorResult& result : DiagnoseFolder(folder)) {
     if (result.verdict == Verdict::kFault) ++faults;
@@ -64,33 +85,91 @@ std::string DoctorLine(const std::string& folder) {
   return "doctor: " + words + " (choose doctor for the report)";
 }
 
-enum class Action { kInstall, kDoctor, kUninstall, kWindow, kQuit };
+// y, Y, yes in any letter case.
+bool Agrees(const std::string& answer) {
+  std::string folded;
+  for (char c : answer) folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded == "y" || folded == "yes";
+}
 
-// The actions on one folder until the player quits; the last command's status.
-int FolderMenu(const std::string& folder, std::istream& in, std::ostream& out) {
-  int status = 0;
+// A folder as players paste it: Explorer's "Copy as path" and a folder dropped onto a console
+// give it in double quotes, a Linux terminal in single ones; a separator at the end is dropped
+// (not the one of a root: "/", "C:\").
+std::string PastedFolder(std::string folder) {
+  if (folder.size() >= 2 && (folder[0] == '"' || folder[0] == '\'') && folder.back() == folder[0]) {
+    folder = folder.substr(1, folder.size() - 2);
+  }
+  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\') &&
+         !(folder.size() == 3 && folder[1] == ':')) {
+    folder.pop_back();
+  }
+  return folder;
+}
+
+enum class Action { kInstall, kDoctor, kUninstall, kWindow, kOtherFolder, kQuit };
+
+// Where the menu goes after a folder's actions: back to the list of game folders, or out.
+enum class Next { kGameFolders, kQuit };
+
+// What install or uninstall would change, printed as their dry run prints it, then the question.
+// True when the player agreed; false when there was nothing to do, the dry run refused (refused
+// set) or the player said anything but yes.
+bool PreviewAndAsk(bool uninstall, const InstallOptions& options, const std::string& question,
+                   std::istream& in, std::ostream& out, bool& refused) {
+  InstallOptions dry = options;
+  dry.dry_run = true;
+  std::ostringstream plan;
+  const int status = uninstall ? RunUninstall(dry, plan) : RunInstall(dry, plan);
+  std::string lines = plan.str();
+  refused = status != 0;
+  const std::string end = std::string(kDryRunEnd) + "\n";
+  const bool changes = status == 0 && lines.size() >= end.size() &&
+                       lines.compare(lines.size() - end.size(), end.size(), end) == 0;
+  if (changes) lines.resize(lines.size() - end.size());
+  out << lines;
+  if (!changes) return false;
+  std::string answer;
+  if (Ask(in, out, question, answer) && Agrees(answer)) return true;
+  out << "nothing changed\n";
+  return false;
+}
+
+// The actions on one folder until the player quits or goes back to the game folders; status is
+// the last command's.
+Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, int& status) {
   while (true) {
     const bool installed = KitInstalled(folder);
+    // The kit that this program came with: none when it is the game folder's own copy.
+    const bool kit_at_hand = KitSourceProblem(files::ProgramFolder(), folder).empty();
     out << "\n" << files::FullPath(folder) << "\n" << DoctorLine(folder) << "\n";
     std::vector<Action> actions;
     std::vector<std::string> words;
-    actions.push_back(Action::kInstall);
-    words.push_back(installed ? "upgrade the kit" : "install the kit");
+    if (kit_at_hand) {
+      actions.push_back(Action::kInstall);
+      words.push_back(installed ? "upgrade the kit" : "install the kit");
+    }
     actions.push_back(Action::kDoctor);
     words.push_back("doctor: the full report");
     if (installed) {
       actions.push_back(Action::kUninstall);
       words.push_back("uninstall the kit");
     }
-    if (CanOpenEditorWindow()) {
+    if (CanOpenEditorWindow() && HasFile(folder, "aiconfig_editor.exe")) {
       actions.push_back(Action::kWindow);
       words.push_back("open the AI Control window");
     }
+    actions.push_back(Action::kOtherFolder);
+    words.push_back("another game folder");
     actions.push_back(Action::kQuit);
     words.push_back("quit");
+    if (!kit_at_hand) {
+      out << "To " << (installed ? "upgrade" : "install") << " the kit, unpack its archive ("
+          << kArchiveName
+          << ", from where you got the kit) into a folder of its own and run the aiconfig there.\n";
+    }
     for (std::size_t i = 0; i < words.size(); ++i) out << "  " << i + 1 << "  " << words[i] << "\n";
     std::string answer;
-    if (!Ask(in, out, "Choose a number (Enter alone quits): ", answer)) return status;
+    if (!Ask(in, out, "Choose a number (Enter alone quits): ", answer)) return Next::kQuit;
     const std::size_t choice = Choice(answer, actions.size());
     if (choice == 0) {
       out << "no such choice: " << answer << "\n";
@@ -98,27 +177,37 @@ int FolderMenu(const std::string& folder, std::istream& in, std::ostream& out) {
     }
     InstallOptions options;
     options.game_dir = folder;
+    bool refused = false;
     switch (actions[choice - 1]) {
-      case Action::kInstall:
+      case Action::kInstall: {
         out << "\nThis puts the kit's files (the AI Control editor, the proxy, aiconfig and the "
                "settings files) into "
             << files::FullPath(folder)
             << ". Files it replaces are kept in .ai-control-kit/backup there, and your own "
-               "Core/AIConfig.ai is never changed; uninstall puts everything back.\n";
-        status = RunInstall(options, out);
+               "Core/AIConfig.ai is never changed; uninstall puts everything back. It will:\n";
+        const std::string question =
+            std::string("Type y and Enter to ") + (installed ? "upgrade" : "install") + ": ";
+        if (PreviewAndAsk(false, options, question, in, out, refused)) {
+          status = RunInstall(options, out);
+          refused = status == 2;
+        } else if (refused) {
+          status = 2;
+        }
         break;
+      }
       case Action::kDoctor:
         out << "\n";
         RunDoctor(folder, false, out);  // a report, not a change: its verdict is not the menu's
         break;
       case Action::kUninstall:
         out << "\nThis takes the kit's files out of " << files::FullPath(folder)
-            << " and puts back what was there before the install.\n";
-        if (!Ask(in, out, "Type y and Enter to uninstall: ", answer) || answer != "y") {
-          out << "nothing changed\n";
-          break;
+            << " and puts back what was there before the install. It will:\n";
+        if (PreviewAndAsk(true, options, "Type y and Enter to uninstall: ", in, out, refused)) {
+          status = RunUninstall(options, out);
+          refused = status == 2;
+        } else if (refused) {
+          status = 2;
         }
-        status = RunUninstall(options, out);
         break;
       case Action::kWindow: {
         std::string problem;
@@ -131,10 +220,18 @@ int FolderMenu(const std::string& folder, std::istream& in, std::ostream& out) {
         }
         break;
       }
+      case Action::kOtherFolder:
+        return Next::kGameFolders;
       case Action::kQuit:
-        return status;
+        return Next::kQuit;
     }
     out.flush();
+    if (refused) {
+      // What stopped it may be the folder itself: the player can choose another, or come back
+      // once the advice above is followed (a command it names runs in a command prompt).
+      out << "nothing was changed; back to the game folders\n";
+      return Next::kGameFolders;
+    }
   }
 }
 
@@ -144,6 +241,7 @@ int RunMenu(std::istream& in, std::ostream& out) {
   const find::Search search = find::FindGames();
   for (const std::string& warning : search.warnings) std::cerr << warning << "\n";
   std::cerr.flush();
+  int status = 0;
   while (true) {
     if (search.games.empty()) {
       out << "No game folder found (a game folder holds VAVIra.dll).\n";
@@ -156,7 +254,7 @@ int RunMenu(std::istream& in, std::ostream& out) {
     const std::size_t count = search.games.size() + 1;
     out << "  " << count << "  type a folder\n";
     std::string answer;
-    if (!Ask(in, out, "Choose a number (Enter alone quits): ", answer)) return 0;
+    if (!Ask(in, out, "Choose a number (Enter alone quits): ", answer)) return status;
     const std::size_t choice = Choice(answer, count);
     if (choice == 0) {
       out << "no such choice: " << answer << "\n";
@@ -164,14 +262,17 @@ int RunMenu(std::istream& in, std::ostream& out) {
     }
     std::string folder;
     if (choice == count) {
-      if (!Ask(in, out, "The game folder: ", folder)) return 0;
+      if (!Ask(in, out, "The game folder: ", folder)) return status;
+      folder = PastedFolder(folder);
       if (!files::IsDirectory(folder)) {
-        out << folder << " is no folder\n";
+        out << shell_quote::Shown(folder)
+            << " is no folder: type or paste the folder that holds the game's VAVIra.dll\n";
         continue;
       }
     } else {
       folder = search.games[choice - 1].path;
     }
-    return FolderMenu(folder, in, out);
+    if (FolderMenu(folder, in, out, status) == Next::kQuit) return status;
+    out << "\n";
   }
 }

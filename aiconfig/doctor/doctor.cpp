@@ -50,7 +50,7 @@ std::string InstallAdvice(const std::string& game_dir, bool sentence = true) {
            ", then install again";
   }
   return std::string(sentence ? "From" : "from") + " the unpacked kit's folder, run " +
-         shell_quote::Command("install", game_dir);
+         shell_quote::KitCommand("install", game_dir);
 }
 
 // The part of a path below the game folder: the name a player sees in the folder.
@@ -802,12 +802,14 @@ std::vector<DoctorResult> DiagnoseFolder(const std::string& game_dir) {
   const files::FileState folder = files::ReadState(game_dir);
   if (folder == files::FileState::kFolder && IsUnpackedKit(game_dir)) {
     // The natural first try on Linux: doctor in the folder the archive was unpacked into.
-    results.push_back(Result(
-        "game-folder", Verdict::kFault,
-        game_dir +
-            " is the unpacked kit, not a game folder (it holds the kit's files and no "
-            "VAVIra.dll): give the game folder; aiconfig find lists those it finds, then run "
-            "aiconfig doctor GAME_DIR or aiconfig install GAME_DIR with one of them"));
+    results.push_back(
+        Result("game-folder", Verdict::kFault,
+               game_dir +
+                   " is the unpacked kit, not a game folder (it holds the kit's files and no "
+                   "VAVIra.dll): give the game folder; " +
+                   shell_quote::Suggested("find") + " lists those it finds, then run " +
+                   shell_quote::Suggested("doctor GAME_DIR") + " or " +
+                   shell_quote::Suggested("install GAME_DIR") + " with one of them"));
   } else if (folder == files::FileState::kFolder &&
              !any_case::FindInFolder(game_dir, "Core").found() &&
              !any_case::FindInFolder(game_dir, "VAVIra.dll").found()) {

@@ -41,7 +41,7 @@ std::string Shown(const std::uint16_t (&v)[4]) {
 std::string UpgradeCommand(const std::string& game_dir) {
   return "to upgrade (your settings are kept), unpack the newer kit in a folder of its own and "
          "run there " +
-         shell_quote::Command("install", game_dir);
+         shell_quote::KitCommand("install", game_dir);
 }
 
 }  // namespace

@@ -39,12 +39,14 @@ int ChooseGameFolder(const std::string& command, std::string& folder, std::ostre
     failure.what = command +
                    ": no game folder given, and none found (a game folder holds "
                    "VAVIra.dll)";
-    failure.next = LookedLines(search) + "\ngive the game folder: aiconfig " + command + " PATH";
+    failure.next =
+        LookedLines(search) + "\ngive the game folder: " + shell_quote::WithFolder("GAME_DIR");
   } else {
     failure.what = command + ": no game folder given, and " + std::to_string(search.games.size()) +
                    " found; name the one you mean";
     for (const find::Game& game : search.games) {
-      failure.next += (failure.next.empty() ? "" : "\n") + shell_quote::Command(command, game.path);
+      failure.next += (failure.next.empty() ? "" : "\n") +
+                      shell_quote::WithFolder(shell_quote::Quoted(game.path));
     }
   }
   return ReportFailure(failure);

@@ -20,6 +20,24 @@
 const char* const kKitFiles[5] = {"aiconfig_editor.exe", "Ostrel_Dll.dll", "aiconfig.exe",
                                   "Core/AIDefaultConfig.ai", "Core/AIConfig.ai"};
 
+const char kDryRunEnd[] = "aiconfig: dry run: nothing was changed";
+
+std::string KitSourceProblem(const std::string& from, const std::string& game) {
+  for (const char* name : kKitFiles) {
+    if (!files::Inspect(files::Join(from, name)).is_file()) {
+      return from + " lacks " + name +
+             ": give --from the folder of the unpacked kit (it holds aiconfig_editor.exe, "
+             "Ostrel_Dll.dll, aiconfig.exe and Core)";
+    }
+  }
+  if (files::SameEntry(from, game)) {
+    return "the kit's folder " + from +
+           " is the game folder: unpack the kit in a folder of its own and run its aiconfig, or "
+           "give --from that folder";
+  }
+  return std::string();
+}
+
 namespace {
 
 using kit_state::Kind;
@@ -444,18 +462,8 @@ int InstallKit(const InstallOptions& options, std::ostream& out) {
     return Refuse(kCommand, game + " is not a folder");
   }
   const std::string from = options.from.empty() ? files::ProgramFolder() : options.from;
-  for (const char* name : kKitFiles) {
-    if (!files::Inspect(files::Join(from, name)).is_file()) {
-      return Refuse(kCommand, from + " lacks " + name +
-                                  ": give --from the folder of the unpacked kit (it holds "
-                                  "aiconfig_editor.exe, Ostrel_Dll.dll, aiconfig.exe and Core)");
-    }
-  }
-  if (files::SameEntry(from, game)) {
-    return Refuse(kCommand, "the kit's folder " + from +
-                                " is the game folder: unpack the kit in a folder of its own and "
-                                "run its aiconfig, or give --from that folder");
-  }
+  const std::string no_kit = KitSourceProblem(from, game);
+  if (!no_kit.empty()) return Refuse(kCommand, no_kit);
   if (!options.force && !any_case::FindInFolder(game, "VAVIra.dll").found()) {
     return Refuse(kCommand, game +
                                 " holds no VAVIra.dll, so it is not the game's folder; give the "
@@ -502,7 +510,7 @@ int InstallKit(const InstallOptions& options, std::ostream& out) {
       if (plan.make_core && i == plan.core_before) out << MadeCoreLine(plan) << "\n";
       if (i < plan.steps.size()) out << StepLine(plan.steps[i]) << "\n";
     }
-    out << "aiconfig: dry run: nothing was changed" << std::endl;
+    out << kDryRunEnd << std::endl;
     return 0;
   }
   PutInRecord(plan, record);

@@ -83,5 +83,13 @@ int UninstallKit(const InstallOptions& options, std::ostream& out);
 enum class RecordedInstall { kNone, kInstalled, kStopped, kNotTheKits };
 RecordedInstall ReadRecordedInstall(const std::string& game_dir);
 
+// The last line of a dry run that has something to do (what install or uninstall would change
+// comes before it).
+extern const char kDryRunEnd[];
+
+// Why the kit cannot be installed from FROM into GAME: a kit file missing there, or FROM being
+// GAME itself (the game folder's own aiconfig.exe, with nothing newer at hand). Empty when it can.
+std::string KitSourceProblem(const std::string& from, const std::string& game);
+
 // The names of the kit's files in the game folder, as the archive lays them out.
 extern const char* const kKitFiles[5];

@@ -111,7 +111,7 @@ class Undoer {
       }
     }
     if (dry_run_) {
-      out_ << "aiconfig: dry run: nothing was changed" << std::endl;
+      out_ << kDryRunEnd << std::endl;
       return 0;
     }
     // The kit's own folder: its record, then whatever a stopped run left (a run stopped from

@@ -1,7 +1,10 @@
 #include "output/shell_quote.h"
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
+#include "files.h"
 #include "output/output.h"
 
 namespace shell_quote {
@@ -101,8 +104,69 @@ std::string Shown(const std::string& path) {
   return path;
 }
 
+namespace {
+
+// The words of the last command line run, argv[0] first.
+std::vector<std::string>& TypedWords() {
+  static std::vector<std::string> words;
+  return words;
+}
+
+// The characters that every shell of this build takes as themselves in a word. cmd splits words
+// at "," ";" "=" and expands "%", so those are not among them on Windows.
+bool IsLiteral(char c) {
+  if (c == '\0') return false;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+#ifdef _WIN32
+  return std::strchr("-_./\\:+@", c) != nullptr;
+#else
+  return std::strchr("-_./:+@%=,", c) != nullptr;
+#endif
+}
+
+}  // namespace
+
+std::string Word(const std::string& word) {
+  if (word.empty()) return Quoted(word);
+  for (char c : word) {
+    if (!IsLiteral(c)) return Quoted(word);
+  }
+  return word;
+}
+
+void RememberCommandLine(int argc, const char* const* argv) {
+  std::vector<std::string>& words = TypedWords();
+  words.clear();
+  for (int i = 0; i < argc && argv[i] != nullptr; ++i) words.push_back(argv[i]);
+}
+
+std::string Program() {
+  const std::vector<std::string>& words = TypedWords();
+  if (words.empty() || words[0].empty()) return "aiconfig";
+  return Word(words[0]);
+}
+
+std::string Suggested(const std::string& arguments) { return Program() + " " + arguments; }
+
 std::string Command(const std::string& arguments, const std::string& path) {
-  return "aiconfig " + arguments + " " + Quoted(path);
+  return Suggested(arguments + " " + Quoted(path));
+}
+
+std::string KitCommand(const std::string& arguments, const std::string& path) {
+#ifdef _WIN32
+  const char* const program = "aiconfig";
+#else
+  const char* const program = "./aiconfig";
+#endif
+  return std::string(program) + " " + arguments + " " + Quoted(files::FullPath(path));
+}
+
+std::string WithFolder(const std::string& folder) {
+  const std::vector<std::string>& words = TypedWords();
+  if (words.size() < 2) return Suggested(folder);
+  std::string line = Word(words[1]) + " " + folder;
+  for (std::size_t i = 2; i < words.size(); ++i) line += " " + Word(words[i]);
+  return Suggested(line);
 }
 
 }  // namespace shell_quote

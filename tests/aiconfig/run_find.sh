@@ -176,16 +176,22 @@ assert len(games) == 4, games
 PY
     done
   }
+  # Each game folder as a command to paste: the program as the player started it, every word
+  # they typed, the folder quoted. Pasted as printed, it changes that game's settings.
   several_left_out() {
-    go "$scratch/elsewhere" && run doctor
+    local bob="$H/old library/steamapps/common/Bob's Game" line
+    go "$scratch/elsewhere" && ln -sf "$program" aiconfig && run_with ./aiconfig set hard attack-delay=6
     check "status 2" status_is 2
-    check "says how many" says err "doctor: no game folder given, and 4 found"
-    local line
+    check "says how many" says err "set: no game folder given, and 4 found"
     line=$(grep -F "Bob" "$scratch/err" | sed 's/^ *//')
-    check "a command for each" [ "$(grep -c '^  aiconfig doctor ' "$scratch/err")" = 4 ]
-    check "quoted for the shell" [ "$line" = "aiconfig doctor '$H/old library/steamapps/common/Bob'\\''s Game'" ]
-    eval "run ${line#aiconfig }"
-    check "the pasted command reaches the folder" says out "folder: $H/old library/steamapps/common/Bob's Game"
+    check "a command for each" [ "$(grep -c '^  \./aiconfig set ' "$scratch/err")" = 4 ]
+    check "as typed, every word kept, the folder quoted" [ "$line" = \
+      "./aiconfig set '$H/old library/steamapps/common/Bob'\\''s Game' hard attack-delay=6" ]
+    eval "$line" >"$scratch/out" 2>&1
+    check "the pasted command saves into that folder" [ "$(awk '/AISettings_Hard/ { hard = 1 }
+      hard && /iAttackDelay/ { print; exit }' "$bob/Core/AIConfig.ai" | tr -d '\r')" = \
+      $'\tiAttackDelay = 6,' ]
+    rm -f aiconfig
   }
   one_left_out() {
     local one=$scratch/one-home
@@ -450,7 +456,8 @@ PY
   several_left_out() {
     go "$scratch/elsewhere" && run doctor
     check "status 2" status_is 2
-    check "each as a command, in double quotes" says err "aiconfig doctor \"$(winpath "$scratch/gog game")\""
+    check "each as a command, the program as started, in double quotes" says err \
+      "$(winpath "$program") doctor \"$(winpath "$scratch/gog game")\""
   }
   find_registry_values() {
     # A value of another type and one too long: a warning each, with its type; the search goes on.
@@ -528,22 +535,88 @@ shown_path() {
   if [ "$windows" = 1 ]; then winpath "$1"; else (cd "$1" && pwd -P); fi
 }
 make_kit "$scratch/kit"
+# before_question LINE QUESTION: LINE is printed, and before the first QUESTION.
+before_question() {
+  awk -v line="$1" -v question="$2" '$0 == line && !asked { seen = 1 }
+    index($0, question) == 1 { asked = 1 } END { exit !(seen && asked) }' "$scratch/out"
+}
 menu_install() {
-  go "$menu_game" && stdin_text=$'1\n1\n' run_with "$kit_program" menu
+  go "$menu_game" && stdin_text=$'1\n1\ny\n' run_with "$kit_program" menu
   check "status 0" status_is 0
   check "lists the game first" says out "  1  $(shown_path "$menu_game")"
-  check "says what will change before it" says out "This puts the kit's files"
+  check "without the kit, says so" grep -qx "the kit is not installed here" "$scratch/out"
+  check "says what will change" says out "This puts the kit's files"
+  check "shows each step before it asks" \
+    before_question "added    aiconfig_editor.exe" "Type y and Enter to install: "
   check "installed" cmp -s "$scratch/kit/aiconfig_editor.exe" "$menu_game/aiconfig_editor.exe"
   check "the menu again, now with upgrade" says out "  1  upgrade the kit"
 }
 menu_uninstall_asks() {
   go "$menu_game" && stdin_text=$'1\n3\nn\n' run_with "$kit_program" menu
   check "not without y" says out "nothing changed"
+  check "shows each step before it asks" \
+    before_question "removed  aiconfig_editor.exe" "Type y and Enter to uninstall: "
   check "still installed" [ -f "$menu_game/aiconfig_editor.exe" ]
   stdin_text=$'1\n3\ny\n' run_with "$kit_program" menu
   check "status 0" status_is 0
   check "removed with y" [ ! -e "$menu_game/aiconfig_editor.exe" ]
   check "the menu again, install once more" says out "  1  install the kit"
+  check "the verdict: without the kit, not a fault" \
+    [ "$(grep -A1 -xF -- "$(shown_path "$menu_game")" "$scratch/out" | tail -n 1)" = \
+    "the kit is not installed here" ]
+}
+# Only yes agrees, in any letter case; anything else changes nothing.
+menu_answers() {
+  local answer
+  go "$menu_game" || return
+  for answer in n no yep; do
+    stdin_text=$'1\n1\n'"$answer"$'\n' run_with "$kit_program" menu
+    check "\"$answer\": nothing changed" says out "nothing changed"
+    check "\"$answer\": not installed" [ ! -e "$menu_game/aiconfig_editor.exe" ]
+  done
+  for answer in Y yes YES; do
+    stdin_text=$'1\n1\n'"$answer"$'\n' run_with "$kit_program" menu
+    check "\"$answer\": installed" [ -f "$menu_game/aiconfig_editor.exe" ]
+    stdin_text=$'1\n3\n'"$answer"$'\n' run_with "$kit_program" menu
+    check "\"$answer\": uninstalled" [ ! -e "$menu_game/aiconfig_editor.exe" ]
+  done
+}
+# A refused step (a folder where the editor goes) leads back to the list of game folders.
+menu_refused_goes_back() {
+  go "$menu_game" && mkdir aiconfig_editor.exe &&
+    stdin_text=$'1\n1\n' run_with "$kit_program" menu
+  check "status 2" status_is 2
+  check "the refusal" says err "aiconfig_editor.exe is a folder or a link, not a file"
+  check "back to the list" [ "$(grep -c '^Game folders found:$' "$scratch/out")" = 2 ]
+  check "no question asked" lacks out "Type y"
+  rmdir aiconfig_editor.exe
+}
+not_offered() { ! grep -qE "^  [0-9]+  $1\$" "$scratch/out"; }
+# The game folder's own copy of aiconfig cannot install the kit: it says where a kit comes from
+# and offers only what it can do.
+menu_from_the_game_copy() {
+  go "$menu_game" && cp "$kit_program" "$menu_game/" &&
+    stdin_text=$'1\n' run_with "$menu_game/$(basename "$kit_program")" menu
+  check "status 0" status_is 0
+  check "no install offered" not_offered "install the kit"
+  check "where the kit comes from" says out "To install the kit, unpack its archive (ai-control-kit-VERSION-"
+  rm -f "$menu_game/$(basename "$kit_program")"
+}
+# A typed folder as players paste it: in quotes (Explorer's "Copy as path", a folder dropped on a
+# console), with a separator at its end.
+menu_pasted_folder() {
+  local shown typed typed_choice separator=/
+  shown=$(shown_path "$menu_game")
+  [ "$windows" = 1 ] && separator='\'
+  go "$scratch/elsewhere" && stdin_text="" run_with "$kit_program" menu
+  typed_choice=$(sed -n 's/^  \([0-9]*\)  type a folder$/\1/p' "$scratch/out")
+  for typed in "\"$shown\"" "'$shown'" "$shown$separator"; do
+    stdin_text="$typed_choice"$'\n'"$typed"$'\n' run_with "$kit_program" menu
+    check "$typed taken" grep -qxF -- "$shown" "$scratch/out"
+  done
+  stdin_text="$typed_choice"$'\n"'"$scratch/no such folder"$'"\n' run_with "$kit_program" menu
+  check "a folder that is not there: named, with what to give" \
+    says out "no such folder is no folder: type or paste the folder that holds the game's VAVIra.dll"
 }
 menu_quits() {
   go "$scratch/elsewhere" || return
@@ -560,13 +633,11 @@ menu_quits() {
   check "the end of the input quits the actions" status_is 0
   quit=$(sed -n 's/^  \([0-9]*\)  quit$/\1/p' "$scratch/out" | head -n 1)
   if [ "$windows" = 1 ]; then
-    check "the window choice on Windows" says out "  3  open the AI Control window"
-    stdin_text=$'1\n3\n' run_with "$kit_program" menu
-    check "no editor: refused" status_is 2
-    check "no editor: says so" says err "aiconfig_editor.exe does not exist; install the kit"
+    check "no editor: no window choice" lacks out "open the AI Control window"
     # A stand-in program started as the editor: a console program, which ends at once.
     cp "$program" "$menu_game/AIConfig_Editor.exe"
     stdin_text=$'1\n3\n' run_with "$kit_program" menu
+    check "the window choice once the editor is there" says out "  3  open the AI Control window"
     check "started: status 0" status_is 0
     check "started" says out "the AI Control window is opening"
     rm -f "$menu_game/AIConfig_Editor.exe"
@@ -596,8 +667,12 @@ menu_letters() {
 }
 run_case menu_install
 run_case menu_uninstall_asks
+run_case menu_answers
+run_case menu_refused_goes_back
+run_case menu_from_the_game_copy
 run_case menu_quits
 run_case menu_letters
+run_case menu_pasted_folder
 
 if [ "$windows" = 1 ]; then
   # The console as its screen shows it: out.raw's terminal control sequences carried out (those

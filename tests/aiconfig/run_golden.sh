@@ -73,14 +73,18 @@ esac
 # 32-bit machine starts each one slowly.
 normalise() {
   if [ $windows = 1 ]; then
-    quoting | normalise_text
+    unprogram | quoting | normalise_text
   else
-    normalise_text
+    unprogram | normalise_text
   fi
 }
-normalise_text() { GOLDEN_WORK=$work GOLDEN_ESC=$escape awk -v many=0 "$normalise_program"; }
-# shellcheck disable=SC2016 # an awk program
-normalise_program='
+# A suggested command begins with the program as it was started: here its path (Wine gives the
+# full Windows path, also when the JSON string doubles its backslashes). It becomes "aiconfig",
+# as a player who runs it from the search path sees it; so does "./aiconfig", the kit's program
+# in the kit's folder, which Windows names "aiconfig" (one golden file serves both).
+unprogram() { GOLDEN_PROGRAM=$program awk "$replace_function$unprogram_program"; }
+# shellcheck disable=SC2016 # an awk function: LINE with each FROM replaced by TO, as literal text
+replace_function='
     function replace(line, from, to,    out, at) {
       out = ""
       while (from != "" && (at = index(line, from)) > 0) {
@@ -89,6 +93,35 @@ normalise_program='
       }
       return out line
     }
+'
+# shellcheck disable=SC2016 # an awk program
+unprogram_program='
+    BEGIN {
+      path = ENVIRON["GOLDEN_PROGRAM"]
+      wine = "Z:"
+      json = "Z:"
+      for (i = 1; i <= length(path); i++) {
+        c = substr(path, i, 1)
+        wine = wine (c == "/" ? "\\" : c)
+        json = json (c == "/" ? "\\\\" : c)
+      }
+      forms = 0
+      form[++forms] = "\"" wine "\" "
+      form[++forms] = "\\\"" json "\\\" "
+      form[++forms] = json " "
+      form[++forms] = wine " "
+      form[++forms] = "\047" path "\047 "
+      form[++forms] = path " "
+      form[++forms] = "./aiconfig "
+    }
+    {
+      line = $0
+      for (i = 1; i <= forms; i++) line = replace(line, form[i], "aiconfig ")
+      print line
+    }'
+normalise_text() { GOLDEN_WORK=$work GOLDEN_ESC=$escape awk -v many=0 "$replace_function$normalise_program"; }
+# shellcheck disable=SC2016 # an awk program
+normalise_program='
     function swap(line, from, separator,    out, at, rest, end, c, path) {
       out = ""
       while (from != "" && (at = index(line, from)) > 0) {
@@ -472,7 +505,7 @@ if [ -f "$scratch/batch.queue" ]; then
   set -- "$results"/*.out "$results"/*.err
   if [ -f "$1" ]; then
     sed -i -e "$quoting_plain" -e "$quoting_json" "$@"
-    GOLDEN_BATCH="$scratch/batch" GOLDEN_ESC=$escape awk -v many=1 "$normalise_program" "$@"
+    GOLDEN_BATCH="$scratch/batch" GOLDEN_ESC=$escape awk -v many=1 "$replace_function$normalise_program" "$@"
   fi
   # Each case's output as a golden file holds it (less the file it dumps, added below), and the
   # entries of its folder that changed without the case stating it.

@@ -24,8 +24,8 @@ cd "$scratch" || exit 2
 . "$here/../support/case_runner.sh"
 case_output() { sed 's/^/      | /' out; } # what a failed case saw
 
-aiconfig() { # runs the program; its output in ./out, its status returned
-  "${wine[@]}" "$program" "$@" >out 2>&1 </dev/null
+aiconfig() { # runs the program (as started_as names it, if set); output in ./out, status returned
+  "${wine[@]}" "${started_as:-$program}" "$@" >out 2>&1 </dev/null
 }
 status_is() { # status_is N COMMAND...
   local want=$1
@@ -406,7 +406,8 @@ doctor_names_versions() {
   aiconfig doctor g10
   check "the editor without a version record named" says 'aiconfig_editor.exe has no version record (1.0.0 or older)'
   check "the older aiconfig.exe named with its version" says "aiconfig.exe is 0.0.1"
-  check "the command that upgrades, quoted to paste" says 'run there aiconfig install .g10.$'
+  check "the command that upgrades, from the kit's folder, the game folder's whole path" \
+    says 'run there \(\./\)\{0,1\}aiconfig install .[A-Z:]*[/\\][^ ]*g10.$'
   check "a warning" says "^warning: aiconfig_editor.exe has no version record"
   python3 "$make_pe" g10/aiconfig_editor.exe "$own"
   python3 "$make_pe" g10/aiconfig.exe "$newer" --name aiconfig.exe
@@ -481,19 +482,20 @@ EOF
 # KIT_EDITOR_FILE is the build's editor).
 # Every command that the messages suggest, taken from the output as printed and pasted into sh,
 # does its work on a folder whose path has spaces and a quote in it (natively; the Windows
-# program quotes for cmd).
+# program quotes for cmd). The program is started as the guide has a Linux player start the
+# archive's: ./aiconfig, which the advice repeats.
 pasted_advice() {
-  local game="my games/Player's Game" advice
-  mkdir -p bin && ln -sf "$program" bin/aiconfig
-  # A suggested command: "aiconfig", its words, then one single-quoted word ('\'' inside).
-  local command_pattern="aiconfig [a-z -]*'[^']*'(\\\\''[^']*')*"
-  pasted_each() { # runs each suggested command of ./out in sh; their output in ./pasted
+  local game="my games/Player's Game" advice started_as=./aiconfig
+  ln -sf "$program" aiconfig
+  # A suggested command: "./aiconfig", its words, then one single-quoted word ('\'' inside).
+  local command_pattern="\\./aiconfig [a-z -]*'[^']*'(\\\\''[^']*')*"
+  pasted_each() { # runs each suggested command of ./out in sh, as printed; output in ./pasted
     local count=0
     : >pasted
     while IFS= read -r advice; do
       count=$((count + 1))
-      PATH=$PWD/bin:$PATH sh -c "$advice" >>pasted 2>&1
-      grep -q 'not expected\|unknown' pasted && return 1
+      sh -c "$advice" >>pasted 2>&1
+      grep -q 'not expected\|unknown\|not found' pasted && return 1
     done < <(tr -d '\r' <out | grep -oE "$command_pattern")
     [ "$count" -gt 0 ]
   }
@@ -521,6 +523,7 @@ pasted_advice() {
   check "the reset and check advice to paste" pasted_each
   check "the pasted reset to write the defaults" grep -q "^Standard: .* -> " pasted
   check "the pasted check to name the file" grep -q "$game/Core/AIConfig.ai:" pasted
+  rm -f aiconfig
 }
 
 # Windows: each suggested command, pasted into cmd (here as the line of a batch file), runs as
@@ -529,7 +532,8 @@ pasted_advice_in_cmd() {
   local game="my games/Player's Game"
   cp "$program" aiconfig.exe # cmd finds a program in its current folder
   pasted_in_cmd() { # runs each suggested command of ./out in cmd, one batch line each; ./pasted
-    tr -d '\r' <out | grep -oE 'aiconfig [a-z -]*"[^"]*"' | sed 's/^/@/; s/$/\r/' >paste.bat
+    # The program as Wine started it (its full path), the command's words, the quoted path.
+    tr -d '\r' <out | grep -oE '[^ ]*aiconfig\.exe [a-z -]*"[^"]*"' | sed 's/^/@/; s/$/\r/' >paste.bat
     [ -s paste.bat ] || return 1
     "${wine[@]}" cmd /c paste.bat >pasted 2>&1 </dev/null
     ! grep -q 'not expected\|unknown\|not recognized' pasted
