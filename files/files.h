@@ -261,6 +261,14 @@ bool IsRunningProgram(const std::string& path);
 // rename works (natively always: there is no need).
 bool MoveAside(const std::string& path, const std::string& fallback);
 
+// Removes the copies that earlier runs moved aside into the temporary folder, once no program
+// runs from them (the system's clean-up of that folder may never come): plain files of
+// MoveAside's own names only, at most kMaxMovedAsideCopies among the first kMaxMovedAsideLook
+// entries of the folder. Natively nothing.
+constexpr std::size_t kMaxMovedAsideLook = 100000;
+constexpr std::size_t kMaxMovedAsideCopies = 64;
+void RemoveMovedAsideCopies();
+
 // ---- Locking --------------------------------------------------------------------------------
 
 // An exclusive lock on a folder for the whole of one run: a lock file held open, by flock

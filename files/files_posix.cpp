@@ -469,6 +469,8 @@ bool MoveAside(const std::string&, const std::string&) {
   return Failed();
 }
 
+void RemoveMovedAsideCopies() {}
+
 // ---- Locking ----
 
 namespace {

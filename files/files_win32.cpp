@@ -700,6 +700,45 @@ bool MoveAside(const std::string& path, const std::string& fallback) {
          Failed();
 }
 
+namespace {
+
+// "aiconfig-replaced-PID-TICKS.exe", as MoveAside names a copy: nothing else is taken for one.
+bool IsMovedAsideName(const std::string& name) {
+  const std::string start = "aiconfig-replaced-", end = ".exe";
+  if (name.size() <= start.size() + end.size() || name.compare(0, start.size(), start) != 0 ||
+      name.compare(name.size() - end.size(), end.size(), end) != 0) {
+    return false;
+  }
+  const std::string numbers = name.substr(start.size(), name.size() - start.size() - end.size());
+  const std::size_t dash = numbers.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == numbers.size()) return false;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i != dash && (numbers[i] < '0' || numbers[i] > '9')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RemoveMovedAsideCopies() {
+  wchar_t temporary[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+  if (length == 0 || length > MAX_PATH) return;
+  const std::string folder = Narrow(std::wstring(temporary, length));
+  std::vector<std::string> copies;
+  std::size_t looked = 0;
+  // A temporary folder can hold very many files: a bounded look, again at the next run.
+  ForEachName(folder, [&](const std::string& name) {
+    if (IsMovedAsideName(name) && copies.size() < kMaxMovedAsideCopies) copies.push_back(name);
+    return ++looked < kMaxMovedAsideLook;
+  });
+  for (const std::string& name : copies) {
+    const std::string path = Join(folder, name);
+    // Only a plain file of that name: a copy still running, a folder or a link stays.
+    if (Inspect(path).is_file()) DeleteFileW(Widen(path).c_str());
+  }
+}
+
 // ---- Locking ----
 
 namespace {

@@ -319,6 +319,7 @@ bool Write(const std::string& game_dir, const Record& record) {
 // Removes what a stopped run may have left in the kit's folder: its leftover files (files only)
 // and the empty folders below backup/. Run with the lock held, before the work.
 void RemoveLeftovers(const std::string& game) {
+  files::RemoveMovedAsideCopies();
   for (const char* name : kLeftovers) {
     const std::string path = Path(game, name);
     if (files::Inspect(path).is_file()) files::RemoveFile(path);

@@ -778,10 +778,21 @@ own_copy_in_the_game_folder() {
   game_folder g30
   snapshot g30 >before
   check "the install to succeed" status_is 0 aiconfig install --from kit30 g30
+  # The system's temporary folder, where the running copy goes, with what is not such a copy.
+  local temp
+  temp=$("${wine[@]}" winepath -u "$("${wine[@]}" cmd /c echo %TEMP% | tr -d '\r')" | tr -d '\r')
+  mkdir -p "$temp/aiconfig-replaced-1-2.exe" && printf 'mine' >"$temp/aiconfig-replaced-notes.exe"
   "${wine[@]}" g30/aiconfig.exe uninstall g30 >out 2>&1 </dev/null
   check "the game folder's aiconfig.exe to uninstall" [ "$?" = 0 ]
   check "the folder as before" same_tree g30 before
+  check "its running copy moved into the temporary folder" \
+    [ "$(find "$temp" -maxdepth 1 -type f -name 'aiconfig-replaced-*-*.exe' | grep -c '')" = 1 ]
   check "the install to succeed again" status_is 0 aiconfig install --from kit30 g30
+  check "the copy removed by the next run" \
+    [ -z "$(find "$temp" -maxdepth 1 -type f -name 'aiconfig-replaced-*-*.exe')" ]
+  check "what is not such a copy kept" \
+    [ -d "$temp/aiconfig-replaced-1-2.exe" -a "$(cat "$temp/aiconfig-replaced-notes.exe")" = mine ]
+  rm -rf "$temp/aiconfig-replaced-1-2.exe" "$temp/aiconfig-replaced-notes.exe"
   "${wine[@]}" g30/aiconfig.exe install --from kit31 g30 >out 2>&1 </dev/null
   check "the game folder's aiconfig.exe to upgrade" [ "$?" = 0 ]
   check "the later kit in place" kit_files_in kit31 g30
