@@ -717,14 +717,16 @@ PY
     local keys=$scratch/keys asked=0 answer tries
     rm -f "$keys" "$scratch/err"
     mkfifo "$keys" || return
-    "${wine[@]}" --timeout 60 --console "$kit_program" menu <"$keys" >"$scratch/out.raw" 2>&1 &
+    "${wine[@]}" --timeout 60 --console "$kit_program" ${console_words[@]+"${console_words[@]}"} \
+      <"$keys" >"$scratch/out.raw" 2>&1 &
     local pid=$!
     exec 3>"$keys"
     for answer in "$@"; do
       asked=$((asked + 1))
       tries=0
       # The questions asked so far, their letters freed of the control sequences between them.
-      until [ "$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$scratch/out.raw" | grep -oE 'quits\):|folder:' |
+      until [ "$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$scratch/out.raw" |
+        grep -oE 'quits\):|folder:|Enter to [a-z]+:' |
         grep -c '')" -ge "$asked" ]; do
         tries=$((tries + 1))
         [ $tries -le 300 ] || break
@@ -752,7 +754,31 @@ PY
     check "and taken" grep -qxF -- "$shown" "$scratch/out"
     check "not refused" lacks out "is no folder"
   }
+  # The player's whole way: aiconfig.exe double-clicked in the unpacked kit's folder opens the
+  # menu in a console of its own; the game folder pasted as Explorer copies it, in quotes; the
+  # kit installed after "y", doctor's report, the kit uninstalled after "yes"; the folder as
+  # before, and its verdict that the kit is not there.
+  menu_whole_way_in_a_console() {
+    local before shown console_words=()
+    shown=$(shown_path "$menu_game")
+    before=$(cd "$menu_game" && find . -type f -exec sha1sum {} + | sort)
+    go "$scratch/kit" && console_menu 1 "\"$shown\"" 1 y 2 3 yes ""
+    check "status 0" status_is 0
+    check "the menu, without a word typed" says out "Choose a number (Enter alone quits):"
+    check "the pasted folder taken" grep -qxF -- "$shown" "$scratch/out"
+    check "what install will do, before the question" \
+      before_question "added    aiconfig_editor.exe" "Type y and Enter to install:"
+    check "installed" says out "aiconfig: installed "
+    check "doctor's report" says out "folder: $shown"
+    check "uninstalled" says out "aiconfig: uninstalled from "
+    check "the verdict at the end" [ "$(grep -A1 -xF -- "$shown" "$scratch/out" | tail -n 1)" = \
+      "the kit is not installed here" ]
+    check "the folder as before" [ "$(cd "$menu_game" && find . -type f -exec sha1sum {} + |
+      sort)" = "$before" ]
+  }
+  console_words=(menu)
   run_case menu_letters_in_a_console
+  run_case menu_whole_way_in_a_console
 fi
 
 echo "$passed passed, $failed failed, 0 skipped"
