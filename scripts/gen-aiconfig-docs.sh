@@ -41,15 +41,31 @@ work=$(cd "$work" && pwd -P) # as the program resolves it
 mkdir "$work/bin"
 ln -s "$program" "$work/bin/aiconfig"
 
-# example COMMAND: runs it in a fresh copy of the test files.
+# example COMMAND: runs it in a fresh copy of the test files. The commands joined by " && "
+# before the first that runs aiconfig are the example's set-up ("cd broken && ..."): when the
+# set-up fails, the page cannot show the example, and this script fails, naming it.
 example() {
-  local status=0
+  local status=0 setup="" rest=$1
+  while [[ $rest == *' && '* && ! ${rest%%' && '*} =~ (^|[ =|])aiconfig( |$) ]]; do
+    setup+=${setup:+ && }${rest%%' && '*}
+    rest=${rest#*' && '}
+  done
   rm -rf "$work/files"
   cp -R tests/aiconfig/files "$work/files"
   echo '```console'
   echo "\$ $1"
-  (cd "$work/files" && PATH=$work/bin:$PATH && eval "$1") >"$work/out" 2>&1 </dev/null ||
-    status=$?
+  (
+    cd "$work/files" && PATH=$work/bin:$PATH || exit
+    if [ -n "$setup" ]; then eval "$setup" >"$work/setup" 2>&1 || exit 199; fi
+    eval "$rest"
+  ) >"$work/out" 2>&1 </dev/null || status=$?
+  if [ "$status" = 199 ]; then
+    {
+      echo "gen-aiconfig-docs: the set-up of an example failed: $setup"
+      sed 's/^/  /' "$work/setup"
+    } >&2
+    exit 1
+  fi
   # Literal text, not a pattern: the folder's name holds no newline.
   awk -v from="$work/files" -v to=/home/player '{
     while ((i = index($0, from)) > 0) $0 = substr($0, 1, i - 1) to substr($0, i + length(from))

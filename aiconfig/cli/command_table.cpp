@@ -312,11 +312,12 @@ const std::vector<Command> kCommands = {
      "",
      "choose the game, then install, doctor or uninstall by number",
      "  The answers are read from standard input, one a line; an empty line or\n"
-     "  the end of the input quits. An uninstall asks for y first.\n",
+     "  the end of the input quits. Install, upgrade and uninstall show what they\n"
+     "  will change and go ahead only after y or yes.\n",
      "  0  quit\n"
      "  2  the last install or uninstall was refused, or the window did not open\n"
      "  3  the last install or uninstall failed partway\n",
-     {"aiconfig menu", "printf '1\\n1\\n' | aiconfig menu"},
+     {"aiconfig menu", "printf '1\\n1\\ny\\n' | aiconfig menu"},
      nullptr,
      nullptr,
      MenuEntry,

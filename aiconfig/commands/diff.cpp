@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdint>
 
 #include "commands/commands.h"
@@ -27,6 +28,21 @@ Snapshot Take(const std::string& file) {
   return snapshot;
 }
 
+// A file that could not be opened. A missing ".new" file is the kit's settings that install
+// leaves in the game folder, which the editor never reads: the command was run somewhere else
+// (the kit's folder, say).
+Failure NotOpened(const std::string& file, files::FileState state) {
+  const std::string new_end = ".ai.new";
+  std::string end = file.size() >= new_end.size() ? file.substr(file.size() - new_end.size()) : "";
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (state == files::FileState::kMissing && end == new_end) {
+    return OpenFailure(file, state, nullptr,
+                       "install leaves Core/AIConfig.ai.new in the game folder, beside your own "
+                       "settings, when the kit's differ from them: run this in the game folder");
+  }
+  return OpenFailure(file, state, kLoadOpenError, kMissingSettingsSentence);
+}
+
 bool IsRead(const LoadOutcome& outcome, int index) {
   return outcome.opened && (outcome.stopped_at < 0 || index < outcome.stopped_at);
 }
@@ -37,13 +53,11 @@ int RunDiff(const std::string& a, const std::string& b, bool json, std::ostream&
   const std::string file_a = SettingsFileOf(a), file_b = SettingsFileOf(b);
   const Snapshot first = Take(file_a);
   if (!first.outcome.opened) {
-    return ReportFailure(
-        OpenFailure(file_a, first.outcome.state, kLoadOpenError, kMissingSettingsSentence));
+    return ReportFailure(NotOpened(file_a, first.outcome.state));
   }
   const Snapshot second = Take(file_b);
   if (!second.outcome.opened) {
-    return ReportFailure(
-        OpenFailure(file_b, second.outcome.state, kLoadOpenError, kMissingSettingsSentence));
+    return ReportFailure(NotOpened(file_b, second.outcome.state));
   }
   nlohmann::ordered_json differences = nlohmann::ordered_json::array();
   for (int i = 0; i < wording::kLevelCount; ++i) {

@@ -350,8 +350,10 @@ DoctorResult ProxyLog(const std::string& game_dir) {
   const files::FileState state = files::ReadState(file);
   if (state == files::FileState::kMissing) {
     return Result("proxy-log", Verdict::kOk,
-                  "no VAVIra_Ostrel_log.txt: the game has not started with the proxy from this "
-                  "folder yet");
+                  "no VAVIra_Ostrel_log.txt: the game has not loaded the proxy from this folder "
+                  "(a game loads Ostrel_Dll.dll only where it is set up to load it in place of "
+                  "VAVIra.dll, as a mod made for it does; installing the kit does not set this "
+                  "up)");
   }
   std::string bytes;
   bool cut = false;
