@@ -229,7 +229,8 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
     if (refused) {
       // What stopped it may be the folder itself: the player can choose another, or come back
       // once the advice above is followed (a command it names runs in a command prompt).
-      out << "nothing was changed; back to the game folders\n";
+      out << "nothing was changed (a command named above runs as printed in a console); "
+             "back to the game folders\n";
       return Next::kGameFolders;
     }
   }

@@ -8,14 +8,27 @@
 
 bool CanOpenEditorWindow() { return true; }
 
+namespace {
+
+// NAME in FOLDER as Windows writes a path, with backslashes only.
+std::string InFolder(const std::string& folder, const std::string& name) {
+  std::string path = files::Join(folder, name);
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+}  // namespace
+
 bool OpenEditorWindow(const std::string& game_dir, std::string& problem) {
+  const std::string folder = files::FullPath(game_dir);
   const any_case::Found editor = any_case::FindInFolder(game_dir, "aiconfig_editor.exe");
   if (!editor.found()) {
-    problem = files::Join(game_dir, "aiconfig_editor.exe") + " does not exist; install the kit";
+    problem = InFolder(folder, "aiconfig_editor.exe") + " does not exist; install the kit";
     return false;
   }
-  const std::string folder = files::FullPath(game_dir);
-  const std::wstring program = files::Widen(files::Join(folder, editor.name));
+  const std::wstring program = files::Widen(InFolder(folder, editor.name));
   // The program is named by its full path; the command line only repeats it for the program.
   std::wstring line = L"\"" + program + L"\"";
   std::vector<wchar_t> writable(line.begin(), line.end());
@@ -25,8 +38,7 @@ bool OpenEditorWindow(const std::string& game_dir, std::string& problem) {
   PROCESS_INFORMATION process = {};
   if (!CreateProcessW(program.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       files::Widen(folder).c_str(), &startup, &process)) {
-    problem =
-        files::Join(game_dir, editor.name) + ": cannot start: " + files::ErrorText(GetLastError());
+    problem = InFolder(folder, editor.name) + ": cannot start: " + files::ErrorText(GetLastError());
     return false;
   }
   CloseHandle(process.hThread);
