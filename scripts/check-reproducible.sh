@@ -175,6 +175,29 @@ else
   sed 's/^/    /' "$work/install.log" "$work/doctor.json" 2>/dev/null || true
 fi
 
+# The guide's Linux way, in the unpacked archive's folder: ./aiconfig install into a game folder
+# whose path has spaces and a quote, then the undo command it prints, pasted into sh as printed,
+# puts the folder back as it was.
+player_game="$work/my games/Player's Game"
+mkdir -p "$player_game"
+printf 'game module\n' >"$player_game/VAVIra.dll"
+files_of() { (cd "$1" && find . -exec ls -ld {} + | awk '{ print $1, $5, $NF }' | sort); }
+before=$(files_of "$player_game")
+pasted=NO
+if (cd "$work/native/$top" && ./aiconfig install "$player_game") >"$work/player.log" 2>&1; then
+  undo=$(grep -oE "\./aiconfig uninstall '[^']*'(\\\\''[^']*')*" "$work/player.log" | tail -n 1)
+  if [ -n "$undo" ] && (cd "$work/native/$top" && sh -c "$undo") >>"$work/player.log" 2>&1 &&
+    [ "$(files_of "$player_game")" = "$before" ]; then
+    pasted=OK
+  fi
+fi
+if [ "$pasted" = OK ]; then
+  result OK "./aiconfig install from the unpacked archive, undone by the command it prints, pasted"
+else
+  result NO "./aiconfig install from the unpacked archive, or its printed undo command, failed:"
+  sed 's/^/    /' "$work/player.log"
+fi
+
 # The program a player runs on files made to exhaust it (the optimised build: the sanitizers'
 # reservations would not fit the limits of memory these cases set).
 if limits=$(bash tests/aiconfig/limits/run_limits.sh "$native" 2>&1); then
