@@ -10,6 +10,7 @@
 #include "files.h"
 #include "find/find.h"
 #include "install/install.h"
+#include "kit/kit_files.h"
 #include "output/shell_quote.h"
 #include "platform/editor_window.h"
 
@@ -66,8 +67,10 @@ bool HasFile(const std::string& folder, const char* name) {
 // simply without the kit: what doctor would find missing there is what install puts in.
 std::string DoctorLine(const std::string& folder) {
   bool any_program = false;
-  for (const char* name : kKitFiles) {
-    if (std::strchr(name, '/') == nullptr && HasFile(folder, name)) any_program = true;
+  for (const kit_files::File& file : kit_files::kFiles) {
+    if (file.installed && kit_files::IsProgram(file.role) && HasFile(folder, file.path)) {
+      any_program = true;
+    }
   }
   if (!any_program && !KitInstalled(folder)) return "the kit is not installed here";
   int faults = 0, warnings = 0;
@@ -154,7 +157,7 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
       actions.push_back(Action::kUninstall);
       words.push_back("uninstall the kit");
     }
-    if (CanOpenEditorWindow() && HasFile(folder, "aiconfig_editor.exe")) {
+    if (CanOpenEditorWindow() && HasFile(folder, kit_files::PathOf(kit_files::Role::kEditor))) {
       actions.push_back(Action::kWindow);
       words.push_back("open the AI Control window");
     }

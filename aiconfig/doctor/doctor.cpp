@@ -11,6 +11,7 @@
 #include "doctor/kit_checks.h"
 #include "files.h"
 #include "install/install.h"
+#include "kit/kit_files.h"
 #include "log_lines.h"
 #include "output/advice.h"
 #include "output/colour.h"
@@ -748,16 +749,6 @@ const char* VerdictName(Verdict verdict) {
   return "ok";
 }
 
-const char* const kArchiveFiles[9] = {"Core/AIConfig.ai",
-                                      "Core/AIDefaultConfig.ai",
-                                      "Ostrel_Dll.dll",
-                                      "ai-control-kit-CHANGES.txt",
-                                      "ai-control-kit-LICENSE.txt",
-                                      "ai-control-kit-README.txt",
-                                      "aiconfig",
-                                      "aiconfig.exe",
-                                      "aiconfig_editor.exe"};
-
 namespace {
 
 // The archive holds ten entries; a folder listing more than this holds something else.
@@ -776,9 +767,10 @@ bool OnlyArchiveEntries(const std::string& dir, const std::string& prefix) {
       only = OnlyArchiveEntries(files::Join(dir, name), "Core/");
     } else {
       const std::string relative = prefix + name;
-      only = std::any_of(std::begin(kArchiveFiles), std::end(kArchiveFiles), [&](const char* file) {
-        return any_case::SameIgnoringCase(relative, file);
-      });
+      only = std::any_of(std::begin(kit_files::kFiles), std::end(kit_files::kFiles),
+                         [&](const kit_files::File& file) {
+                           return any_case::SameIgnoringCase(relative, file.path);
+                         });
     }
     return only;
   });

@@ -22,11 +22,6 @@ struct DoctorResult {
 using DoctorCheck = DoctorResult (*)(const std::string& game_dir);
 const std::vector<DoctorCheck>& DoctorChecks();
 
-// Every file of the kit's archives, as they lay them out (cmake/make-release.cmake): the Windows
-// archive's, and the native aiconfig the Linux one holds besides. doctor takes a folder holding
-// these and nothing else for the unpacked kit, not a game folder.
-extern const char* const kArchiveFiles[9];
-
 // Every check's result for the folder, in the order doctor prints them (one result when the
 // folder is no game folder at all), details capped as printed. Reads files only.
 std::vector<DoctorResult> DiagnoseFolder(const std::string& game_dir);

@@ -6,6 +6,7 @@
 #include "base/any_case.h"
 #include "files.h"
 #include "kit/kit_build.h"
+#include "kit/kit_files.h"
 #include "kit/sha256.h"
 #include "output/shell_quote.h"
 #include "pe_file.h"
@@ -51,7 +52,9 @@ DoctorResult KitVersions(const std::string& game_dir) {
   pe_version::ParseVersionText(kit_build::Version(), own);
   const std::string own_text = "this aiconfig is " + Shown(own);
   std::vector<std::string> older, newer, same;
-  for (const char* name : {"aiconfig_editor.exe", "aiconfig.exe"}) {
+  for (const kit_files::File& program : kit_files::kFiles) {
+    if (!program.version_record) continue;
+    const char* const name = program.path;
     std::string bytes;
     const any_case::Found found = any_case::FindInFolder(game_dir, name);
     const std::string file = files::Join(game_dir, found.found() ? found.name : name);

@@ -5,29 +5,31 @@
 #include "install/install.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <vector>
 
 #include "base/any_case.h"
 #include "files.h"
 #include "install/kit_state.h"
+#include "kit/kit_files.h"
 #include "kit/sha256.h"
 #include "output/shell_quote.h"
 #include "pe_file.h"
 #include "pe_version.h"
 #include "platform/virtual_store.h"
 
-const char* const kKitFiles[5] = {"aiconfig_editor.exe", "Ostrel_Dll.dll", "aiconfig.exe",
-                                  "Core/AIDefaultConfig.ai", "Core/AIConfig.ai"};
-
 const char kDryRunEnd[] = "aiconfig: dry run: nothing was changed";
 
 std::string KitSourceProblem(const std::string& from, const std::string& game) {
-  for (const char* name : kKitFiles) {
+  for (const char* name : kit_files::InstalledPaths()) {
     if (!files::Inspect(files::Join(from, name)).is_file()) {
-      return from + " lacks " + name +
-             ": give --from the folder of the unpacked kit (it holds aiconfig_editor.exe, "
-             "Ostrel_Dll.dll, aiconfig.exe and Core)";
+      std::string programs;
+      for (const char* each : kit_files::InstalledPaths()) {
+        if (std::strchr(each, '/') == nullptr) programs += std::string(each) + ", ";
+      }
+      return from + " lacks " + name + ": give --from the folder of the unpacked kit (it holds " +
+             programs.substr(0, programs.size() - 2) + " and Core)";
     }
   }
   if (files::SameEntry(from, game)) {
@@ -68,7 +70,7 @@ struct GameFolder {
   std::string core_name;  // the game's Core folder in its real letter case
   std::string core_path;
   bool make_core = false;
-  std::vector<KitFile> files;  // in the order of kKitFiles
+  std::vector<KitFile> files;  // in the order of kit_files::InstalledPaths()
 };
 
 // Looks the kit's files up in the game folder and in the kit's folder from. Empty, or why install
@@ -85,7 +87,7 @@ std::string Resolve(const std::string& game, const std::string& from, GameFolder
            (core_self.is_link() ? " (a link that leads to none)" : "");
   }
   folder.make_core = !core_self.exists();
-  for (const char* name : kKitFiles) {
+  for (const char* name : kit_files::InstalledPaths()) {
     KitFile file;
     file.source = files::Join(from, name);
     file.hash = kit_state::FileHash(file.source);
@@ -251,9 +253,12 @@ std::string Shown(const std::uint16_t (&v)[4]) {
 // The version of the kit in the folder from, read from its programs' version records (the kit
 // being installed, which need not be the running program's).
 std::string KitVersion(const std::string& from) {
-  for (const char* name : {"aiconfig.exe", "aiconfig_editor.exe"}) {
+  for (const kit_files::File& program : kit_files::kFiles) {
     std::string bytes;
-    if (!files::ReadStart(files::Join(from, name), kMaxProgramRead, bytes)) continue;
+    if (!program.version_record ||
+        !files::ReadStart(files::Join(from, program.path), kMaxProgramRead, bytes)) {
+      continue;
+    }
     const PeVersion version =
         pe_version::Read(PeFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
     if (version.found) return Shown(version.file_version);

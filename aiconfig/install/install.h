@@ -45,11 +45,11 @@
 //   replaced aiconfig_editor.exe HASH[,...]  was there; its earlier file is in backup/
 //
 // HASH is a SHA-256 in 64 lower-case hex digits, at most 256 per entry. A path is relative to the
-// game folder, '/' between parts, and one of the kit's own: its five files (kKitFiles),
-// Core/AIConfig.ai.new, and for "folder" only Core; each in any letter case, and each path at
-// most once. A record that breaks any of this is not the kit's: uninstall refuses it whole (exit
-// 2), changing nothing. No part of a recorded path may be a link, but for the game's Core folder,
-// which may be a link to a folder; nothing below .ai-control-kit may be one.
+// game folder, '/' between parts, and one of the kit's own: the files it installs
+// (kit/kit_files.h), Core/AIConfig.ai.new, and for "folder" only Core; each in any letter case, and
+// each path at most once. A record that breaks any of this is not the kit's: uninstall refuses it
+// whole (exit 2), changing nothing. No part of a recorded path may be a link, but for the game's
+// Core folder, which may be a link to a folder; nothing below .ai-control-kit may be one.
 //
 // A game folder or Core named through a link is the folder it leads to. On Windows the running
 // aiconfig.exe of the game folder cannot be removed or replaced, but it can be renamed: it is
@@ -90,6 +90,3 @@ extern const char kDryRunEnd[];
 // Why the kit cannot be installed from FROM into GAME: a kit file missing there, or FROM being
 // GAME itself (the game folder's own aiconfig.exe, with nothing newer at hand). Empty when it can.
 std::string KitSourceProblem(const std::string& from, const std::string& game);
-
-// The names of the kit's files in the game folder, as the archive lays them out.
-extern const char* const kKitFiles[5];

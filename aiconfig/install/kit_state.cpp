@@ -5,6 +5,7 @@
 
 #include "base/any_case.h"
 #include "install/install.h"
+#include "kit/kit_files.h"
 #include "kit/sha256.h"
 #include "output/advice.h"
 
@@ -68,7 +69,7 @@ bool PlainRelative(const std::string& path) {
 // files, the kit's settings beside the player's, or its Core folder.
 bool IsKitPath(const std::string& path, Kind kind) {
   if (kind == Kind::kFolder) return any_case::SameIgnoringCase(path, "Core");
-  for (const char* name : kKitFiles) {
+  for (const char* name : kit_files::InstalledPaths()) {
     if (any_case::SameIgnoringCase(path, name)) return true;
   }
   return any_case::SameIgnoringCase(path, std::string(kSettings) + ".new");

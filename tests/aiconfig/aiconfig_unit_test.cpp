@@ -25,6 +25,7 @@
 #include "base/utf8_pieces.h"
 #include "cli/help.h"
 #include "doctor/doctor.h"
+#include "kit/kit_files.h"
 #include "kit/sha256.h"
 #include "output/suggest.h"
 #include "pe_file.h"
@@ -523,12 +524,13 @@ TEST(ProxyLog, TheGuideSaysWhatDoctorSays) {
   EXPECT_NE(guide.find(kForeignLogLineNext), std::string::npos);
 }
 
-// doctor tells the unpacked kit from a game folder by the archive's files: its list is the one the
-// guide gives of both archives, which the release check holds to the archives themselves.
-TEST(Doctor, TheArchiveFilesAreTheGuidesLists) {
+// The kit's table of files (which install, uninstall, doctor and the menu read) is the list the
+// guide gives of both archives, which the release check holds to the archives themselves: every
+// file of the zip, and the native aiconfig in the Linux archive alone.
+TEST(KitFiles, TheTableIsTheGuidesLists) {
   std::istringstream lines(SourceFile("docs/player-guide.txt"));
   const std::string linux_folder = "ai-control-kit-@VERSION@-linux-x86_64/";
-  std::set<std::string> listed;
+  std::set<std::string> listed, in_zip;
   int lists = 0;
   bool in_list = false;
   std::string line;
@@ -544,10 +546,18 @@ TEST(Doctor, TheArchiveFilesAreTheGuidesLists) {
     if (name.compare(0, linux_folder.size(), linux_folder) == 0) {
       name.erase(0, linux_folder.size());
     }
-    if (!name.empty() && name.back() != '/') listed.insert(name);
+    if (name.empty() || name.back() == '/') continue;
+    listed.insert(name);
+    if (lists == 1) in_zip.insert(name);
   }
   EXPECT_EQ(lists, 2);
-  EXPECT_EQ(std::set<std::string>(std::begin(kArchiveFiles), std::end(kArchiveFiles)), listed);
+  std::set<std::string> table, table_zip;
+  for (const kit_files::File& file : kit_files::kFiles) {
+    table.insert(file.path);
+    if (!file.linux_only) table_zip.insert(file.path);
+  }
+  EXPECT_EQ(table, listed);
+  EXPECT_EQ(table_zip, in_zip);
 }
 
 // The command table is what dispatch runs: every command it names but help (which dispatch
