@@ -493,7 +493,7 @@ TEST(ProxyLog, TheTableCoversEveryLineTheProxyWrites) {
     defined.insert((*it)[1]);
   }
   EXPECT_EQ(defined, in_table);
-  const std::regex call("WriteLogLine\\(log, *([^,]*),");
+  const std::regex call("WriteLogLine\\(log, *([^,(]*)");
   int calls = 0;
   for (std::sregex_iterator it(proxy.begin(), proxy.end(), call), end; it != end; ++it) {
     ++calls;
