@@ -392,45 +392,31 @@ class CheckObserver : public ReadObserver {
           "out-of-range");
       return;
     }
-    if (key == 1) {
-      if (stored < 0 || stored > 20) {
-        Add(
-            Severity::kWarning, line_,
-            [&] {
-              return std::string(
-                  setting + " is " + stored_text +
-                  " minutes, beyond what the window offers (0 to 20): its slider shows the "
-                  "nearest end, and once the slider repaints the window keeps that value");
-            },
-            "out-of-range");
-      }
-      if (stored % 2 != 0) {
-        Add(
-            Severity::kWarning, line_,
-            [&] {
-              return std::string(setting + " is " + stored_text +
-                                 " minutes, an odd number: the window shows and keeps " +
-                                 std::to_string(wording::AttackDelayAsShown(stored)) +
-                                 " once its tab is shown");
-            },
-            "odd-attack-delay");
-      }
-      return;
-    }
-    const wording::SliderRange range = key == 0   ? wording::kDancingRange
-                                       : key == 2 ? wording::kTechSpeedRange
-                                                  : wording::kHandicapRange;
-    if (stored < range.minimum || stored > range.maximum) {
+    const wording::Slider& slider = wording::kSliders[key];
+    const std::string unit = slider.unit != nullptr ? std::string(" ") + slider.unit : "";
+    if (stored < wording::LowestValue(slider) || stored > wording::HighestValue(slider)) {
       Add(
           Severity::kWarning, line_,
           [&] {
-            return std::string(
-                setting + " is " + stored_text + ", beyond what the window offers (" +
-                std::to_string(range.minimum) + " to " + std::to_string(range.maximum) +
-                "): its slider shows the nearest end, and once the slider repaints the window "
-                "keeps that value");
+            return std::string(setting + " is " + stored_text + unit +
+                               ", beyond what the window offers (" +
+                               std::to_string(wording::LowestValue(slider)) + " to " +
+                               std::to_string(wording::HighestValue(slider)) +
+                               "): its slider shows the nearest end, and once the slider repaints "
+                               "the window keeps that value");
           },
           "out-of-range");
+    }
+    if (stored % slider.step != 0) {
+      Add(
+          Severity::kWarning, line_,
+          [&] {
+            return std::string(setting + " is " + stored_text + unit +
+                               ", an odd number: the window shows and keeps " +
+                               std::to_string(wording::AsShown(slider, stored)) +
+                               " once its tab is shown");
+          },
+          "odd-attack-delay");
     }
   }
 
