@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckText(std::string(reinterpret_cast<const char*>(data), size), 0);
   // Values beyond the window's may be written; the text itself must give no finding.
   for (const Finding& finding : CheckText(written.str(), 0).findings) {
-    if (finding.code != "out-of-range" && finding.code != "odd-attack-delay") std::abort();
+    const std::string code = finding.code();
+    if (code != "out-of-range" && code != "odd-attack-delay") std::abort();
   }
   return 0;
 }
