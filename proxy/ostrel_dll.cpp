@@ -133,8 +133,9 @@ SIZE_T ReadableTextLength(const char* address) {
   }
 }
 
-// Steps 9 and 10: compare the game's text and replace it when it is the expected one. True when
-// it was replaced.
+// The last step before the log closes: compare the game's text and replace it when it is the
+// expected one, logging one of the four lines on the text (log_lines.h). True when it was
+// replaced.
 bool ReplaceGameText(FILE* log) {
   char* const text = reinterpret_cast<char*>(kTextAddress);
   if (AccessibleBytes(text, sizeof kExpectedText, AllowsRead) < sizeof kExpectedText) {

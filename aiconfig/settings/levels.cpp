@@ -95,13 +95,6 @@ bool IsDefaultsFile(const std::string& file) {
   return name == "aidefaultconfig.ai";
 }
 
-std::string CannotOpen(const std::string& file, files::FileState state) {
-  if (state == files::FileState::kMissing || state == files::FileState::kFile) {
-    return "cannot open " + file;
-  }
-  return "cannot open " + file + " (it " + files::Describe(state) + ")";
-}
-
 std::string DefaultsFileBeside(const std::string& settings_file) {
   const std::string folder = files::FolderOf(settings_file);
   const any_case::Found found = any_case::FindInFolder(folder, "AIDefaultConfig.ai");
@@ -122,13 +115,13 @@ void SetKeyValue(AISettings& record, int key, std::int32_t value) {
 }
 
 EditorLevels::EditorLevels() {
-  SettingsRegistry::ClearForTesting();
+  SettingsRegistry::Clear();
   for (const char* name : wording::kLevelNames) {
     records_.push_back(std::unique_ptr<AISettings>(new AISettings(name)));
   }
 }
 
-EditorLevels::~EditorLevels() { SettingsRegistry::ClearForTesting(); }
+EditorLevels::~EditorLevels() { SettingsRegistry::Clear(); }
 
 LoadOutcome EditorLevels::Load(const std::string& file, ReadObserver* observer) {
   LoadOutcome outcome;
