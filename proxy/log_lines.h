@@ -1,8 +1,9 @@
-// The lines of VAVIra_Ostrel_log.txt, one macro each: the proxy writes them with these formats,
-// and aiconfig's doctor explains them from the same list, so that a line the proxy can write is
-// one doctor knows. Each format ends with the thread's last-error code as "(%u)" and CR LF.
-// Plain string literals, so that the proxy's formatted output (checked as ms_printf) and its
-// bytes stay exactly what they were; no other code is in this header.
+// The lines of VAVIra_Ostrel_log.txt, one macro each (one for the lines of all the exports): the
+// proxy writes them with these formats, and aiconfig's doctor explains them from the same list, so
+// that a line the proxy can write is one doctor knows. Each format ends with the thread's
+// last-error code as "(%u)" and CR LF. Plain string literals, so that the proxy's formatted output
+// (checked as ms_printf) and its bytes stay exactly what they were; no other code is in this
+// header.
 #pragma once
 
 // Step 1: the log was opened. Argument: the last-error code after the open.
@@ -11,15 +12,14 @@
 #define KIT_LOG_LOAD_LIBRARY "LoadLibrary(\"VAVIra.dll\") -> %lu (%u)\r\n"
 // The module did not load; the proxy refuses its own load and so the game's start.
 #define KIT_LOG_CLOSING_NO_LIBRARY "Log closing as library not found (%u)\r\n"
-// Steps 3 and 4: the two functions the exports forward to. Arguments: the address (0: not
-// found), the error code.
-#define KIT_LOG_GET_VERSION "GetProcAddress(hRelicDLL, \"GetDllVersion\") -> %lu (%u)\r\n"
-#define KIT_LOG_GET_INTERFACE "GetProcAddress(hRelicDLL, \"GetDllInterface\") -> %lu (%u)\r\n"
+// Steps 3 on: one line for each export the proxy forwards (forwarded_exports.h), in the list's
+// order. Arguments: the address of the game module's function (0: not found), the error code.
+#define KIT_LOG_GET_PROC_ADDRESS(name) "GetProcAddress(hRelicDLL, \"" #name "\") -> %lu (%u)\r\n"
 // One of them is missing; the proxy refuses its load.
 #define KIT_LOG_CLOSING_NO_FUNCTIONS "Log closing as functions not found (%u)\r\n"
-// Step 5: the game's text made writable. Arguments: "true" or "false", the error code.
+// The game's text made writable. Arguments: "true" or "false", the error code.
 #define KIT_LOG_VIRTUAL_PROTECT "VirtualProtect(...) -> %s (%u)\r\n"
-// Step 6, one of four: no readable memory at the text's place.
+// One of four lines on the text: no readable memory at the text's place.
 #define KIT_LOG_NOT_READABLE                                                                     \
   "NOT replacing string \"dark crusade\" with \"winter assault\" as the memory is not readable " \
   "(%u)\r\n"

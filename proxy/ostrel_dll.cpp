@@ -1,5 +1,5 @@
 // The library's start-up work: while the game process loads it, load the game's own module,
-// take the addresses the two exports forward to, and change the game's "dark crusade" text to
+// take the addresses the exports forward to, and change the game's "dark crusade" text to
 // "winter assault", logging each step. The exports themselves are in export_jumps.S.
 #include <windows.h>
 
@@ -13,10 +13,11 @@
 #include "forwarding.h"
 #include "log_lines.h"
 
+#define KIT_DEFINE_FORWARD(name, ordinal) FARPROC forward_##name;
 extern "C" {
-FARPROC forward_get_dll_version;
-FARPROC forward_get_dll_interface;
+KIT_PROXY_EXPORTS(KIT_DEFINE_FORWARD)
 }
+#undef KIT_DEFINE_FORWARD
 
 namespace {
 
@@ -132,8 +133,9 @@ SIZE_T ReadableTextLength(const char* address) {
   }
 }
 
-// Steps 9 and 10: compare the game's text and replace it when it is the expected one. True when
-// it was replaced.
+// The last step before the log closes: compare the game's text and replace it when it is the
+// expected one, logging one of the four lines on the text (log_lines.h). True when it was
+// replaced.
 bool ReplaceGameText(FILE* log) {
   char* const text = reinterpret_cast<char*>(kTextAddress);
   if (AccessibleBytes(text, sizeof kExpectedText, AllowsRead) < sizeof kExpectedText) {
@@ -171,15 +173,19 @@ bool AttachToGame() {
     return false;
   }
 
-  forward_get_dll_version = GetProcAddress(game_module, "GetDllVersion");
-  const unsigned version_error = LastError();
-  WriteLogLine(log, KIT_LOG_GET_VERSION, AsLogNumber(forward_get_dll_version), version_error);
-
-  forward_get_dll_interface = GetProcAddress(game_module, "GetDllInterface");
-  const unsigned interface_error = LastError();
-  WriteLogLine(log, KIT_LOG_GET_INTERFACE, AsLogNumber(forward_get_dll_interface), interface_error);
-
-  if (forward_get_dll_version == nullptr || forward_get_dll_interface == nullptr) {
+  // Each export's function in the list's order, then the refusal when any is missing.
+#define KIT_FIND_FORWARD(name, ordinal)                                                    \
+  {                                                                                        \
+    forward_##name = GetProcAddress(game_module, #name);                                   \
+    const unsigned error = LastError();                                                    \
+    WriteLogLine(log, KIT_LOG_GET_PROC_ADDRESS(name), AsLogNumber(forward_##name), error); \
+  }
+  KIT_PROXY_EXPORTS(KIT_FIND_FORWARD)
+#undef KIT_FIND_FORWARD
+#define KIT_OR_MISSING(name, ordinal) || forward_##name == nullptr
+  const bool missing = false KIT_PROXY_EXPORTS(KIT_OR_MISSING);
+#undef KIT_OR_MISSING
+  if (missing) {
     WriteLogLine(log, KIT_LOG_CLOSING_NO_FUNCTIONS, LastError());
     if (log != nullptr) fclose(log);
     FreeLibrary(game_module);

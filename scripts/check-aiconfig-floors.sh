@@ -3,10 +3,9 @@
 # headers of its own folder and of the folders below it, never of a folder above it. The order
 # of the folders, top to bottom, is FLOORS here and nowhere else. Headers are named from
 # aiconfig/ ("install/install.h"); an include that climbs out of its folder with ".." is refused,
-# since the floor it reaches is not plain to a reader. The files at the top of aiconfig/ are the
-# file seam (files.h, install_files.h and their platform files), which every floor may include
-# and which this check leaves to itself. A folder that is not in FLOORS fails the check until it
-# is given its place.
+# since the floor it reaches is not plain to a reader. The file seam (files.h) is a library of its
+# own (files/), which every floor may include; files at the top of aiconfig/ are left to
+# themselves. A folder that is not in FLOORS fails the check until it is given its place.
 #   bash scripts/check-aiconfig-floors.sh [ROOT]   ROOT: aiconfig's folder (default: aiconfig/)
 # Exit 0 when every include points downwards, 1 with one line per wrong include, 2 on misuse.
 set -euo pipefail

@@ -121,29 +121,24 @@ std::string ParseAssignment(const std::string& text, bool force, Assignment& ass
       return std::string(caption) + ": unknown value \"" + value + "\" (did you mean \"" + nearest +
              "\"?)";
     }
+    // Words listed in full, a value and its unit as the first and the last: 0 ... 20 minutes.
+    const bool numbered = wording::kSliders[assignment.key].unit != nullptr;
     std::string words;
     for (std::size_t i = 0; i < labels.size(); ++i) {
-      if (assignment.key == 1 && i > 0 && i + 1 < labels.size()) continue;  // 0 ... 20 minutes
-      words += (words.empty() ? "" : assignment.key == 1 ? " ... " : ", ") + labels[i];
+      if (numbered && i > 0 && i + 1 < labels.size()) continue;
+      words += (words.empty() ? "" : numbered ? " ... " : ", ") + labels[i];
     }
     return std::string(caption) + ": expected a whole number or the window's words (" + words +
            "), got \"" + value + "\"";
   }
   if (force) return std::string();
-  const std::int32_t v = assignment.value;
-  if (assignment.key == 1) {
-    if (v < 0 || v > 20 || v % 2 != 0) {
-      return std::string(caption) + ": the window offers the even values 0 to 20, got " + value +
-             " (--force stores it all the same)";
-    }
-    return std::string();
-  }
-  const wording::SliderRange range = assignment.key == 0   ? wording::kDancingRange
-                                     : assignment.key == 2 ? wording::kTechSpeedRange
-                                                           : wording::kHandicapRange;
-  if (v < range.minimum || v > range.maximum) {
-    return std::string(caption) + ": the window offers " + std::to_string(range.minimum) + " to " +
-           std::to_string(range.maximum) + ", got " + value + " (--force stores it all the same)";
+  const wording::Slider& slider = wording::kSliders[assignment.key];
+  if (!wording::Offers(slider, assignment.value)) {
+    return std::string(caption) + ": the window offers " +
+           (slider.step == 2 ? "the even values " : "") +
+           std::to_string(wording::LowestValue(slider)) + " to " +
+           std::to_string(wording::HighestValue(slider)) + ", got " + value +
+           " (--force stores it all the same)";
   }
   return std::string();
 }

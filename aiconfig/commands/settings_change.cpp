@@ -39,15 +39,10 @@ std::string AsRead(const std::string& bytes) {
 std::string ValueWords(int key, std::int32_t value) {
   if (key >= kFirstFlagKey) return value != 0 ? "on" : "off";
   const std::string number = std::to_string(value);
-  if (key == 1) {
-    if (value < 0 || value > 20 || value % 2 != 0) return number;
-    char label[wording::kAttackDelayLabelSize];
-    wording::AttackDelayLabel(value, label);
-    return number + " (" + label + ")";
-  }
-  const char* label = key == 0   ? wording::DancingLabel(value)
-                      : key == 2 ? wording::TechSpeedLabel(value)
-                                 : wording::HandicapLabel(value);
+  const wording::Slider& slider = wording::kSliders[key];
+  if (!wording::Offers(slider, value)) return number;
+  char buffer[wording::kAttackDelayLabelSize];
+  const char* label = wording::SliderLabel(slider, value, buffer);
   return label != nullptr ? number + " (" + label + ")" : number;
 }
 

@@ -10,6 +10,7 @@
 #include "base/any_case.h"
 #include "doctor/kit_checks.h"
 #include "files.h"
+#include "forwarded_exports.h"
 #include "install/install.h"
 #include "kit/kit_files.h"
 #include "log_lines.h"
@@ -206,7 +207,18 @@ DoctorResult VirtualStoreCopy(const std::string& game_dir) {
                 "file");
 }
 
-// Verdict on one module the game uses: present, a 32-bit Windows library with both functions.
+// "a", "a and b", "a, b and c".
+std::string AndListed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+// Verdict on one module the game uses: present, a 32-bit Windows library with every function the
+// proxy forwards.
 DoctorResult ModuleCheck(const char* name, const std::string& game_dir, const char* wanted_name,
                          bool want_ordinals, const char* if_missing) {
   const any_case::Found found = any_case::FindInFolder(game_dir, wanted_name);
@@ -242,30 +254,37 @@ DoctorResult ModuleCheck(const char* name, const std::string& game_dir, const ch
                       " that Windows XP loads: " + if_missing);
   }
   const std::vector<PeFile::Export> exports = pe.Exports();
-  std::string missing;
-  const std::pair<const char*, std::uint32_t> wanted[] = {{"GetDllInterface", 1},
-                                                          {"GetDllVersion", 2}};
-  for (const auto& w : wanted) {
+  // The proxy's exports in the order of their ordinals, as the game imports them.
+  struct Wanted {
+    const char* name;
+    std::uint32_t ordinal;
+  };
+#define KIT_WANTED_EXPORT(name, ordinal) {#name, ordinal},
+  Wanted wanted[] = {KIT_PROXY_EXPORTS(KIT_WANTED_EXPORT)};
+#undef KIT_WANTED_EXPORT
+  std::sort(std::begin(wanted), std::end(wanted),
+            [](const Wanted& a, const Wanted& b) { return a.ordinal < b.ordinal; });
+  std::vector<std::string> missing_names, names, ordinals;
+  for (const Wanted& w : wanted) {
+    names.push_back(w.name);
+    ordinals.push_back(std::to_string(w.ordinal));
     const bool exported = std::any_of(exports.begin(), exports.end(), [&](const PeFile::Export& e) {
-      return std::find(e.names.begin(), e.names.end(), w.first) != e.names.end() &&
-             (!want_ordinals || e.ordinal == w.second);
+      return std::find(e.names.begin(), e.names.end(), w.name) != e.names.end() &&
+             (!want_ordinals || e.ordinal == w.ordinal);
     });
     if (!exported) {
-      if (!missing.empty()) missing += " and ";
-      missing += w.first;
-      if (want_ordinals) missing += " @" + std::to_string(w.second);
+      missing_names.push_back(want_ordinals ? names.back() + " @" + ordinals.back() : names.back());
     }
   }
+  const std::string missing = AndListed(missing_names);
   if (!missing.empty()) {
     return Result(name, Verdict::kFault,
                   std::string(file_name) + " does not export " + missing +
                       " (error 127 at the game's start): " + if_missing);
   }
   return Result(name, Verdict::kOk,
-                std::string(file_name) +
-                    " is a 32-bit library exporting GetDllInterface and "
-                    "GetDllVersion" +
-                    (want_ordinals ? " at ordinals 1 and 2" : ""));
+                std::string(file_name) + " is a 32-bit library exporting " + AndListed(names) +
+                    (want_ordinals ? " at ordinals " + AndListed(ordinals) : ""));
 }
 
 // The editor and aiconfig need no proxy: only the game loads it, so a folder without it is
@@ -426,6 +445,14 @@ constexpr char kAllowProxy[] =
 constexpr char kNothingToDo[] = "nothing to do: the game works, without the new text";
 
 #define KIT_LOG_ROW(macro) #macro, macro
+// The two rows of an export's line: its function found in the game's module, or not.
+// clang-format off
+#define KIT_LOG_EXPORT_ROWS(name, ordinal)                                                     \
+  {"KIT_LOG_GET_PROC_ADDRESS", KIT_LOG_GET_PROC_ADDRESS(name), LogOutcome::kNonZero,           \
+   Verdict::kOk, #name " was found in VAVIra.dll", ""},                                        \
+  {"KIT_LOG_GET_PROC_ADDRESS", KIT_LOG_GET_PROC_ADDRESS(name), LogOutcome::kZero,              \
+   Verdict::kFault, #name " is missing from VAVIra.dll", kRestoreModule},
+// clang-format on
 
 }  // namespace
 
@@ -443,14 +470,7 @@ const std::vector<LogLineRow>& ProxyLogLines() {
       {KIT_LOG_ROW(KIT_LOG_CLOSING_NO_LIBRARY), LogOutcome::kAny, Verdict::kFault,
        "the proxy gave up, so the game could not start: VAVIra.dll could not be loaded",
        kRestoreModule},
-      {KIT_LOG_ROW(KIT_LOG_GET_VERSION), LogOutcome::kNonZero, Verdict::kOk,
-       "GetDllVersion was found in VAVIra.dll", ""},
-      {KIT_LOG_ROW(KIT_LOG_GET_VERSION), LogOutcome::kZero, Verdict::kFault,
-       "GetDllVersion is missing from VAVIra.dll", kRestoreModule},
-      {KIT_LOG_ROW(KIT_LOG_GET_INTERFACE), LogOutcome::kNonZero, Verdict::kOk,
-       "GetDllInterface was found in VAVIra.dll", ""},
-      {KIT_LOG_ROW(KIT_LOG_GET_INTERFACE), LogOutcome::kZero, Verdict::kFault,
-       "GetDllInterface is missing from VAVIra.dll", kRestoreModule},
+      KIT_PROXY_EXPORTS(KIT_LOG_EXPORT_ROWS)  // two rows an export, in the log's order
       {KIT_LOG_ROW(KIT_LOG_CLOSING_NO_FUNCTIONS), LogOutcome::kAny, Verdict::kFault,
        "the proxy gave up, so the game could not start: the VAVIra.dll found is not the game's "
        "own",

@@ -46,8 +46,6 @@ void ChooseColour(ColourChoice choice) {
   }
 }
 
-bool ColourOn() { return g_colour; }
-
 bool ToneOf(const std::string& word, Tone& tone) {
   if (word == "error" || word == "fault") {
     tone = Tone::kError;

@@ -16,7 +16,6 @@ enum class ColourChoice { kAuto, kAlways, kNever };
 bool ParseColourChoice(const std::string& text, ColourChoice& choice);
 // Decides, once, whether standard output is coloured.
 void ChooseColour(ColourChoice choice);
-bool ColourOn();
 
 // Writes text to out, in the tone when colour is on and out is standard output (std::cout).
 void WriteTinted(std::ostream& out, Tone tone, const std::string& text);

@@ -61,13 +61,13 @@ class FindingCollector {
     return limit_ == 0 || kept_.size() < limit_ || line < kept_.front().finding.line;
   }
   // A finding that is not kept, counted only.
-  void Count(Severity severity, const char* code) {
-    Tally(severity);
-    LeaveOut(code);
+  void Count(FindingKind kind) {
+    Tally(RowOf(kind).severity);
+    LeaveOut(RowOf(kind).code);
   }
 
   void Add(const Finding& finding) {
-    Tally(finding.severity);
+    Tally(finding.severity());
     Entry entry{finding, order_++};
     if (limit_ == 0 || kept_.size() < limit_) {
       kept_.push_back(entry);
@@ -77,11 +77,11 @@ class FindingCollector {
     // The kept finding furthest down the file gives way to one above it.
     if (Later(entry, kept_.front())) {
       std::pop_heap(kept_.begin(), kept_.end(), Later);
-      LeaveOut(kept_.back().finding.code.c_str());
+      LeaveOut(kept_.back().finding.code());
       kept_.back() = entry;
       std::push_heap(kept_.begin(), kept_.end(), Later);
     } else {
-      LeaveOut(finding.code.c_str());
+      LeaveOut(finding.code());
     }
   }
 
@@ -152,15 +152,12 @@ class CheckObserver : public ReadObserver {
     ++line_;
     ++lines_in_search_;
     if (cut && line_ > lines_read_before_) {
-      Add(
-          Severity::kWarning, line_,
-          [&] {
-            return std::string(
-                "line longer than 255 characters: the editor reads its first 255 characters and "
-                "skips "
-                "the rest");
-          },
-          "line-too-long");
+      Add(FindingKind::kLineTooLong, line_, [&] {
+        return std::string(
+            "line longer than 255 characters: the editor reads its first 255 characters and "
+            "skips "
+            "the rest");
+      });
     }
   }
 
@@ -171,14 +168,11 @@ class CheckObserver : public ReadObserver {
       const char* word_end = end;
       while (IsNameCharacter(*word_end)) ++word_end;
       const std::string other(at, word_end);
-      Add(
-          Severity::kWarning, line_,
-          [&] {
-            return std::string(record_ + " reads the section headed " + Quoted(other) +
-                               ", the first line that holds \"AISettings_" + record_ +
-                               "\"; a section of " + record_ + "'s own further down is never read");
-          },
-          "header-shadowed");
+      Add(FindingKind::kHeaderShadowed, line_, [&] {
+        return std::string(record_ + " reads the section headed " + Quoted(other) +
+                           ", the first line that holds \"AISettings_" + record_ +
+                           "\"; a section of " + record_ + "'s own further down is never read");
+      });
       return;
     }
     // The written form is the header, " =", nothing more; "{" on the same line is harmless.
@@ -186,42 +180,31 @@ class CheckObserver : public ReadObserver {
     if (*rest == '=') rest = SkipBlanks(rest + 1);
     if (*rest == '{') rest = SkipBlanks(rest + 1);
     if (SkipBlanks(line) != at || *rest != '\0') {
-      Add(
-          Severity::kWarning, line_,
-          [&] {
-            return std::string("the header of " + record_ + " stands inside other text " +
-                               Quoted(line) + ": the editor reads the lines after it as " +
-                               record_ +
-                               "'s section all the same and ignores the rest of this line");
-          },
-          "header-in-text");
+      Add(FindingKind::kHeaderInText, line_, [&] {
+        return std::string("the header of " + record_ + " stands inside other text " +
+                           Quoted(line) + ": the editor reads the lines after it as " + record_ +
+                           "'s section all the same and ignores the rest of this line");
+      });
     }
   }
 
   void KeyTaken(int key, const char* value, std::int32_t stored) override {
     const std::string setting = record_ + "'s " + wording::kSettingCaptions[key];
     if (key_lines_[key] != 0 && !ran_on_) {
-      Add(
-          Severity::kWarning, line_,
-          [&] {
-            return std::string(std::string(kSettingsKeys[key]) +
-                               " is given again in the section of " + record_ + " (first on line " +
-                               std::to_string(key_lines_[key]) +
-                               "): the editor takes this later value");
-          },
-          "duplicate-key");
+      Add(FindingKind::kDuplicateKey, line_, [&] {
+        return std::string(std::string(kSettingsKeys[key]) + " is given again in the section of " +
+                           record_ + " (first on line " + std::to_string(key_lines_[key]) +
+                           "): the editor takes this later value");
+      });
     }
     key_lines_[key] = line_;
     if (std::strchr(value, '}') != nullptr) {
-      Add(
-          Severity::kWarning, line_,
-          [&] {
-            return std::string(
-                "this line sets " + setting +
-                " and so its \"}\" does not close the section: the editor reads on into the "
-                "lines after it");
-          },
-          "section-not-closed");
+      Add(FindingKind::kBraceInValue, line_, [&] {
+        return std::string(
+            "this line sets " + setting +
+            " and so its \"}\" does not close the section: the editor reads on into the "
+            "lines after it");
+      });
     }
     if (key >= kFirstFlagKey) {
       CheckFlag(setting, value, stored);
@@ -234,77 +217,58 @@ class CheckObserver : public ReadObserver {
     if (std::strstr(line, kHeaderPrefix) != nullptr) {
       if (!ran_on_) {
         ran_on_ = true;
-        Add(
-            Severity::kWarning, header_line_,
-            [&] {
-              return std::string("the section of " + record_ +
-                                 " has no closing \"}\" before the next header on line " +
-                                 std::to_string(line_) + ": " + record_ +
-                                 " takes the next section's values too, up to its \"}\"");
-            },
-            "section-not-closed");
+        Add(FindingKind::kSectionRunsOn, header_line_, [&] {
+          return std::string("the section of " + record_ +
+                             " has no closing \"}\" before the next header on line " +
+                             std::to_string(line_) + ": " + record_ +
+                             " takes the next section's values too, up to its \"}\"");
+        });
       }
       return;
     }
     if (std::strchr(line, '=') != nullptr && line_ > lines_read_before_) {
-      Add(
-          Severity::kWarning, line_,
-          [&] {
-            return std::string(
-                "no known key on this line " + Quoted(line) +
-                ": the editor ignores it (keys are case-sensitive, such as iDancing)");
-          },
-          "unknown-key");
+      Add(FindingKind::kUnknownKey, line_, [&] {
+        return std::string("no known key on this line " + Quoted(line) +
+                           ": the editor ignores it (keys are case-sensitive, such as iDancing)");
+      });
     }
   }
 
   void SectionUnfinished(bool header_found) override {
     if (header_found) {
-      Add(
-          Severity::kError, header_line_,
-          [&] {
-            return std::string(
-                "the section of " + record_ +
-                " is never closed by a line with \"}\": the editor stops at the end of the file "
-                "with \"Invalid file syntax!\"; " +
-                record_ + " keeps the values read so far");
-          },
-          "section-not-closed");
+      Add(FindingKind::kSectionNeverClosed, header_line_, [&] {
+        return std::string(
+            "the section of " + record_ +
+            " is never closed by a line with \"}\": the editor stops at the end of the file "
+            "with \"Invalid file syntax!\"; " +
+            record_ + " keeps the values read so far");
+      });
     } else if (lines_in_search_ == 0 && lines_before_rewind_ > 0) {
       line_ = lines_before_rewind_;
-      Add(
-          Severity::kError, line_,
-          [&] {
-            return std::string(
-                "the file ends right after this closing line, with no line end: the editor reads "
-                "no "
-                "further and stops with \"Invalid file syntax!\" before " +
-                record_ + " (add a line end)");
-          },
-          "section-not-found");
+      Add(FindingKind::kNoLineEndAtEnd, line_, [&] {
+        return std::string(
+            "the file ends right after this closing line, with no line end: the editor reads "
+            "no "
+            "further and stops with \"Invalid file syntax!\" before " +
+            record_ + " (add a line end)");
+      });
     } else {
-      Add(
-          Severity::kError, std::max(line_, 1),
-          [&] {
-            return std::string("no section for " + record_ + " (a line holding \"AISettings_" +
-                               record_ + "\"): the editor stops with \"Invalid file syntax!\"; " +
-                               record_ + " keeps the values it had");
-          },
-          "section-not-found");
+      Add(FindingKind::kNoSection, std::max(line_, 1), [&] {
+        return std::string("no section for " + record_ + " (a line holding \"AISettings_" +
+                           record_ + "\"): the editor stops with \"Invalid file syntax!\"; " +
+                           record_ + " keeps the values it had");
+      });
     }
     stop_line_ = header_found ? header_line_ : std::max(line_, 1);
   }
 
   void LoadStopped(std::size_t position) override {
     for (int i = static_cast<int>(position) + 1; i < wording::kLevelCount; ++i) {
-      Add(
-          Severity::kNote, stop_line_,
-          [&] {
-            return std::string(
-                std::string(wording::kLevelNames[i]) +
-                " is not read: the load stopped before it, so it keeps the values it had");
-          },
-          "section-not-found");
+      Add(FindingKind::kLevelNotRead, stop_line_, [&] {
+        return std::string(
+            std::string(wording::kLevelNames[i]) +
+            " is not read: the load stopped before it, so it keeps the values it had");
+      });
     }
   }
 
@@ -312,16 +276,15 @@ class CheckObserver : public ReadObserver {
   // The text is made only for a finding that is kept: a file of millions of findings costs the
   // time of counting them.
   template <typename MakeText>
-  void Add(Severity severity, int line, const MakeText& make_text, const char* code) {
+  void Add(FindingKind kind, int line, const MakeText& make_text) {
     if (!findings_.Keeps(line)) {
-      findings_.Count(severity, code);
+      findings_.Count(kind);
       return;
     }
     Finding finding;
+    finding.kind = kind;
     finding.line = line;
-    finding.severity = severity;
     finding.text = make_text();
-    finding.code = code;
     findings_.Add(finding);
   }
 
@@ -332,21 +295,15 @@ class CheckObserver : public ReadObserver {
     const std::string word(start, end);
     const bool plain = OnlyCommaAfter(end);
     if (stored == 0 && !(word == "false" && plain)) {
-      Add(
-          Severity::kWarning, line_,
-          [&] {
-            return std::string(Quoted(SkipBlanks(value)) + " reads as false: " + setting +
-                               " is off (only the lower-case word true turns it on)");
-          },
-          "flag-reads-false");
+      Add(FindingKind::kFlagReadsFalse, line_, [&] {
+        return std::string(Quoted(SkipBlanks(value)) + " reads as false: " + setting +
+                           " is off (only the lower-case word true turns it on)");
+      });
     } else if (stored != 0 && !(word == "true" && plain)) {
-      Add(
-          Severity::kWarning, line_,
-          [&] {
-            return std::string(Quoted(SkipBlanks(value)) +
-                               " reads as true because it holds \"true\": " + setting + " is on");
-          },
-          "value-text");
+      Add(FindingKind::kFlagReadsTrue, line_, [&] {
+        return std::string(Quoted(SkipBlanks(value)) +
+                           " reads as true because it holds \"true\": " + setting + " is on");
+      });
     }
   }
 
@@ -363,74 +320,44 @@ class CheckObserver : public ReadObserver {
     }
     const std::string stored_text = std::to_string(stored);
     if (text == digits) {
-      Add(
-          Severity::kWarning, line_,
-          [&] {
-            return std::string("the value " + Quoted(SkipBlanks(value)) +
-                               " has no digits: " + setting + " reads as 0");
-          },
-          "value-text");
+      Add(FindingKind::kNoDigits, line_, [&] {
+        return std::string("the value " + Quoted(SkipBlanks(value)) + " has no digits: " + setting +
+                           " reads as 0");
+      });
       return;
     }
     if (!OnlyCommaAfter(text)) {
-      Add(
-          Severity::kWarning, line_,
-          [&] {
-            return std::string("text after the number is ignored " + Quoted(SkipBlanks(value)) +
-                               ": " + setting + " reads as " + stored_text);
-          },
-          "value-text");
+      Add(FindingKind::kTextAfterNumber, line_, [&] {
+        return std::string("text after the number is ignored " + Quoted(SkipBlanks(value)) + ": " +
+                           setting + " reads as " + stored_text);
+      });
     }
     const bool negative = *SkipBlanks(value) == '-';
     if (huge || magnitude > (negative ? 0x80000000ull : 0x7FFFFFFFull)) {
-      Add(
-          Severity::kWarning, line_,
-          [&] {
-            return std::string("the number does not fit in 32 bits: " + setting + " reads as " +
-                               stored_text);
-          },
-          "out-of-range");
+      Add(FindingKind::kBeyond32Bits, line_, [&] {
+        return std::string("the number does not fit in 32 bits: " + setting + " reads as " +
+                           stored_text);
+      });
       return;
     }
-    if (key == 1) {
-      if (stored < 0 || stored > 20) {
-        Add(
-            Severity::kWarning, line_,
-            [&] {
-              return std::string(
-                  setting + " is " + stored_text +
-                  " minutes, beyond what the window offers (0 to 20): its slider shows the "
-                  "nearest end, and once the slider repaints the window keeps that value");
-            },
-            "out-of-range");
-      }
-      if (stored % 2 != 0) {
-        Add(
-            Severity::kWarning, line_,
-            [&] {
-              return std::string(setting + " is " + stored_text +
-                                 " minutes, an odd number: the window shows and keeps " +
-                                 std::to_string(wording::AttackDelayAsShown(stored)) +
-                                 " once its tab is shown");
-            },
-            "odd-attack-delay");
-      }
-      return;
+    const wording::Slider& slider = wording::kSliders[key];
+    const std::string unit = slider.unit != nullptr ? std::string(" ") + slider.unit : "";
+    if (stored < wording::LowestValue(slider) || stored > wording::HighestValue(slider)) {
+      Add(FindingKind::kBeyondSlider, line_, [&] {
+        return std::string(setting + " is " + stored_text + unit +
+                           ", beyond what the window offers (" +
+                           std::to_string(wording::LowestValue(slider)) + " to " +
+                           std::to_string(wording::HighestValue(slider)) +
+                           "): its slider shows the nearest end, and once the slider repaints "
+                           "the window keeps that value");
+      });
     }
-    const wording::SliderRange range = key == 0   ? wording::kDancingRange
-                                       : key == 2 ? wording::kTechSpeedRange
-                                                  : wording::kHandicapRange;
-    if (stored < range.minimum || stored > range.maximum) {
-      Add(
-          Severity::kWarning, line_,
-          [&] {
-            return std::string(
-                setting + " is " + stored_text + ", beyond what the window offers (" +
-                std::to_string(range.minimum) + " to " + std::to_string(range.maximum) +
-                "): its slider shows the nearest end, and once the slider repaints the window "
-                "keeps that value");
-          },
-          "out-of-range");
+    if (stored % slider.step != 0) {
+      Add(FindingKind::kOddAttackDelay, line_, [&] {
+        return std::string(
+            setting + " is " + stored_text + unit + ", an odd number: the window shows and keeps " +
+            std::to_string(wording::AsShown(slider, stored)) + " once its tab is shown");
+      });
     }
   }
 
@@ -450,20 +377,19 @@ class CheckObserver : public ReadObserver {
 void CheckEncoding(const std::string& bytes, FindingCollector& findings) {
   Finding finding;
   finding.line = 1;
-  finding.code = "encoding";
   if (bytes.size() >= 2 &&
       ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
-    finding.severity = Severity::kError;
+    finding.kind = FindingKind::kUtf16;
     finding.text =
         "the file is saved as UTF-16 (two bytes a character): the editor finds no section in "
         "it; save it as plain ANSI text";
   } else if (bytes.find('\0', 0) != std::string::npos) {
-    finding.severity = Severity::kError;
+    finding.kind = FindingKind::kZeroBytes;
     finding.text =
         "the file holds zero bytes, as a UTF-16 file does: the editor stops reading each line "
         "at the first of them; save it as plain ANSI text";
   } else if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    finding.severity = Severity::kWarning;
+    finding.kind = FindingKind::kByteOrderMark;
     finding.text =
         "the file starts with a UTF-8 byte-order mark: the editor reads its three bytes as "
         "part of the first line; save it without the mark";
@@ -495,8 +421,7 @@ void CheckRepeatedHeaders(std::istream& in, FindingCollector& findings) {
           const int first = first_line[level];
           Finding finding;
           finding.line = number;
-          finding.severity = Severity::kWarning;
-          finding.code = "section-repeated";
+          finding.kind = FindingKind::kSectionRepeated;
           finding.text = std::string("a second section of ") + wording::kLevelNames[level] +
                          " (the first is on line " + std::to_string(first) +
                          "): the editor reads the first and never this one";
@@ -536,7 +461,7 @@ CheckReport CheckFile(const std::string& file, std::size_t max_findings) {
   if (!files::ReadStart(file, 4096, bytes)) {
     const files::FileState state = files::ReadState(file);
     Finding finding;
-    finding.severity = Severity::kError;
+    finding.kind = FindingKind::kCannotOpen;
     finding.text = "cannot open the file";
     if (state != files::FileState::kMissing && state != files::FileState::kFile) {
       finding.text += std::string(" (it ") + files::Describe(state) + ")";
@@ -547,7 +472,6 @@ CheckReport CheckFile(const std::string& file, std::size_t max_findings) {
                               ": the editor shows \"File error!\" on Reset and keeps the "
                               "values shown")
                         : ": " + std::string(kMissingSettingsSentence);
-    finding.code = "cannot-open";
     findings.Add(finding);
     return findings.Finish();
   }
@@ -589,16 +513,16 @@ const char* SeverityName(Severity severity) {
 std::string FormatFinding(const std::string& file, const Finding& finding) {
   std::string line = file + ":";
   if (finding.line > 0) line += std::to_string(finding.line) + ":";
-  return line + " " + SeverityName(finding.severity) + ": " + finding.text + " [" + finding.code +
-         "]";
+  return line + " " + SeverityName(finding.severity()) + ": " + finding.text + " [" +
+         finding.code() + "]";
 }
 
 nlohmann::ordered_json FindingJson(const std::string& file, const Finding& finding) {
   nlohmann::ordered_json json;
   json["file"] = file;
   json["line"] = finding.line;
-  json["severity"] = SeverityName(finding.severity);
-  json["code"] = finding.code;
+  json["severity"] = SeverityName(finding.severity());
+  json["code"] = finding.code();
   json["text"] = finding.text;
   return json;
 }

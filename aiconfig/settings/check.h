@@ -10,11 +10,58 @@
 
 enum class Severity { kNote, kWarning, kError };
 
+// Every finding check reports, one row each: X(kind, code, severity). The code is the stable
+// name that the line and the JSON show (one code can cover findings of different weight); this
+// table is the only place where a finding's code and severity are written.
+#define KIT_CHECK_FINDINGS(X)                                                                  \
+  X(kCannotOpen, "cannot-open", kError)                /* the file cannot be opened */         \
+  X(kUtf16, "encoding", kError)                        /* a UTF-16 byte-order mark */          \
+  X(kZeroBytes, "encoding", kError)                    /* zero bytes, as UTF-16 holds */       \
+  X(kByteOrderMark, "encoding", kWarning)              /* a UTF-8 byte-order mark */           \
+  X(kNoSection, "section-not-found", kError)           /* a level's header is nowhere */       \
+  X(kNoLineEndAtEnd, "section-not-found", kError)      /* the last line has no line end */     \
+  X(kLevelNotRead, "section-not-found", kNote)         /* a level after the load stopped */    \
+  X(kSectionNeverClosed, "section-not-closed", kError) /* no "}" before the file's end */      \
+  X(kSectionRunsOn, "section-not-closed", kWarning)    /* the next header comes before "}" */  \
+  X(kBraceInValue, "section-not-closed", kWarning)     /* a "}" on a key's line */             \
+  X(kHeaderShadowed, "header-shadowed", kWarning)      /* a longer name's header read first */ \
+  X(kHeaderInText, "header-in-text", kWarning)         /* the header inside other text */      \
+  X(kSectionRepeated, "section-repeated", kWarning)    /* a level's second section */          \
+  X(kUnknownKey, "unknown-key", kWarning)              /* a "=" line with no known key */      \
+  X(kDuplicateKey, "duplicate-key", kWarning)          /* a key given twice in a section */    \
+  X(kFlagReadsFalse, "flag-reads-false", kWarning)     /* a flag's word that reads as false */ \
+  X(kFlagReadsTrue, "value-text", kWarning)            /* a flag's word holding "true" */      \
+  X(kNoDigits, "value-text", kWarning)                 /* a number without digits */           \
+  X(kTextAfterNumber, "value-text", kWarning)          /* text after a number */               \
+  X(kBeyond32Bits, "out-of-range", kWarning)           /* a number past 32 bits */             \
+  X(kBeyondSlider, "out-of-range", kWarning)           /* a value the slider does not offer */ \
+  X(kOddAttackDelay, "odd-attack-delay", kWarning)     /* a value between two slider steps */  \
+  X(kLineTooLong, "line-too-long", kWarning)           /* a line past 255 characters */
+
+enum class FindingKind {
+#define KIT_FINDING_KIND(kind, code, severity) kind,
+  KIT_CHECK_FINDINGS(KIT_FINDING_KIND)
+#undef KIT_FINDING_KIND
+};
+
+struct FindingRow {
+  FindingKind kind;
+  const char* code;
+  Severity severity;
+};
+inline constexpr FindingRow kFindingRows[] = {
+#define KIT_FINDING_ROW(kind, code, severity) {FindingKind::kind, code, Severity::severity},
+    KIT_CHECK_FINDINGS(KIT_FINDING_ROW)
+#undef KIT_FINDING_ROW
+};
+constexpr const FindingRow& RowOf(FindingKind kind) { return kFindingRows[static_cast<int>(kind)]; }
+
 struct Finding {
+  FindingKind kind = FindingKind::kCannotOpen;
   int line = 0;  // 1-based; 0 for the whole file (it cannot be opened)
-  Severity severity = Severity::kNote;
   std::string text;
-  std::string code;  // stable, e.g. "section-not-found"
+  const char* code() const { return RowOf(kind).code; }  // stable, e.g. "section-not-found"
+  Severity severity() const { return RowOf(kind).severity; }
 };
 
 // What check found in one file: the first findings in line order, within a bound, and the
@@ -31,10 +78,8 @@ struct CheckReport {
 // How many findings a file keeps unless told otherwise.
 constexpr std::size_t kDefaultMaxFindings = 100;
 
-// Loads the file as the editor does and reports its findings, the first max_findings (0: all).
-// Codes: cannot-open, encoding, section-not-found, section-not-closed, header-shadowed,
-// header-in-text, section-repeated, unknown-key, duplicate-key, flag-reads-false, value-text,
-// out-of-range, odd-attack-delay, line-too-long.
+// Loads the file as the editor does and reports its findings (KIT_CHECK_FINDINGS), the first
+// max_findings (0: all).
 CheckReport CheckFile(const std::string& file, std::size_t max_findings = kDefaultMaxFindings);
 // The same over text already in memory, as a stream of the editor's reading sees it (no
 // text-mode translation); used by the fuzzer.

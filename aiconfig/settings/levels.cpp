@@ -95,13 +95,6 @@ bool IsDefaultsFile(const std::string& file) {
   return name == "aidefaultconfig.ai";
 }
 
-std::string CannotOpen(const std::string& file, files::FileState state) {
-  if (state == files::FileState::kMissing || state == files::FileState::kFile) {
-    return "cannot open " + file;
-  }
-  return "cannot open " + file + " (it " + files::Describe(state) + ")";
-}
-
 std::string DefaultsFileBeside(const std::string& settings_file) {
   const std::string folder = files::FolderOf(settings_file);
   const any_case::Found found = any_case::FindInFolder(folder, "AIDefaultConfig.ai");
@@ -122,13 +115,13 @@ void SetKeyValue(AISettings& record, int key, std::int32_t value) {
 }
 
 EditorLevels::EditorLevels() {
-  SettingsRegistry::ClearForTesting();
+  SettingsRegistry::Clear();
   for (const char* name : wording::kLevelNames) {
     records_.push_back(std::unique_ptr<AISettings>(new AISettings(name)));
   }
 }
 
-EditorLevels::~EditorLevels() { SettingsRegistry::ClearForTesting(); }
+EditorLevels::~EditorLevels() { SettingsRegistry::Clear(); }
 
 LoadOutcome EditorLevels::Load(const std::string& file, ReadObserver* observer) {
   LoadOutcome outcome;
@@ -155,45 +148,42 @@ bool IsRead(const LoadOutcome& outcome, int index) {
 
 // One slider's line: the label the window shows, and what the window does with a value that it
 // does not offer.
-std::string SliderWords(int key, std::int32_t value) {
+std::string SliderWords(const wording::Slider& slider, std::int32_t value) {
   char buffer[160];
-  const wording::SliderRange ranges[] = {wording::kDancingRange, wording::kAttackDelayRange,
-                                         wording::kTechSpeedRange, wording::kHandicapRange};
-  if (key == 1) {
-    const std::int32_t shown = wording::AttackDelayAsShown(value);
-    const std::int32_t position = shown / 2;
-    if (position < ranges[1].minimum || position > ranges[1].maximum) {
-      const int end = position < ranges[1].minimum ? ranges[1].minimum : ranges[1].maximum;
+  char label[wording::kAttackDelayLabelSize];
+  const std::int32_t shown = wording::AsShown(slider, value);
+  const std::int32_t position = shown / slider.step;
+  if (position < slider.range.minimum || position > slider.range.maximum) {
+    const std::int32_t kept =
+        (position < slider.range.minimum ? slider.range.minimum : slider.range.maximum) *
+        slider.step;
+    const char* kept_label = wording::SliderLabel(slider, kept, label);
+    if (kept_label == nullptr) kept_label = "";
+    if (slider.unit != nullptr) {
       std::snprintf(buffer, sizeof(buffer),
-                    "%d minutes (beyond the slider's 0 to 20: once the slider repaints, the "
-                    "window shows and keeps %d minutes)",
-                    static_cast<int>(value), 2 * end);
-      return buffer;
+                    "%d %s (beyond the slider's %d to %d: once the slider repaints, the window "
+                    "shows and keeps %s)",
+                    static_cast<int>(value), slider.unit,
+                    static_cast<int>(wording::LowestValue(slider)),
+                    static_cast<int>(wording::HighestValue(slider)), kept_label);
+    } else {
+      std::snprintf(buffer, sizeof(buffer),
+                    "%d (beyond the slider's %d to %d: once the slider repaints, the window shows "
+                    "and keeps %d, \"%s\")",
+                    static_cast<int>(value), static_cast<int>(wording::LowestValue(slider)),
+                    static_cast<int>(wording::HighestValue(slider)), static_cast<int>(kept),
+                    kept_label);
     }
-    char label[wording::kAttackDelayLabelSize];
-    wording::AttackDelayLabel(shown, label);
-    std::string words = label;
-    if (shown != value) {
-      std::snprintf(buffer, sizeof(buffer), " (the file says %d; the window keeps %d)",
-                    static_cast<int>(value), static_cast<int>(shown));
-      words += buffer;
-    }
-    return words;
+    return buffer;
   }
-  const char* label = key == 0   ? wording::DancingLabel(value)
-                      : key == 2 ? wording::TechSpeedLabel(value)
-                                 : wording::HandicapLabel(value);
-  if (label != nullptr) return label;
-  const int end = value < ranges[key].minimum ? ranges[key].minimum : ranges[key].maximum;
-  const char* end_label = key == 0   ? wording::DancingLabel(end)
-                          : key == 2 ? wording::TechSpeedLabel(end)
-                                     : wording::HandicapLabel(end);
-  std::snprintf(buffer, sizeof(buffer),
-                "%d (beyond the slider's %d to %d: once the slider repaints, the window shows "
-                "and keeps %d, \"%s\")",
-                static_cast<int>(value), ranges[key].minimum, ranges[key].maximum, end,
-                end_label != nullptr ? end_label : "");
-  return buffer;
+  const char* shown_label = wording::SliderLabel(slider, shown, label);
+  std::string words = shown_label != nullptr ? shown_label : "";
+  if (shown != value) {
+    std::snprintf(buffer, sizeof(buffer), " (the file says %d; the window keeps %d)",
+                  static_cast<int>(value), static_cast<int>(shown));
+    words += buffer;
+  }
+  return words;
 }
 
 std::string OneLine(const std::string& message) {
@@ -224,8 +214,8 @@ std::string ShowText(const std::string& file, const LoadOutcome& outcome,
     char line[512];
     for (int key = 0; key < kSettingsKeyCount; ++key) {
       const std::int32_t value = KeyValue(record, key);
-      const std::string words =
-          key < kFirstFlagKey ? SliderWords(key, value) : (value != 0 ? "[x]" : "[ ]");
+      const std::string words = key < kFirstFlagKey ? SliderWords(wording::kSliders[key], value)
+                                                    : (value != 0 ? "[x]" : "[ ]");
       std::snprintf(line, sizeof(line), "  %-37s %s\n", wording::kSettingCaptions[key],
                     words.c_str());
       out << line;

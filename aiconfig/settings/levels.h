@@ -44,10 +44,6 @@ extern const char kMissingSettingsSentence[];
 // reads and that the kit installs but never writes.
 bool IsDefaultsFile(const std::string& file);
 
-// "cannot open FILE", with what the name turned out to be when it exists: "(it is a folder, not a
-// file)". The same words from every command.
-std::string CannotOpen(const std::string& file, files::FileState state);
-
 // How a load went.
 struct LoadOutcome {
   files::FileState state = files::FileState::kMissing;  // what the name turned out to be

@@ -38,4 +38,4 @@ AISettings* SettingsRegistry::At(std::size_t index) { return g_settings_registry
 
 void SettingsRegistry::Append(AISettings* record) { g_settings_registry.push_back(record); }
 
-void SettingsRegistry::ClearForTesting() { g_settings_registry.clear(); }
+void SettingsRegistry::Clear() { g_settings_registry.clear(); }

@@ -45,9 +45,10 @@ class SettingsRegistry {
   static std::size_t Count();
   static AISettings* At(std::size_t index);
   static void Append(AISettings* record);
-  // Unit tests make and end records freely; this lets them start each case from an empty list.
+  // Empties the list. aiconfig makes the editor's five records afresh for each file it reads
+  // (EditorLevels), and unit tests make and end records freely: each starts from an empty list.
   // The editor itself never calls it.
-  static void ClearForTesting();
+  static void Clear();
 };
 
 // Load every registered record from the file; false only when the file cannot be opened.

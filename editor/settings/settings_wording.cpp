@@ -4,27 +4,30 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai_settings.h"
+
 namespace wording {
 
 const char* const kLevelNames[kLevelCount] = {"Easy", "Standard", "Hard", "Harder", "Insane"};
 
-const char* const kSettingCaptions[9] = {"Dancing",
-                                         "Attack Delay",
-                                         "Tech Speed",
-                                         "Teching Handicap",
-                                         "Alternative Strategies",
-                                         "Early Harassing",
-                                         "Multiple Troop Production Buildings",
-                                         "Build Relic Units",
-                                         "Resource donations"};
-
 namespace {
 
-// Indexed by value + 2 (values -2 to 2); null entries have no text.
-const char* const kDancingTexts[] = {nullptr, nullptr, "Off", "Standard", "Godlike"};
-const char* const kTechSpeedTexts[] = {"Very Slow", "Slow", "Average", "Fast", "Very Fast"};
-const char* const kHandicapTexts[] = {"Allies Major", "Allies Minor", "Off", "Opponents Minor",
-                                      "Opponents Major"};
+// Each slider is the row of its key, and a slider with words has one for each position.
+constexpr bool RowsAreTheirKeys() {
+  for (int i = 0; i < kSliderCount; ++i) {
+    if (kSliders[i].key != i) return false;
+  }
+  return true;
+}
+static_assert(kSliderCount == kFirstFlagKey, "the record's integers are the sliders");
+static_assert(RowsAreTheirKeys(), "a slider's row is its key's");
+template <std::size_t N>
+constexpr bool HasWordsFor(const char* const (&)[N], int row) {
+  return static_cast<int>(N) == kSliders[row].range.maximum - kSliders[row].range.minimum + 1;
+}
+static_assert(HasWordsFor(kDancingWords, kDancingSlider), "one word a position");
+static_assert(HasWordsFor(kTechSpeedWords, kTechSpeedSlider), "one word a position");
+static_assert(HasWordsFor(kHandicapWords, kHandicapSlider), "one word a position");
 
 // Lower case, leading and trailing spaces dropped, inner runs of spaces made one.
 void Folded(const char* text, char* folded, std::size_t size) {
@@ -43,59 +46,47 @@ void Folded(const char* text, char* folded, std::size_t size) {
   folded[length] = '\0';
 }
 
-const SliderRange kRanges[4] = {kDancingRange, kAttackDelayRange, kTechSpeedRange, kHandicapRange};
-
-// The label of slider position p, or null; the value it stores in *value.
-const char* LabelOfPosition(int slider, int position, std::int32_t* value,
-                            char (&buffer)[kAttackDelayLabelSize]);
-
-const char* FromTable(const char* const (&texts)[5], std::int32_t value) {
-  if (value < -2 || value > 2) return nullptr;
-  return texts[value + 2];
+const char* WordOf(const Slider& slider, std::int32_t value) {
+  if (value < slider.range.minimum || value > slider.range.maximum) return nullptr;
+  return slider.words[value - slider.range.minimum];
 }
 
 }  // namespace
 
-const char* DancingLabel(std::int32_t value) { return FromTable(kDancingTexts, value); }
-const char* TechSpeedLabel(std::int32_t value) { return FromTable(kTechSpeedTexts, value); }
-const char* HandicapLabel(std::int32_t value) { return FromTable(kHandicapTexts, value); }
+const char* SliderLabel(const Slider& slider, std::int32_t value,
+                        char (&text)[kAttackDelayLabelSize]) {
+  if (slider.words != nullptr) return WordOf(slider, value);
+  std::snprintf(text, sizeof(text), "%i %s", static_cast<int>(value), slider.unit);
+  return text;
+}
 
+std::int32_t AsShown(const Slider& slider, std::int32_t value) {
+  // In unsigned arithmetic, as the window's step x position does, so the extremes wrap, not trap.
+  const std::int32_t position = value / slider.step;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(slider.step) *
+                                   static_cast<std::uint32_t>(position));
+}
+
+const char* DancingLabel(std::int32_t value) { return WordOf(kSliders[kDancingSlider], value); }
+const char* TechSpeedLabel(std::int32_t value) { return WordOf(kSliders[kTechSpeedSlider], value); }
+const char* HandicapLabel(std::int32_t value) { return WordOf(kSliders[kHandicapSlider], value); }
 void AttackDelayLabel(std::int32_t minutes, char (&text)[kAttackDelayLabelSize]) {
-  std::snprintf(text, sizeof(text), "%i minutes", static_cast<int>(minutes));
+  SliderLabel(kSliders[kAttackDelaySlider], minutes, text);
 }
-
-namespace {
-const char* LabelOfPosition(int slider, int position, std::int32_t* value,
-                            char (&buffer)[kAttackDelayLabelSize]) {
-  switch (slider) {
-    case 0:
-      *value = position;
-      return DancingLabel(position);
-    case 1:
-      *value = 2 * position;
-      AttackDelayLabel(*value, buffer);
-      return buffer;
-    case 2:
-      *value = position;
-      return TechSpeedLabel(position);
-    case 3:
-      *value = position;
-      return HandicapLabel(position);
-    default:
-      return nullptr;
-  }
+std::int32_t AttackDelayAsShown(std::int32_t minutes) {
+  return AsShown(kSliders[kAttackDelaySlider], minutes);
 }
-}  // namespace
 
 bool ValueOfLabel(int slider, const char* text, std::int32_t& value) {
-  if (slider < 0 || slider > 3 || text == nullptr) return false;
+  if (slider < 0 || slider >= kSliderCount || text == nullptr) return false;
+  const Slider& row = kSliders[slider];
   char wanted[64], label_folded[64];
   Folded(text, wanted, sizeof(wanted));
   if (std::strlen(text) >= sizeof(wanted)) return false;  // longer than any label
-  for (int p = kRanges[slider].minimum; p <= kRanges[slider].maximum; ++p) {
+  for (int p = row.range.minimum; p <= row.range.maximum; ++p) {
     char buffer[kAttackDelayLabelSize];
-    std::int32_t stored = 0;
-    const char* label = LabelOfPosition(slider, p, &stored, buffer);
+    const std::int32_t stored = p * row.step;
+    const char* label = SliderLabel(row, stored, buffer);
     if (label == nullptr) continue;
     Folded(label, label_folded, sizeof(label_folded));
     if (std::strcmp(wanted, label_folded) == 0) {
@@ -107,23 +98,16 @@ bool ValueOfLabel(int slider, const char* text, std::int32_t& value) {
 }
 
 int SliderLabels(int slider, char (&labels)[kMaxSliderLabels][kAttackDelayLabelSize]) {
-  if (slider < 0 || slider > 3) return 0;
+  if (slider < 0 || slider >= kSliderCount) return 0;
+  const Slider& row = kSliders[slider];
   int count = 0;
-  for (int p = kRanges[slider].minimum; p <= kRanges[slider].maximum && count < kMaxSliderLabels;
-       ++p) {
+  for (int p = row.range.minimum; p <= row.range.maximum && count < kMaxSliderLabels; ++p) {
     char buffer[kAttackDelayLabelSize];
-    std::int32_t stored = 0;
-    const char* label = LabelOfPosition(slider, p, &stored, buffer);
+    const char* label = SliderLabel(row, p * row.step, buffer);
     if (label == nullptr) continue;
     std::snprintf(labels[count++], kAttackDelayLabelSize, "%s", label);
   }
   return count;
-}
-
-std::int32_t AttackDelayAsShown(std::int32_t minutes) {
-  // In unsigned arithmetic, as the window's 2 x position does, so the extremes wrap, not trap.
-  const std::int32_t position = minutes / 2;
-  return static_cast<std::int32_t>(2u * static_cast<std::uint32_t>(position));
 }
 
 }  // namespace wording

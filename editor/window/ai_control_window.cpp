@@ -116,16 +116,16 @@ bool AIControlWindow::Create(HINSTANCE instance) {
   // The labels keep their template texts until a setter writes them.
   dancing_slider_ = GetDlgItem(window_, control_id::kDancingSlider);
   dancing_label_ = GetDlgItem(window_, control_id::kDancingLabel);
-  SetUpSlider(dancing_slider_, wording::kDancingRange, 2);
+  SetUpSlider(dancing_slider_, wording::kSliders[wording::kDancingSlider].range, 2);
   attack_delay_slider_ = GetDlgItem(window_, control_id::kAttackDelaySlider);
   attack_delay_label_ = GetDlgItem(window_, control_id::kAttackDelayLabel);
-  SetUpSlider(attack_delay_slider_, wording::kAttackDelayRange, 0);
+  SetUpSlider(attack_delay_slider_, wording::kSliders[wording::kAttackDelaySlider].range, 0);
   tech_speed_slider_ = GetDlgItem(window_, control_id::kTechSpeedSlider);
   tech_speed_label_ = GetDlgItem(window_, control_id::kTechSpeedLabel);
-  SetUpSlider(tech_speed_slider_, wording::kTechSpeedRange, 0);
+  SetUpSlider(tech_speed_slider_, wording::kSliders[wording::kTechSpeedSlider].range, 0);
   handicap_slider_ = GetDlgItem(window_, control_id::kHandicapSlider);
   handicap_label_ = GetDlgItem(window_, control_id::kHandicapLabel);
-  SetUpSlider(handicap_slider_, wording::kHandicapRange, 0);
+  SetUpSlider(handicap_slider_, wording::kSliders[wording::kHandicapSlider].range, 0);
 
   harassing_box_ = GetDlgItem(window_, control_id::kHarassingBox);
   alternative_strategies_box_ = GetDlgItem(window_, control_id::kAlternativeStrategiesBox);
@@ -290,9 +290,10 @@ void AIControlWindow::SetDancing(int value) {
 void AIControlWindow::SetAttackDelay(int position) {
   AISettings* record = Selected();
   if (record == nullptr) return;
-  record->iAttackDelay = 2 * position;
+  const int minutes = wording::kSliders[wording::kAttackDelaySlider].step * position;
+  record->iAttackDelay = minutes;
   char text[wording::kAttackDelayLabelSize];
-  wording::AttackDelayLabel(2 * position, text);
+  wording::AttackDelayLabel(minutes, text);
   SetWindowTextA(attack_delay_label_, text);
 }
 

@@ -25,10 +25,12 @@
 #include "base/utf8_pieces.h"
 #include "cli/help.h"
 #include "doctor/doctor.h"
+#include "files.h"
 #include "kit/kit_files.h"
 #include "kit/sha256.h"
 #include "output/suggest.h"
 #include "pe_file.h"
+#include "settings/check.h"
 
 // Every plain new and delete of this program goes through these, so that a test can see the
 // largest single request made while it watches; a request past kRequestCap then fails at once
@@ -494,7 +496,7 @@ TEST(ProxyLog, TheTableCoversEveryLineTheProxyWrites) {
     defined.insert((*it)[1]);
   }
   EXPECT_EQ(defined, in_table);
-  const std::regex call("WriteLogLine\\(log, *([^,]*),");
+  const std::regex call("WriteLogLine\\(log, *([^,(]*)");
   int calls = 0;
   for (std::sregex_iterator it(proxy.begin(), proxy.end(), call), end; it != end; ++it) {
     ++calls;
@@ -604,3 +606,29 @@ TEST(Help, EveryLineFitsEightyColumns) {
 #endif
   }
 }
+
+namespace {
+
+// Each row of check's findings table is its kind's, and each code with each of its severities
+// shows in a golden case as check prints it: a finding added to the table needs a case.
+TEST(CheckFindings, EveryRowShowsInAGoldenCase) {
+  std::string goldens;
+  std::vector<std::string> names;
+  const std::string folder = std::string(KIT_SOURCE_DIR) + "/tests/aiconfig/golden";
+  ASSERT_TRUE(files::ListFolder(folder, 10000, names));
+  for (const std::string& name : names) goldens += SourceFile("tests/aiconfig/golden/" + name);
+  for (const FindingRow& row : kFindingRows) {
+    EXPECT_EQ(&RowOf(row.kind), &row) << row.code;
+    const std::string severity = std::string(": ") + SeverityName(row.severity) + ": ";
+    const std::string code = std::string("[") + row.code + "]";
+    bool shown = false;
+    std::istringstream lines(goldens);
+    for (std::string line; !shown && std::getline(lines, line);) {
+      const std::size_t at = line.find(severity);
+      shown = at != std::string::npos && line.find(code, at) != std::string::npos;
+    }
+    EXPECT_TRUE(shown) << "no golden case shows a " << SeverityName(row.severity) << " " << code;
+  }
+}
+
+}  // namespace

@@ -16,7 +16,7 @@ void IgnoreMessage(const char*) {}
 
 struct Levels {
   Levels() : easy("Easy"), standard("Standard"), hard("Hard"), harder("Harder"), insane("Insane") {}
-  ~Levels() { SettingsRegistry::ClearForTesting(); }
+  ~Levels() { SettingsRegistry::Clear(); }
   AISettings easy, standard, hard, harder, insane;
 };
 

@@ -28,7 +28,7 @@ bool SameValues(const AISettings& a, const AISettings& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = (SetErrorReporter(IgnoreMessage), true);
   (void)quiet;
-  SettingsRegistry::ClearForTesting();
+  SettingsRegistry::Clear();
   AISettings easy("Easy"), standard("Standard"), hard("Hard"), harder("Harder"), insane("Insane");
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   LoadSettingsStream(in);
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::stringstream written;
   AISettings* const levels[] = {&easy, &standard, &hard, &harder, &insane};
   for (AISettings* record : levels) record->WriteSection(written);
-  SettingsRegistry::ClearForTesting();
+  SettingsRegistry::Clear();
   AISettings e2("Easy"), s2("Standard"), h2("Hard"), hr2("Harder"), i2("Insane");
   LoadSettingsStream(written);
   AISettings* const again[] = {&e2, &s2, &h2, &hr2, &i2};
@@ -45,12 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // its own, so all nine values must come back (a flag as true or false).
     if (!SameValues(*again[i], *levels[i])) std::abort();
   }
-  SettingsRegistry::ClearForTesting();
+  SettingsRegistry::Clear();
 
   CheckText(std::string(reinterpret_cast<const char*>(data), size), 0);
   // Values beyond the window's may be written; the text itself must give no finding.
   for (const Finding& finding : CheckText(written.str(), 0).findings) {
-    if (finding.code != "out-of-range" && finding.code != "odd-attack-delay") std::abort();
+    const std::string code = finding.code();
+    if (code != "out-of-range" && code != "odd-attack-delay") std::abort();
   }
   return 0;
 }

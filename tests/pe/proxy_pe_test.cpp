@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "forwarded_exports.h"
 #include "pe_file.h"
 #include "test_files.h"
 
@@ -16,6 +17,9 @@ namespace {
 
 const char kProxyPath[] = KIT_WIN32_DIR "/proxy/Ostrel_Dll.dll";
 const std::uint32_t kScnExecute = 0x20000000, kScnWrite = 0x80000000;
+#define KIT_COUNT_EXPORT(name, ordinal) +1
+const std::size_t kExportCount = 0 KIT_PROXY_EXPORTS(KIT_COUNT_EXPORT);
+#undef KIT_COUNT_EXPORT
 
 using test_files::Lower;
 
@@ -53,12 +57,14 @@ TEST_F(ProxyLibrary, IsA32BitDllNamedAndExportingLikeTheGameModule) {
   EXPECT_EQ(pe_.ExportOrdinalBase(), 1u);
 
   const std::vector<PeFile::Export> exports = pe_.Exports();
-  ASSERT_EQ(exports.size(), 2u);
-  std::vector<std::pair<std::string, std::uint32_t>> named;
+  ASSERT_EQ(exports.size(), kExportCount);
+  std::vector<std::pair<std::string, std::uint32_t>> named, expected;
   for (const PeFile::Export& e : exports) named.emplace_back(e.name, e.ordinal);
+#define KIT_EXPECTED_EXPORT(name, ordinal) expected.emplace_back(#name, ordinal);
+  KIT_PROXY_EXPORTS(KIT_EXPECTED_EXPORT)
+#undef KIT_EXPECTED_EXPORT
   std::sort(named.begin(), named.end());
-  const std::vector<std::pair<std::string, std::uint32_t>> expected = {{"GetDllInterface", 1},
-                                                                       {"GetDllVersion", 2}};
+  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(named, expected);
 }
 
@@ -87,7 +93,7 @@ TEST_F(ProxyLibrary, EachExportIsOneIndirectJumpThroughItsOwnDataSlot) {
     EXPECT_EQ(data->characteristics & kScnExecute, 0u) << "slot in " << data->name;
     slots.insert(slot_rva);
   }
-  EXPECT_EQ(slots.size(), 2u) << "the exports share a slot";
+  EXPECT_EQ(slots.size(), kExportCount) << "the exports share a slot";
 }
 
 TEST_F(ProxyLibrary, ImportsOnlyTheKernelAndTheCRuntimeAndHasNoResources) {

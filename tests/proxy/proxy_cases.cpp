@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "forwarded_exports.h"
 #include "test_files.h"
 
 namespace {
@@ -317,12 +318,13 @@ bool RunCase(const Case& test, const std::string& bin, const std::string& root) 
 
   if (test.loads) {
     const std::string calls = report["call"];
-    check.Expect(calls.find("FAIL") == std::string::npos &&
-                     calls.find("GetDllInterface name ok") != std::string::npos &&
-                     calls.find("GetDllInterface ordinal ok") != std::string::npos &&
-                     calls.find("GetDllVersion name ok") != std::string::npos &&
-                     calls.find("GetDllVersion ordinal ok") != std::string::npos,
-                 "calls: " + calls);
+    bool calls_ok = calls.find("FAIL") == std::string::npos;
+#define KIT_CALLED_EXPORT(name, ordinal)                                      \
+  calls_ok = calls_ok && calls.find(#name " name ok") != std::string::npos && \
+             calls.find(#name " ordinal ok") != std::string::npos;
+    KIT_PROXY_EXPORTS(KIT_CALLED_EXPORT)
+#undef KIT_CALLED_EXPORT
+    check.Expect(calls_ok, "calls: " + calls);
     check.Expect(report["log-after-detach"] == "unchanged",
                  "log after detach: " + report["log-after-detach"]);
     check.Expect(report["game-module-after-free"] != "0" &&

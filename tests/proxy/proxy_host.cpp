@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "call_probe.h"
+#include "forwarded_exports.h"
 #include "test_files.h"
 
 namespace {
@@ -145,7 +146,14 @@ Function As(FARPROC address) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
 }
 
-const char* const kExportNames[] = {"GetDllInterface", "GetDllVersion"};  // ordinals 1 and 2
+// The proxy's exports, each with the ordinal it is exported at.
+struct Export {
+  const char* name;
+  WORD ordinal;
+};
+#define KIT_HOST_EXPORT(name, ordinal) {#name, ordinal},
+const Export kExports[] = {KIT_PROXY_EXPORTS(KIT_HOST_EXPORT)};
+#undef KIT_HOST_EXPORT
 
 template <typename Function>
 __attribute__((noinline)) uint32_t CallProbed(Function function, CallProbe* probe) {
@@ -193,10 +201,10 @@ std::string CompareCalls(const std::string& convention, FARPROC through_proxy, F
 }
 
 void ReportCalls(HMODULE proxy, HMODULE game, const std::string& convention) {
-  for (int i = 0; i < 2; ++i) {
-    const FARPROC direct = GetProcAddress(game, kExportNames[i]);
-    const FARPROC by_name = GetProcAddress(proxy, kExportNames[i]);
-    const FARPROC by_ordinal = GetProcAddress(proxy, MAKEINTRESOURCEA(i + 1));
+  for (const Export& e : kExports) {
+    const FARPROC direct = GetProcAddress(game, e.name);
+    const FARPROC by_name = GetProcAddress(proxy, e.name);
+    const FARPROC by_ordinal = GetProcAddress(proxy, MAKEINTRESOURCEA(e.ordinal));
     const FARPROC through[] = {by_name, by_ordinal};
     const char* const how[] = {"name", "ordinal"};
     for (int j = 0; j < 2; ++j) {
@@ -208,7 +216,7 @@ void ReportCalls(HMODULE proxy, HMODULE game, const std::string& convention) {
       } else {
         outcome = CompareCalls(convention, through[j], direct);
       }
-      printf("call %s %s %s\n", kExportNames[i], how[j], outcome.c_str());
+      printf("call %s %s %s\n", e.name, how[j], outcome.c_str());
     }
   }
 }
@@ -267,7 +275,8 @@ int Measure(const std::string& slot_bytes) {
   HMODULE game = GetModuleHandleA("VAVIra.dll");
   if (proxy == nullptr || game == nullptr) return 5;
   const int kCalls = 5000000;
-  for (const char* name : kExportNames) {
+  for (const Export& e : kExports) {
+    const char* const name = e.name;
     volatile ProbedFunction direct = As<ProbedFunction>(GetProcAddress(game, name));
     volatile ProbedFunction proxied = As<ProbedFunction>(GetProcAddress(proxy, name));
     std::vector<double> direct_ns, proxied_ns;

@@ -454,7 +454,7 @@ TEST_F(SettingsFileTest, RegistryKeepsConstructionOrderAndEntriesOfEndedRecords)
     EXPECT_EQ(nameless.szName, nullptr);
   }
   EXPECT_EQ(SettingsRegistry::Count(), 7u);
-  SettingsRegistry::ClearForTesting();
+  SettingsRegistry::Clear();
 }
 
 TEST_F(SettingsFileTest, TwoRecordsOfOneNameBothReadTheFirstSection) {

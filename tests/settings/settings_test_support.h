@@ -19,13 +19,13 @@
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SettingsRegistry::ClearForTesting();
+    SettingsRegistry::Clear();
     Messages().clear();
     previous_reporter_ = SetErrorReporter(&Record);
   }
   void TearDown() override {
     SetErrorReporter(previous_reporter_);
-    SettingsRegistry::ClearForTesting();
+    SettingsRegistry::Clear();
   }
 
   static std::vector<std::string>& Messages() {

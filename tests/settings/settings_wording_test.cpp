@@ -53,26 +53,19 @@ TEST(SettingsWording, LabelsReadBackToTheirValues) {
 
 // Every label that the window shows reads back to the value that shows it.
 TEST(SettingsWording, EveryLabelOfEverySliderRoundTrips) {
-  const int counts[4] = {3, 11, 5, 5};
-  for (int slider = 0; slider < 4; ++slider) {
+  for (int slider = 0; slider < wording::kSliderCount; ++slider) {
+    const wording::Slider& row = wording::kSliders[slider];
     char labels[wording::kMaxSliderLabels][wording::kAttackDelayLabelSize];
     const int count = wording::SliderLabels(slider, labels);
-    ASSERT_EQ(count, counts[slider]) << slider;
+    ASSERT_EQ(count, row.range.maximum - row.range.minimum + 1) << slider;
     for (int i = 0; i < count; ++i) {
       std::int32_t value = -99;
       ASSERT_TRUE(wording::ValueOfLabel(slider, labels[i], value)) << labels[i];
-      const char* shown = slider == 0   ? wording::DancingLabel(value)
-                          : slider == 2 ? wording::TechSpeedLabel(value)
-                          : slider == 3 ? wording::HandicapLabel(value)
-                                        : nullptr;
-      if (slider == 1) {
-        char text[wording::kAttackDelayLabelSize];
-        wording::AttackDelayLabel(value, text);
-        EXPECT_STREQ(text, labels[i]);
-      } else {
-        ASSERT_NE(shown, nullptr);
-        EXPECT_STREQ(shown, labels[i]);
-      }
+      EXPECT_EQ(value, (row.range.minimum + i) * row.step) << labels[i];
+      char text[wording::kAttackDelayLabelSize];
+      const char* shown = wording::SliderLabel(row, value, text);
+      ASSERT_NE(shown, nullptr);
+      EXPECT_STREQ(shown, labels[i]);
     }
   }
 }

@@ -12,7 +12,7 @@ using ShippedFilesTest = SettingsTest;
 TEST_F(ShippedFilesTest, AreTheSavedTextOfAllFiveLevelsWithCrLf) {
   for (const char* file : {"AIConfig.ai", "AIDefaultConfig.ai"}) {
     SCOPED_TRACE(file);
-    SettingsRegistry::ClearForTesting();
+    SettingsRegistry::Clear();
     AISettings easy("Easy"), standard("Standard"), hard("Hard"), harder("Harder"), insane("Insane");
     const std::string path = std::string(KIT_SOURCE_DIR "/editor/resources/") + file;
     std::string bytes;
