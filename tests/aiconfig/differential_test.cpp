@@ -291,6 +291,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string program = argv[1];
+  // The sanitizers' look for leaks at each exit doubles the time of a start, and here its report
+  // would go unread (standard error is not kept): the golden cases look for aiconfig's leaks.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string asan = std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+  setenv("ASAN_OPTIONS", asan.c_str(), 1);
   if (CheckReaderItself() != 0) {
     std::printf("0 passed, 1 failed, 0 skipped\n");
     return 1;

@@ -110,8 +110,31 @@ for suite in "$@"; do
           "--gtest_filter=Window$records.*"
         gtest_cases "window-$records"
       done
+      # The end-to-end cases whose result can depend on the program's width or on the 32-bit
+      # build; the others (the same messages and files in other orders, other keys, more folder
+      # names of the same kind) run in the 64-bit run, which runs them all. A case here that the
+      # driver no longer has fails.
+      #   starts_on_hard_from_another_folder   the program's folder from its own wide path, the load
+      #   long_program_path                    that path past 256 characters, in its growing buffer
+      #   missing_file_shows_constructed_hard  a record's constructed values, the load's error box
+      #   tab_change_writes_nothing            the tab's change read from WM_NOTIFY's header, which
+      #                                        LPARAM points to (its layout differs by width)
+      #   labels_follow_their_tables           every slider at every position, through its
+      #                                        notifications, its label from a table
+      #   edit_lands_in_its_own_section        edits stored through the window's pointers to the
+      #                                        records, then saved
+      #   reset_and_tab_change_while_start_up_box_is_open   messages before any record is handed
+      #                                        to the window (no record selected)
+      #   ok_saves_and_ends                    OK's save, the end of the message loop, exit status
+      #   read_only_file_on_apply              a failed save through the 32-bit file layer
+      #   read_only_file_on_ok_keeps_the_edits a failed OK keeps the window, the next one ends it
+      #   chinese_folder_ok                    a path beyond the code page, read and written
       run window-e2e "$bin/window" sh "$bin/window/run_e2e.sh" "$wine --timeout $limit" \
-        "$bin/window"
+        "$bin/window" starts_on_hard_from_another_folder long_program_path \
+        missing_file_shows_constructed_hard tab_change_writes_nothing labels_follow_their_tables \
+        edit_lands_in_its_own_section reset_and_tab_change_while_start_up_box_is_open \
+        ok_saves_and_ends read_only_file_on_apply read_only_file_on_ok_keeps_the_edits \
+        chinese_folder_ok
       cases window-e2e "$log" ;;
     proxy)
       run proxy "$bin/proxy" sh "$bin/proxy/run_cases.sh" "$wine --timeout $limit" "$bin/proxy" \
