@@ -104,4 +104,13 @@ FoundPath FindPath(const std::string& folder, const std::string& relative) {
   return result;
 }
 
+std::string NameIn(const std::string& folder, const std::string& name) {
+  const Found found = FindInFolder(folder, name);
+  return found.found() ? found.name : name;
+}
+
+std::string PathIn(const std::string& folder, const std::string& name) {
+  return files::Join(folder, NameIn(folder, name));
+}
+
 }  // namespace any_case

@@ -41,6 +41,11 @@ struct Found {
 
 Found FindInFolder(const std::string& folder, const std::string& name);
 
+// NAME as it stands in FOLDER: its real name in any letter case, else NAME as asked (the name to
+// open, or to report as missing). PathIn joins it to the folder.
+std::string NameIn(const std::string& folder, const std::string& name);
+std::string PathIn(const std::string& folder, const std::string& name);
+
 // A relative path ("Core/AIConfig.ai", parts split at '/') looked up one part at a time below a
 // folder.
 struct FoundPath {

@@ -96,8 +96,6 @@ int Run(int argc, const char* const* argv, bool& json) {
     }
   }
 
-  if (command->run == nullptr) return UnknownCommand(first);
-
   // The command's own arguments; its help is the table's, not the parser's.
   CLI::App app{command->summary, std::string("aiconfig ") + command->name};
   app.set_help_flag();

@@ -221,8 +221,7 @@ std::string AndListed(const std::vector<std::string>& items) {
 // proxy forwards.
 DoctorResult ModuleCheck(const char* name, const std::string& game_dir, const char* wanted_name,
                          bool want_ordinals, const char* if_missing) {
-  const any_case::Found found = any_case::FindInFolder(game_dir, wanted_name);
-  const std::string file_name = found.found() ? found.name : wanted_name;
+  const std::string file_name = any_case::NameIn(game_dir, wanted_name);
   const std::string file = files::Join(game_dir, file_name);
   files::InputFile in;
   const files::FileState state = in.Open(file, true);
@@ -333,8 +332,7 @@ DoctorResult GameModule(const std::string& game_dir) {
 }
 
 DoctorResult Editor(const std::string& game_dir) {
-  const any_case::Found found = any_case::FindInFolder(game_dir, "aiconfig_editor.exe");
-  const std::string file_name = found.found() ? found.name : "aiconfig_editor.exe";
+  const std::string file_name = any_case::NameIn(game_dir, "aiconfig_editor.exe");
   files::InputFile in;
   const files::FileState state = in.Open(files::Join(game_dir, file_name), true);
   if (state == files::FileState::kMissing) {
@@ -364,8 +362,7 @@ std::string Named(unsigned long code) {
 }
 
 DoctorResult ProxyLog(const std::string& game_dir) {
-  const any_case::Found found = any_case::FindInFolder(game_dir, "VAVIra_Ostrel_log.txt");
-  const std::string file_name = found.found() ? found.name : "VAVIra_Ostrel_log.txt";
+  const std::string file_name = any_case::NameIn(game_dir, "VAVIra_Ostrel_log.txt");
   const std::string file = files::Join(game_dir, file_name);
   const files::FileState state = files::ReadState(file);
   if (state == files::FileState::kMissing) {

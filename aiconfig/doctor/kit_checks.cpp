@@ -56,8 +56,7 @@ DoctorResult KitVersions(const std::string& game_dir) {
     if (!program.version_record) continue;
     const char* const name = program.path;
     std::string bytes;
-    const any_case::Found found = any_case::FindInFolder(game_dir, name);
-    const std::string file = files::Join(game_dir, found.found() ? found.name : name);
+    const std::string file = any_case::PathIn(game_dir, name);
     if (files::IsDirectory(file) || !files::ReadStart(file, kMaxProgramRead, bytes)) continue;
     const PeVersion version =
         pe_version::Read(PeFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
@@ -96,8 +95,7 @@ DoctorResult KitVersions(const std::string& game_dir) {
 DoctorResult ProxyBuild(const std::string& game_dir) {
   DoctorResult result;
   result.name = "proxy-build";
-  const any_case::Found found = any_case::FindInFolder(game_dir, "Ostrel_Dll.dll");
-  const std::string file = files::Join(game_dir, found.found() ? found.name : "Ostrel_Dll.dll");
+  const std::string file = any_case::PathIn(game_dir, "Ostrel_Dll.dll");
   // No proxy, or no file to read: the proxy's own check says so.
   if (files::ReadState(file) != files::FileState::kFile) return DoctorResult();
   const std::string hash = FileSha256(file, kMaxProgramRead);

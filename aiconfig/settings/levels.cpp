@@ -97,8 +97,7 @@ bool IsDefaultsFile(const std::string& file) {
 
 std::string DefaultsFileBeside(const std::string& settings_file) {
   const std::string folder = files::FolderOf(settings_file);
-  const any_case::Found found = any_case::FindInFolder(folder, "AIDefaultConfig.ai");
-  return files::Join(folder, found.found() ? found.name : "AIDefaultConfig.ai");
+  return any_case::PathIn(folder, "AIDefaultConfig.ai");
 }
 
 std::int32_t KeyValue(const AISettings& record, int key) {
