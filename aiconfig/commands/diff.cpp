@@ -1,6 +1,6 @@
-#include <cctype>
 #include <cstdint>
 
+#include "base/any_case.h"
 #include "commands/commands.h"
 #include "output/document.h"
 #include "output/failure.h"
@@ -33,9 +33,8 @@ Snapshot Take(const std::string& file) {
 // (the kit's folder, say).
 Failure NotOpened(const std::string& file, files::FileState state) {
   const std::string new_end = ".ai.new";
-  std::string end = file.size() >= new_end.size() ? file.substr(file.size() - new_end.size()) : "";
-  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (state == files::FileState::kMissing && end == new_end) {
+  if (state == files::FileState::kMissing && file.size() >= new_end.size() &&
+      any_case::SameIgnoringCase(file.substr(file.size() - new_end.size()), new_end)) {
     return OpenFailure(file, state, nullptr,
                        "install leaves Core/AIConfig.ai.new in the game folder, beside your own "
                        "settings, when the kit's differ from them: run this in the game folder");

@@ -1,5 +1,3 @@
-#include <cctype>
-#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -59,8 +57,7 @@ bool KitInstalled(const std::string& folder) {
 }
 
 bool HasFile(const std::string& folder, const char* name) {
-  const any_case::Found found = any_case::FindInFolder(folder, name);
-  return found.found() && files::Inspect(files::Join(folder, found.name)).is_file();
+  return files::Inspect(any_case::PathIn(folder, name)).is_file();
 }
 
 // doctor's verdict in one line, from its checks. A folder with none of the kit's programs is
@@ -90,9 +87,7 @@ std::string DoctorLine(const std::string& folder) {
 
 // y, Y, yes in any letter case.
 bool Agrees(const std::string& answer) {
-  std::string folded;
-  for (char c : answer) folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return folded == "y" || folded == "yes";
+  return any_case::SameIgnoringCase(answer, "y") || any_case::SameIgnoringCase(answer, "yes");
 }
 
 // A folder as players paste it: Explorer's "Copy as path" and a folder dropped onto a console
