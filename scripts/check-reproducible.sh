@@ -129,7 +129,8 @@ tgz=$release/ai-control-kit-$version-linux-x86_64.tar.gz
 # Each archive holds exactly the files its README lists ("Files of ARCHIVE:", one per line).
 readme_zip=$(unzip -p "$zip" ai-control-kit-README.txt 2>/dev/null | tr -d '\r')
 listed_in_readme() { # listed_in_readme ARCHIVE_NAME: the README's list for it, one line
-  printf '%s\n' "$readme_zip" | awk -v head="Files of $1:" '$0 == head {on = 1; next} on && /^$/ {exit} on {print $1}' | tr '\n' ' '
+  # awk reads a here-string: a writer into a pipe would die of SIGPIPE when awk stops early.
+  awk -v head="Files of $1:" '$0 == head {on = 1; next} on && /^$/ {exit} on {print $1}' <<<"$readme_zip" | tr '\n' ' '
 }
 listed=$(unzip -Z1 "$zip" 2>/dev/null | tr '\n' ' ')
 expected=$(listed_in_readme "$(basename "$zip")")

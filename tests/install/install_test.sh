@@ -40,7 +40,7 @@ status_is() { # status_is N COMMAND...
 installs() { status_is 0 aiconfig install --from kit "$@"; }
 uninstalls() { status_is 0 aiconfig uninstall "$@"; }
 refused() { status_is 2 "$@"; }
-says() { tr -d '\r' <out | grep -q -- "$1"; }
+says() { tr -d '\r' <out | grep -- "$1" >/dev/null; } # grep reads it all: no SIGPIPE for tr
 
 # The kit: this version's programs and the shipped settings, laid out as the archive's game
 # folder; kit2 a later build of it.
