@@ -13,10 +13,50 @@
   lfanew-wrap.dll    e_lfanew 0xFFFFFFE8, which wraps a 32-bit size_t past the file's start
   raw-past-end.dll   the export table's section with its bytes at the file's end and past it,
                      claiming 4 GB
-  make_pe_cases.py FOLDER"""
+The good exports are the proxy's list (proxy/forwarded_exports.h), at its ordinals. Several of
+these files are committed as test folders' game modules (FIXTURES below):
+  make_pe_cases.py FOLDER                      writes every case into FOLDER
+  make_pe_cases.py --fixtures FILES [--write]  checks (or rewrites) the committed copies below
+                                               FILES (tests/aiconfig/files); 1 when one differs"""
 import os
+import re
 import struct
 import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXPORTS_HEADER = os.path.join(HERE, "..", "..", "..", "proxy", "forwarded_exports.h")
+
+# The committed copies of the cases, below tests/aiconfig/files: path, case.
+FIXTURES = [
+    ("dll-lfanew-wrap/VAVIra.dll", "lfanew-wrap.dll"),
+    ("dll-names-2g/VAVIra.dll", "names-2g.dll"),
+    ("dll-proxy-ok/Ostrel_Dll.dll", "proxy.dll"),
+    ("dll-proxy-ok/VAVIra.dll", "alias-second.dll"),
+    ("dll-proxy-swapped/Ostrel_Dll.dll", "proxy-swapped.dll"),
+    ("dll-proxy-swapped/VAVIra.dll", "proxy.dll"),
+    ("dll-sections-200/VAVIra.dll", "sections-200.dll"),
+    ("dll-sections-96/VAVIra.dll", "sections-96.dll"),
+    ("dll-sections-97/VAVIra.dll", "sections-97.dll"),
+    ("lower/vavira.dll", "alias.dll"),
+    ("nosettings/VAVIra.dll", "alias-second.dll"),
+    ("stopped/VAVIra.dll", "alias-second.dll"),
+]
+
+
+def forwarded_exports():
+    """The proxy's exports as (name, ordinal), by ordinal, from its one list."""
+    with open(EXPORTS_HEADER, encoding="utf-8") as f:
+        rows = re.findall(r"X\((\w+), *(\d+)\)", f.read())
+    exports = sorted((name, int(ordinal)) for name, ordinal in rows)
+    if not exports:
+        sys.exit("make_pe_cases.py: %s: no X(name, ordinal) rows" % EXPORTS_HEADER)
+    return sorted(exports, key=lambda row: row[1])
+
+
+def good_names(exports):
+    """Each export's name with the index of its function (ordinal 1 is index 0), by name: an
+    export table's names are sorted."""
+    return sorted((name, ordinal - 1) for name, ordinal in exports)
 
 SECTION_ALIGN = 0x1000
 FILE_ALIGN = 0x200
@@ -51,10 +91,8 @@ def export_table(rva, names, functions=None, claimed_names=None, claimed_functio
     return bytes(body)
 
 
-def dll(section_count=1, export_section=0, names=None, claimed_names=None, lfanew=0x40,
-        functions=None, claimed_functions=None):
-    names = names if names is not None else [("GetDllInterface", 0), ("GetDllVersion", 1)]
-    functions = functions or [0x1000, 0x1010]
+def dll(names, functions, section_count=1, export_section=0, claimed_names=None,
+        lfanew=0x40, claimed_functions=None):
     headers_size = 0x40 + 4 + 20 + 0xE0 + 40 * section_count
     headers_raw = (headers_size + FILE_ALIGN - 1) // FILE_ALIGN * FILE_ALIGN
     export_rva = SECTION_ALIGN * (1 + export_section)
@@ -81,40 +119,85 @@ def dll(section_count=1, export_section=0, names=None, claimed_names=None, lfane
     return bytes(out)
 
 
+def cases():
+    """Every case but sparse-2g.dll (written apart, as a hole): name, bytes."""
+    exports = forwarded_exports()
+    names = good_names(exports)
+    first = exports[0][0]
+    functions = [0x1000 + 0x10 * i for i in range(len(exports))]
+    good = dll(names=names, functions=functions)
+    # The first export's function under a second name, as a .def alias gives it.
+    alias = sorted(names + [(first + "@0", 0)])
+    # The same function first named otherwise.
+    alias_second = sorted(names + [("DllGetInterface", 0)])
+    # Each name at the next export's ordinal.
+    swapped = sorted((name, (index + 1) % len(names)) for name, index in names)
+    wrapped = bytearray(good)
+    wrapped[0x3C:0x40] = struct.pack("<I", 0xFFFFFFE8)
+    # The one section's bytes said to lie one page past the file's end, 4 GB less a page long.
+    past_end = bytearray(good)
+    header = 0x40 + 4 + 20 + 0xE0
+    past_end[header + 16:header + 24] = struct.pack("<II", 0xFFFFF000, len(past_end) + 0x1000)
+    return [
+        ("alias.dll", dll(names=alias, functions=functions)),
+        ("alias-second.dll", dll(names=alias_second, functions=functions)),
+        ("proxy.dll", good),
+        ("proxy-swapped.dll", dll(names=swapped, functions=functions)),
+        ("names-2g.dll", dll(claimed_names=0x80000000, claimed_functions=0x80000000,
+                             names=names * 200, functions=[0x1000] * 1000)),
+        ("sections-96.dll", dll(section_count=96, export_section=95, names=names,
+                                functions=functions)),
+        ("sections-97.dll", dll(section_count=97, export_section=96, names=names,
+                                functions=functions)),
+        ("sections-200.dll", dll(section_count=200, export_section=199, names=names,
+                                 functions=functions)),
+        ("sections-65535.dll", dll(section_count=65535, export_section=65534, names=names,
+                                   functions=functions)),
+        ("lfanew-wrap.dll", bytes(wrapped)),
+        ("raw-past-end.dll", bytes(past_end)),
+    ], good
+
+
+def fixtures(files, write):
+    made = dict(cases()[0])
+    differ = 0
+    for path, case in FIXTURES:
+        target = os.path.join(files, path)
+        try:
+            with open(target, "rb") as f:
+                same = f.read() == made[case]
+        except OSError:
+            same = False
+        if same:
+            continue
+        if write:
+            with open(target, "wb") as f:
+                f.write(made[case])
+            print("wrote %s (%s)" % (target, case))
+        else:
+            print("FAIL %s is not make_pe_cases.py's %s" % (target, case))
+            differ += 1
+    if differ:
+        print("rewrite them: python3 %s --fixtures %s --write" % (sys.argv[0], files))
+    else:
+        print("%d committed DLLs are the generator's" % len(FIXTURES))
+    return 1 if differ else 0
+
+
 def main():
+    if sys.argv[1:2] == ["--fixtures"]:
+        return fixtures(sys.argv[2], sys.argv[3:4] == ["--write"])
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-
-    def write(name, data):
+    made, good = cases()
+    for name, data in made:
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
-
-    write("alias.dll", dll(names=[("GetDllInterface", 0), ("GetDllInterface@0", 0),
-                                  ("GetDllVersion", 1)]))
-    write("alias-second.dll", dll(names=[("DllGetInterface", 0), ("GetDllInterface", 0),
-                                         ("GetDllVersion", 1)]))
-    write("proxy.dll", dll())
-    write("proxy-swapped.dll", dll(names=[("GetDllInterface", 1), ("GetDllVersion", 0)]))
-    write("names-2g.dll", dll(claimed_names=0x80000000, claimed_functions=0x80000000,
-                              names=[("GetDllInterface", 0), ("GetDllVersion", 1)] * 200,
-                              functions=[0x1000] * 1000))
-    write("sections-96.dll", dll(section_count=96, export_section=95))
-    write("sections-97.dll", dll(section_count=97, export_section=96))
-    write("sections-200.dll", dll(section_count=200, export_section=199))
-    write("sections-65535.dll", dll(section_count=65535, export_section=65534))
-    good = dll()
     with open(os.path.join(folder, "sparse-2g.dll"), "wb") as f:
         f.write(good)
         f.truncate(2 << 30)
-    wrapped = bytearray(dll())
-    wrapped[0x3C:0x40] = struct.pack("<I", 0xFFFFFFE8)
-    write("lfanew-wrap.dll", bytes(wrapped))
-    # The one section's bytes said to lie one page past the file's end, 4 GB less a page long.
-    past_end = bytearray(dll())
-    header = 0x40 + 4 + 20 + 0xE0
-    past_end[header + 16:header + 24] = struct.pack("<II", 0xFFFFF000, len(past_end) + 0x1000)
-    write("raw-past-end.dll", bytes(past_end))
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
