@@ -21,7 +21,7 @@
 #include "output/shell_quote.h"
 #include "pe_file.h"
 #include "settings/check.h"
-#include "settings/levels.h"
+#include "settings/missing_settings.h"
 #ifdef _WIN32
 #include "platform/virtual_store.h"
 #endif
