@@ -12,4 +12,9 @@
   X(GetDllVersion, 2)        \
   X(GetDllInterface, 1)
 
+/* The game's own module, which the game loads the proxy in place of and which the proxy loads to
+   forward to: its name in the game folder, as the proxy loads it, logs it and doctor looks for
+   it. A plain string literal, so that texts are made of it at compile time. */
+#define KIT_GAME_MODULE "VAVIra.dll"
+
 #endif /* OSTREL_PROXY_FORWARDED_EXPORTS_H_ */

@@ -1,15 +1,20 @@
-// The lines of VAVIra_Ostrel_log.txt, one macro each (one for the lines of all the exports): the
-// proxy writes them with these formats, and aiconfig's doctor explains them from the same list, so
-// that a line the proxy can write is one doctor knows. Each format ends with the thread's
-// last-error code as "(%u)" and CR LF. Plain string literals, so that the proxy's formatted output
-// (checked as ms_printf) and its bytes stay exactly what they were; no other code is in this
-// header.
+// The lines of the proxy's log, one macro each (one for the lines of all the exports), and the
+// log's name: the proxy writes them with these formats, and aiconfig's doctor explains them from
+// the same list, so that a line the proxy can write is one doctor knows. Each format ends with the
+// thread's last-error code as "(%u)" and CR LF. Plain string literals, so that the proxy's
+// formatted output (checked as ms_printf) and its bytes stay exactly what they were; no other code
+// is in this header.
 #pragma once
+
+#include "forwarded_exports.h"
+
+// The log's name, in the game folder (the proxy's working folder, where the game starts).
+#define KIT_PROXY_LOG_NAME "VAVIra_Ostrel_log.txt"
 
 // Step 1: the log was opened. Argument: the last-error code after the open.
 #define KIT_LOG_OPENED "Log opened (%u)\r\n"
 // Step 2: the game's module was loaded. Arguments: its handle (0: failed), the error code.
-#define KIT_LOG_LOAD_LIBRARY "LoadLibrary(\"VAVIra.dll\") -> %lu (%u)\r\n"
+#define KIT_LOG_LOAD_LIBRARY "LoadLibrary(\"" KIT_GAME_MODULE "\") -> %lu (%u)\r\n"
 // The module did not load; the proxy refuses its own load and so the game's start.
 #define KIT_LOG_CLOSING_NO_LIBRARY "Log closing as library not found (%u)\r\n"
 // Steps 3 on: one line for each export the proxy forwards (forwarded_exports.h), in the list's

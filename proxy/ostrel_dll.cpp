@@ -24,9 +24,9 @@ namespace {
 // Binary mode keeps the "\r\n" of the formats as they are on disk (text mode would add a second
 // carriage return) and does not depend on the host's default file mode; like "w" it creates the
 // file or empties an existing one.
-const char kLogName[] = "./VAVIra_Ostrel_log.txt";
+const char kLogName[] = "./" KIT_PROXY_LOG_NAME;
 const char kLogMode[] = "wb";
-const char kGameModule[] = "VAVIra.dll";
+const char kGameModule[] = KIT_GAME_MODULE;
 
 // The game holds its text at this absolute address; nothing relocates it.
 const uintptr_t kTextAddress = 0x00641D04;

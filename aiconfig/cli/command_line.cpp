@@ -17,7 +17,7 @@
 #include "output/output.h"
 #include "output/shell_quote.h"
 #include "output/suggest.h"
-#include "settings/levels.h"
+#include "settings/message_capture.h"
 
 #ifndef AICONFIG_VERSION
 #define AICONFIG_VERSION "0.0.0"

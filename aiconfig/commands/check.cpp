@@ -7,7 +7,7 @@
 #include "output/colour.h"
 #include "output/document.h"
 #include "output/output.h"
-#include "settings/levels.h"
+#include "settings/settings_paths.h"
 
 int RunCheck(const std::vector<std::string>& paths, std::size_t max_findings, bool json,
              std::ostream& out) {

@@ -6,6 +6,9 @@
 #include "output/failure.h"
 #include "output/output.h"
 #include "settings/levels.h"
+#include "settings/message_capture.h"
+#include "settings/missing_settings.h"
+#include "settings/settings_paths.h"
 #include "settings_wording.h"
 
 namespace {

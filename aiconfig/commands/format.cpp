@@ -2,6 +2,7 @@
 #include "commands/settings_change.h"
 #include "files.h"
 #include "output/failure.h"
+#include "settings/settings_paths.h"
 
 int RunFormat(const std::string& path, bool check_only, bool force, bool dry_run,
               std::ostream& out) {

@@ -3,6 +3,9 @@
 #include "files.h"
 #include "output/failure.h"
 #include "output/shell_quote.h"
+#include "settings/message_capture.h"
+#include "settings/missing_settings.h"
+#include "settings/settings_paths.h"
 #include "settings_wording.h"
 
 int RunReset(const std::string& path, bool force, bool dry_run, std::ostream& out) {

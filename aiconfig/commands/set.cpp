@@ -8,6 +8,7 @@
 #include "files.h"
 #include "output/failure.h"
 #include "output/suggest.h"
+#include "settings/settings_paths.h"
 #include "settings_wording.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include "files.h"
 #include "output/failure.h"
 #include "output/shell_quote.h"
+#include "settings/message_capture.h"
+#include "settings/settings_paths.h"
 #include "settings_wording.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "settings/levels.h"
+#include "settings_wording.h"
 
 // set, reset and format write the settings file; AIDefaultConfig.ai is what Reset reads, which
 // the kit installs and never writes (an upgrade refuses to replace it once it has changed).

@@ -2,7 +2,10 @@
 #include "files.h"
 #include "output/failure.h"
 #include "output/output.h"
-#include "settings/levels.h"
+#include "settings/message_capture.h"
+#include "settings/missing_settings.h"
+#include "settings/settings_paths.h"
+#include "settings/show_output.h"
 
 int RunShow(const std::string& path, bool json, std::ostream& out) {
   const std::string file = SettingsFileOf(path);

@@ -95,7 +95,7 @@ DoctorResult KitVersions(const std::string& game_dir) {
 DoctorResult ProxyBuild(const std::string& game_dir) {
   DoctorResult result;
   result.name = "proxy-build";
-  const std::string file = any_case::PathIn(game_dir, "Ostrel_Dll.dll");
+  const std::string file = any_case::PathIn(game_dir, kit_files::PathOf(kit_files::Role::kProxy));
   // No proxy, or no file to read: the proxy's own check says so.
   if (files::ReadState(file) != files::FileState::kFile) return DoctorResult();
   const std::string hash = FileSha256(file, kMaxProgramRead);

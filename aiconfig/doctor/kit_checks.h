@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "doctor/doctor.h"
+#include "doctor/result.h"
 
 DoctorResult KitVersions(const std::string& game_dir);
 DoctorResult ProxyBuild(const std::string& game_dir);

@@ -12,6 +12,9 @@
 #include "files.h"
 #include "output/output.h"
 #include "settings/levels.h"
+#include "settings/message_capture.h"
+#include "settings/missing_settings.h"
+#include "settings/settings_paths.h"
 #include "settings_wording.h"
 
 namespace {

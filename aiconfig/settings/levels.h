@@ -1,48 +1,14 @@
-// The five records as the editor makes them, filled by the editor's own load walk, and what the
-// window would show of them.
+// The five records as the editor makes them, filled by the editor's own load walk, and their
+// values key by key.
 #pragma once
 
+#include <cstdint>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "ai_settings.h"
 #include "files.h"
-#include "settings_wording.h"
-
-// Messages that the settings code reports while a command runs. Commands that print the
-// editor's messages as part of their output collect them; the others let them go to standard
-// error as they come.
-class MessageCapture {
- public:
-  MessageCapture();
-  ~MessageCapture();
-  MessageCapture(const MessageCapture&) = delete;
-  MessageCapture& operator=(const MessageCapture&) = delete;
-  const std::vector<std::string>& messages() const;
-
- private:
-  void (*previous_)(const char*);  // the reporter before this capture, put back at its end
-};
-// Routes the settings code's messages to standard error, each on its own lines.
-void ReportMessagesToStandardError();
-
-// The settings file that PATH names: a game folder's "Core/AIConfig.ai" (in any letter case, as
-// the game finds it), or the file itself.
-std::string SettingsFileOf(const std::string& path);
-// The defaults file beside a settings file: "AIDefaultConfig.ai" in the same folder, in any letter
-// case.
-std::string DefaultsFileBeside(const std::string& settings_file);
-
-// What the editor does at its start when its settings file (Core/AIConfig.ai) is missing or
-// cannot be opened: its message box, then the values the records are made with, as every tab
-// shows them. The one sentence every command says of it, without a closing full stop.
-extern const char kMissingSettingsSentence[];
-
-// Whether the file's own name is AIDefaultConfig.ai, in any letter case: the file that Reset
-// reads and that the kit installs but never writes.
-bool IsDefaultsFile(const std::string& file);
 
 // How a load went.
 struct LoadOutcome {
@@ -78,9 +44,3 @@ class EditorLevels {
 // One record's value of key k (kSettingsKeys order); flags as 0 or 1.
 std::int32_t KeyValue(const AISettings& record, int key);
 void SetKeyValue(AISettings& record, int key, std::int32_t value);
-
-// `show`: the levels in the window's words, or as the JSON object.
-std::string ShowText(const std::string& file, const LoadOutcome& outcome,
-                     const EditorLevels& levels);
-nlohmann::ordered_json ShowJson(const std::string& file, const LoadOutcome& outcome,
-                                const EditorLevels& levels);

@@ -24,7 +24,7 @@
 #include "base/text_diff.h"
 #include "base/utf8_pieces.h"
 #include "cli/help.h"
-#include "doctor/doctor.h"
+#include "doctor/proxy_log.h"
 #include "files.h"
 #include "kit/kit_files.h"
 #include "kit/sha256.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "doctor/doctor.h"
+#include "doctor/proxy_log.h"
 #include "output/output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
