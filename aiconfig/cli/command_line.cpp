@@ -27,6 +27,26 @@ namespace {
 // Exit status of a failure of aiconfig itself, not of the files it was given.
 constexpr int kInternalError = 3;
 
+// A command's options on the argument parsing library's parser.
+class LibraryParser : public OptionParser {
+ public:
+  explicit LibraryParser(CLI::App& app) : app_(app) {}
+  void Flag(const std::string& name, bool& value) override { app_.add_flag(name, value); }
+  void Text(const std::string& name, std::string& value) override { app_.add_option(name, value); }
+  void Number(const std::string& name, std::size_t& value) override {
+    app_.add_option(name, value);
+  }
+  void Words(const std::string& name, std::vector<std::string>& value, int least,
+             int most) override {
+    CLI::Option* option = app_.add_option(name, value);
+    if (least > 0) option->required();
+    if (most != kAnyNumber) option->expected(least, most);
+  }
+
+ private:
+  CLI::App& app_;
+};
+
 bool IsHelpFlag(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 
 int UnknownCommand(const std::string& word) {
@@ -88,7 +108,8 @@ int Run(int argc, const char* const* argv, bool& json) {
   const std::unique_ptr<CommandOptions> options = command->new_options();
   options->json = json;  // --json anywhere before "--", as found above
   const std::string name = command->name;
-  options->AddOptions(app);
+  LibraryParser parser(app);
+  options->AddOptions(parser);
   try {
     app.parse(argc - 1, argv + 1);
   } catch (const CLI::ParseError& e) {

@@ -1,7 +1,6 @@
 // aiconfig check: findings for everything the editor's reader does silently.
 #include "settings/check.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <map>
 
@@ -60,11 +59,11 @@ int Check(const std::vector<std::string>& paths, std::size_t max_findings, bool 
 
 class CheckOptions final : public CommandOptions {
  public:
-  void AddOptions(CLI::App& app) override {
-    app.add_flag("--json", json);
-    app.add_option("--color", colour);
-    app.add_option("--max-findings", max_findings_);
-    app.add_option("PATH", paths_);
+  void AddOptions(OptionParser& parser) override {
+    parser.Flag("--json", json);
+    parser.Text("--color", colour);
+    parser.Number("--max-findings", max_findings_);
+    parser.Words("PATH", paths_, 0, OptionParser::kAnyNumber);
   }
   int Run(const Command& command, std::ostream& out) override {
     if (paths_.empty()) {

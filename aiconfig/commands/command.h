@@ -5,15 +5,30 @@
 // and the table (cli/command_table.cpp) names kNameCommand once.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <string>
-
-namespace CLI {
-class App;
-}
+#include <vector>
 
 class CommandOptions;
+
+// The parser of one command line as a command's options see it: each call adds an option
+// ("--name") or positional words ("NAME") that fill a field. The dispatch
+// (cli/command_line.cpp) gives one over the argument parsing library, whose header is the
+// heaviest the program compiles: only that file includes it.
+class OptionParser {
+ public:
+  static constexpr int kAnyNumber = -1;
+  virtual ~OptionParser() = default;
+  virtual void Flag(const std::string& name, bool& value) = 0;
+  // An option that takes a word, or one positional word.
+  virtual void Text(const std::string& name, std::string& value) = 0;
+  virtual void Number(const std::string& name, std::size_t& value) = 0;
+  // Positional words: at least least of them, at most most (kAnyNumber: no bound).
+  virtual void Words(const std::string& name, std::vector<std::string>& value, int least,
+                     int most) = 0;
+};
 
 // One exit status of a command, as its help lists it: "  1  --check: the file differs".
 struct ExitStatus {
@@ -46,9 +61,9 @@ struct Command {
 class CommandOptions {
  public:
   virtual ~CommandOptions() = default;
-  // Adds the command's arguments and options to app, the parser of that one command, each filling
-  // a field. Their order is the order of the choices that a mistyped option is told.
-  virtual void AddOptions(CLI::App& app) = 0;
+  // Adds the command's arguments and options to parser, that of this one command line, each
+  // filling a field. Their order is the order of the choices that a mistyped option is told.
+  virtual void AddOptions(OptionParser& parser) = 0;
   // After parsing: sorts out what the parser cannot (set's [PATH] LEVEL KEY=VALUE...), or refuses
   // a combination; 0, or the exit status of the failure it reported.
   virtual int Finish(const Command&) { return 0; }

@@ -1,5 +1,4 @@
 // aiconfig diff: what the editor reads from A and from B, level by level.
-#include <CLI/CLI.hpp>
 #include <cstdint>
 
 #include "base/any_case.h"
@@ -99,9 +98,9 @@ int Diff(const std::string& a, const std::string& b, bool json, std::ostream& ou
 
 class DiffOptions final : public CommandOptions {
  public:
-  void AddOptions(CLI::App& app) override {
-    app.add_flag("--json", json);
-    app.add_option("B", words_)->required()->expected(1, 2);
+  void AddOptions(OptionParser& parser) override {
+    parser.Flag("--json", json);
+    parser.Words("B", words_, 1, 2);
   }
   int Finish(const Command&) override {
     // One file: the game folder's settings against it.

@@ -1,7 +1,6 @@
 // aiconfig doctor: checks a game folder and says what is wrong and what to do.
 #include "doctor/doctor.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 
 #include "commands/command.h"
@@ -57,10 +56,10 @@ namespace {
 
 class DoctorOptions final : public CommandOptions {
  public:
-  void AddOptions(CLI::App& app) override {
-    app.add_flag("--json", json);
-    app.add_option("--color", colour);
-    app.add_option("GAME_DIR", game_dir_);
+  void AddOptions(OptionParser& parser) override {
+    parser.Flag("--json", json);
+    parser.Text("--color", colour);
+    parser.Text("GAME_DIR", game_dir_);
   }
   int Run(const Command& command, std::ostream& out) override {
     if (const int status = GameFolderWhenLeftOut(command, json, out, game_dir_)) return status;

@@ -1,7 +1,6 @@
 // aiconfig find: the game folders of this machine.
 #include "find/find.h"
 
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "commands/command.h"
@@ -51,7 +50,7 @@ int Find(bool json, std::ostream& out) {
 
 class FindOptions final : public CommandOptions {
  public:
-  void AddOptions(CLI::App& app) override { app.add_flag("--json", json); }
+  void AddOptions(OptionParser& parser) override { parser.Flag("--json", json); }
   int Run(const Command&, std::ostream& out) override { return Find(json, out); }
 };
 

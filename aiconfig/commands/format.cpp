@@ -1,5 +1,4 @@
 // aiconfig format: the file rewritten in the editor's text, reading the same values.
-#include <CLI/CLI.hpp>
 
 #include "commands/command.h"
 #include "commands/settings_change.h"
@@ -35,11 +34,11 @@ int Format(const std::string& path, bool check_only, bool force, bool dry_run, s
 
 class FormatOptions final : public CommandOptions {
  public:
-  void AddOptions(CLI::App& app) override {
-    app.add_flag("--force", force_);
-    app.add_flag("--check", check_only_);
-    app.add_flag("--dry-run", dry_run_);
-    app.add_option("PATH", path_);
+  void AddOptions(OptionParser& parser) override {
+    parser.Flag("--force", force_);
+    parser.Flag("--check", check_only_);
+    parser.Flag("--dry-run", dry_run_);
+    parser.Text("PATH", path_);
   }
   int Finish(const Command& command) override {
     if (!check_only_ || !dry_run_) return 0;

@@ -2,8 +2,6 @@
 // (install/install.h tells how).
 #include "install/install.h"
 
-#include <CLI/CLI.hpp>
-
 #include "commands/command.h"
 
 namespace {
@@ -11,11 +9,11 @@ namespace {
 class InstallCommandOptions final : public CommandOptions {
  public:
   // The order of the options is the order of the choices that a mistyped option is told.
-  void AddOptions(CLI::App& app) override {
-    app.add_flag("--dry-run", install_.dry_run);
-    app.add_flag("--force", install_.force);
-    app.add_option("--from", install_.from);
-    app.add_option("GAME_DIR", install_.game_dir);
+  void AddOptions(OptionParser& parser) override {
+    parser.Flag("--dry-run", install_.dry_run);
+    parser.Flag("--force", install_.force);
+    parser.Text("--from", install_.from);
+    parser.Text("GAME_DIR", install_.game_dir);
   }
   int Run(const Command& command, std::ostream& out) override {
     if (const int status = GameFolderWhenLeftOut(command, json, out, install_.game_dir)) {

@@ -294,7 +294,7 @@ int Menu(std::istream& in, std::ostream& out) {
 // No options: the answers come from standard input.
 class MenuOptions final : public CommandOptions {
  public:
-  void AddOptions(CLI::App&) override {}
+  void AddOptions(OptionParser&) override {}
   int Run(const Command&, std::ostream& out) override { return Menu(std::cin, out); }
 };
 

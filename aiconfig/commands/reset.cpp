@@ -1,5 +1,4 @@
 // aiconfig reset: what Reset then Apply do in the window, the defaults saved.
-#include <CLI/CLI.hpp>
 
 #include "commands/command.h"
 #include "commands/settings_change.h"
@@ -44,10 +43,10 @@ int Reset(const std::string& path, bool force, bool dry_run, std::ostream& out) 
 
 class ResetOptions final : public CommandOptions {
  public:
-  void AddOptions(CLI::App& app) override {
-    app.add_flag("--force", force_);
-    app.add_flag("--dry-run", dry_run_);
-    app.add_option("PATH", path_);
+  void AddOptions(OptionParser& parser) override {
+    parser.Flag("--force", force_);
+    parser.Flag("--dry-run", dry_run_);
+    parser.Text("PATH", path_);
   }
   int Run(const Command& command, std::ostream& out) override {
     if (const int status = GameFolderWhenLeftOut(command, json, out, path_)) return status;

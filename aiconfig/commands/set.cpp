@@ -1,5 +1,4 @@
 // aiconfig set: changes values of one level, a list of them or all, and saves as Apply does.
-#include <CLI/CLI.hpp>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -175,11 +174,11 @@ int Set(const std::string& path, const std::string& level,
 
 class SetOptions final : public CommandOptions {
  public:
-  void AddOptions(CLI::App& app) override {
-    app.add_flag("--force", force_);
-    app.add_flag("--dry-run", dry_run_);
+  void AddOptions(OptionParser& parser) override {
+    parser.Flag("--force", force_);
+    parser.Flag("--dry-run", dry_run_);
     // [PATH] LEVEL KEY=VALUE...: sorted out by Finish, as only a KEY=VALUE holds "=".
-    app.add_option("LEVEL", words_)->required();
+    parser.Words("LEVEL", words_, 1, OptionParser::kAnyNumber);
   }
   int Finish(const Command& command) override {
     // A second word holding "=" is the first KEY=VALUE: the PATH was left out.

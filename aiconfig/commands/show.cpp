@@ -1,5 +1,4 @@
 // aiconfig show: the five levels as the editor holds them after its start-up load.
-#include <CLI/CLI.hpp>
 
 #include "commands/command.h"
 #include "commands/settings_file.h"
@@ -26,9 +25,9 @@ int Show(const std::string& path, bool json, std::ostream& out) {
 
 class ShowOptions final : public CommandOptions {
  public:
-  void AddOptions(CLI::App& app) override {
-    app.add_flag("--json", json);
-    app.add_option("PATH", path_);
+  void AddOptions(OptionParser& parser) override {
+    parser.Flag("--json", json);
+    parser.Text("PATH", path_);
   }
   int Run(const Command& command, std::ostream& out) override {
     if (const int status = GameFolderWhenLeftOut(command, json, out, path_)) return status;

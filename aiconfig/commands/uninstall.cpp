@@ -1,6 +1,5 @@
 // aiconfig uninstall: takes the kit out of a game folder, putting back what was there
 // (install/install.h tells how).
-#include <CLI/CLI.hpp>
 
 #include "commands/command.h"
 #include "install/install.h"
@@ -9,10 +8,10 @@ namespace {
 
 class UninstallCommandOptions final : public CommandOptions {
  public:
-  void AddOptions(CLI::App& app) override {
-    app.add_flag("--dry-run", install_.dry_run);
-    app.add_flag("--force", install_.force);
-    app.add_option("GAME_DIR", install_.game_dir);
+  void AddOptions(OptionParser& parser) override {
+    parser.Flag("--dry-run", install_.dry_run);
+    parser.Flag("--force", install_.force);
+    parser.Text("GAME_DIR", install_.game_dir);
   }
   int Run(const Command& command, std::ostream& out) override {
     if (const int status = GameFolderWhenLeftOut(command, json, out, install_.game_dir)) {

@@ -6,7 +6,6 @@
 // files against the guide's, and UTF-8 written in pieces as the Windows console is given it.
 #include <gtest/gtest.h>
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -587,6 +586,17 @@ TEST(CommandTable, EveryCommandRunsAndItsExamplesUseIt) {
   EXPECT_EQ(FindCommand(""), nullptr);
 }
 
+// The names of the options and words a command's options add to their parser.
+struct NamesTaken : OptionParser {
+  void Flag(const std::string& name, bool&) override { names.push_back(name); }
+  void Text(const std::string& name, std::string&) override { names.push_back(name); }
+  void Number(const std::string& name, std::size_t&) override { names.push_back(name); }
+  void Words(const std::string& name, std::vector<std::string>&, int, int) override {
+    names.push_back(name);
+  }
+  std::vector<std::string> names;
+};
+
 // What a command's parser takes is what its help tells: each option is in the usage line and
 // in the details, each argument in the usage line, --color only for a command that colours; and
 // its exit statuses, which help lists in order and whose codes the program's help names, run
@@ -606,22 +616,18 @@ TEST(CommandTable, TheParserTakesWhatTheHelpTells) {
     EXPECT_GE(last_code, 0) << name << " has no exit status";
     if (command->new_options == nullptr) continue;
     const std::unique_ptr<CommandOptions> options = command->new_options();
-    CLI::App app;
-    app.set_help_flag();  // as the dispatch: the help is the table's
-    options->AddOptions(app);
+    NamesTaken taken;
+    options->AddOptions(taken);
     const std::string usage = command->arguments, details = command->details;
     bool colour = false;
-    for (const CLI::Option* option : app.get_options()) {
-      if (option->get_positional()) {
-        EXPECT_NE(usage.find(option->get_name(true)), std::string::npos)
-            << name << ": " << option->get_name(true);
-      }
-      for (const std::string& long_name : option->get_lnames()) {
-        const std::string word = "--" + long_name;
-        colour = colour || word == "--color";
+    for (const std::string& word : taken.names) {
+      if (word.compare(0, 2, "--") != 0) {
         EXPECT_NE(usage.find(word), std::string::npos) << name << ": " << word;
-        EXPECT_NE(details.find(word), std::string::npos) << name << ": " << word;
+        continue;
       }
+      colour = colour || word == "--color";
+      EXPECT_NE(usage.find(word), std::string::npos) << name << ": " << word;
+      EXPECT_NE(details.find(word), std::string::npos) << name << ": " << word;
     }
     EXPECT_EQ(colour, command->colours) << name;
   }
