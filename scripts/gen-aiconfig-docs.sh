@@ -7,6 +7,11 @@
 # runs in a fresh copy of tests/aiconfig/files, so that none sees another's changes; the prose
 # around them is kept as it is. Where a command names the full path of the copy (doctor's
 # folder), the page shows /home/player instead, so that the page is the same in every run.
+# A line
+#   <!-- commands: aiconfig help COMMAND -->
+# is followed by the table of the commands (up to the next empty line), which this script writes
+# from the help: a row for each command "aiconfig help" lists, with the usage line, the summary
+# and the exit statuses of "aiconfig help COMMAND".
 #   bash scripts/gen-aiconfig-docs.sh           rewrites docs/aiconfig.md
 #   bash scripts/gen-aiconfig-docs.sh --check   fails, with the difference, when it is not current
 # The program is the native build's (built when missing), or KIT_AICONFIG.
@@ -75,12 +80,44 @@ example() {
   echo '```'
 }
 
+# commands_table: the table of the commands, from the program's help. A "|" in a cell is written
+# "\|", so that it does not end the cell.
+commands_table() {
+  local name names
+  names=$("$program" help | awk '/^Commands:$/ { on = 1; next } /^$/ { on = 0 } on { print $1 }')
+  [ -n "$names" ] || {
+    echo "gen-aiconfig-docs: \"aiconfig help\" lists no commands" >&2
+    exit 1
+  }
+  echo '| command | does | exit status |'
+  echo '|---|---|---|'
+  for name in $names; do
+    "$program" help "$name" | awk '
+      function cell(text) { gsub(/\|/, "\\|", text); return text }
+      NR == 1 { sub(/^Usage: /, ""); usage = $0 }
+      NR == 3 { summary = $0 }
+      /^Exit statuses:$/ { on = 1; next }
+      on && /^$/ { on = 0 }
+      on {
+        code = $1
+        sub(/^ *[0-9]+  /, "")
+        statuses = statuses (statuses == "" ? "" : "; ") code " " $0
+      }
+      END { printf "| `%s` | %s | %s |\n", cell(usage), cell(summary), cell(statuses) }'
+  done
+}
+
 new=$work/aiconfig.md
 # state: text, after (the line after an example's marker: its old block, if any, starts
-# there), old (inside the old block, skipped).
+# there), old (inside the old block, skipped), table (inside the old table of the commands,
+# skipped up to its end).
 state=text
 while IFS= read -r line || [ -n "$line" ]; do
   case $state in
+    table)
+      [ -z "$line" ] || continue
+      state=text
+      ;;
     old)
       case $line in '```'*) state=text ;; esac
       continue
@@ -100,6 +137,10 @@ while IFS= read -r line || [ -n "$line" ]; do
       command=${line#'<!-- run: '}
       example "${command%' -->'}"
       state=after
+      ;;
+    '<!-- commands: '*' -->')
+      commands_table
+      state=table
       ;;
   esac
 done <"$doc" >"$new"

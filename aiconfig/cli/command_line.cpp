@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/help.h"
-#include "files.h"
-#include "find/game_choice.h"
 #include "output/colour.h"
 #include "output/document.h"
 #include "output/failure.h"
@@ -28,18 +27,25 @@ namespace {
 // Exit status of a failure of aiconfig itself, not of the files it was given.
 constexpr int kInternalError = 3;
 
-// Standard input given as a PATH ("-", /dev/stdin) becomes a file of its own that the editor's
-// walk can rewind; the name shown for it is "<stdin>". False when it could not be copied.
-bool TakeStandardInput(std::string& path) {
-  if (!files::IsStandardInput(path)) return true;
-  std::string problem;
-  if (!files::SpoolStandardInput(problem)) {
-    ReportRefusal(problem);
-    return false;
+// A command's options on the argument parsing library's parser.
+class LibraryParser : public OptionParser {
+ public:
+  explicit LibraryParser(CLI::App& app) : app_(app) {}
+  void Flag(const std::string& name, bool& value) override { app_.add_flag(name, value); }
+  void Text(const std::string& name, std::string& value) override { app_.add_option(name, value); }
+  void Number(const std::string& name, std::size_t& value) override {
+    app_.add_option(name, value);
   }
-  path = files::kStandardInputName;
-  return true;
-}
+  void Words(const std::string& name, std::vector<std::string>& value, int least,
+             int most) override {
+    CLI::Option* option = app_.add_option(name, value);
+    if (least > 0) option->required();
+    if (most != kAnyNumber) option->expected(least, most);
+  }
+
+ private:
+  CLI::App& app_;
+};
 
 bool IsHelpFlag(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 
@@ -99,66 +105,47 @@ int Run(int argc, const char* const* argv, bool& json) {
   // The command's own arguments; its help is the table's, not the parser's.
   CLI::App app{command->summary, std::string("aiconfig ") + command->name};
   app.set_help_flag();
-  CommandLine line;
-  line.json = json;  // --json anywhere before "--", as found above
+  const std::unique_ptr<CommandOptions> options = command->new_options();
+  options->json = json;  // --json anywhere before "--", as found above
   const std::string name = command->name;
-  if (command->add_options != nullptr) command->add_options(app, line);
+  LibraryParser parser(app);
+  options->AddOptions(parser);
   try {
     app.parse(argc - 1, argv + 1);
   } catch (const CLI::ParseError& e) {
     Failure failure;
     failure.what = name + ": " + e.what();
     // A mistyped option gets the nearest of the command's own.
-    std::vector<std::string> options;
+    std::vector<std::string> option_names;
     for (const CLI::Option* option : app.get_options()) {
-      for (const std::string& long_name : option->get_lnames()) options.push_back("--" + long_name);
+      for (const std::string& long_name : option->get_lnames()) {
+        option_names.push_back("--" + long_name);
+      }
     }
     for (int i = 2; i < argc && std::string(argv[i]) != "--"; ++i) {
       const std::string word = std::string(argv[i]).substr(0, std::string(argv[i]).find('='));
       if (word.size() < 2 || word[0] != '-' ||
-          std::find(options.begin(), options.end(), word) != options.end()) {
+          std::find(option_names.begin(), option_names.end(), word) != option_names.end()) {
         continue;
       }
-      failure.what = name + ": " + UnknownWord("option", word, options);
+      failure.what = name + ": " + UnknownWord("option", word, option_names);
       break;
     }
-    failure.next =
-        UsageLine(*command) + "\nfor more, run: " + shell_quote::Suggested("help " + name);
+    failure.next = UsageAndMore(*command);
     return ReportFailure(failure);
   }
-  json = line.json;
-  if (command->finish != nullptr) {
-    if (const int status = command->finish(*command, line)) return status;
-  }
+  json = options->json;
+  if (const int status = options->Finish(*command)) return status;
 
   ColourChoice colour_choice = ColourChoice::kAuto;
-  if (!ParseColourChoice(line.colour, colour_choice)) {
+  if (!ParseColourChoice(options->colour, colour_choice)) {
     Failure failure;
-    failure.what = name + ": --color takes auto, always or never, not \"" + line.colour + "\"";
+    failure.what = name + ": --color takes auto, always or never, not \"" + options->colour + "\"";
     failure.next = UsageLine(*command);
     return ReportFailure(failure);
   }
-  if (!line.json && command->colours) ChooseColour(colour_choice);
-
-  std::ostream& out = std::cout;
-  // A left-out game folder: the current one when it is a game folder, else the one found.
-  if (command->game_folder != GameFolderUse::kNone) {
-    std::string& game_dir =
-        command->game_folder == GameFolderUse::kInstallFolder ? line.install.game_dir : line.path;
-    const bool left_out =
-        command->game_folder == GameFolderUse::kPaths ? line.paths.empty() : game_dir.empty();
-    if (left_out) {
-      const int status = ChooseGameFolder(name, game_dir, line.json ? std::cerr : out);
-      if (status != 0) return status;
-      if (command->game_folder == GameFolderUse::kPaths) line.paths.push_back(game_dir);
-    }
-  }
-  if (command->reads_standard_input) {
-    bool taken = TakeStandardInput(line.path) && TakeStandardInput(line.other);
-    for (std::string& each : line.paths) taken = taken && TakeStandardInput(each);
-    if (!taken) return 2;
-  }
-  return command->run(line, out);
+  if (!options->json && command->colours) ChooseColour(colour_choice);
+  return options->Run(*command, std::cout);
 }
 
 }  // namespace

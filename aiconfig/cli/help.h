@@ -2,7 +2,6 @@
 #pragma once
 
 #include <ostream>
-#include <string>
 
 #include "cli/command_table.h"
 
@@ -10,5 +9,3 @@
 void PrintHelp(std::ostream& out);
 // One command's help, its usage line with the program's name.
 void PrintCommandHelp(const Command& command, std::ostream& out);
-// "Usage: aiconfig NAME ARGUMENTS".
-std::string UsageLine(const Command& command);

@@ -1,16 +1,21 @@
+// aiconfig check: findings for everything the editor's reader does silently.
 #include "settings/check.h"
 
 #include <algorithm>
 #include <map>
 
-#include "commands/commands.h"
+#include "commands/command.h"
 #include "output/colour.h"
 #include "output/document.h"
 #include "output/output.h"
 #include "settings/settings_paths.h"
 
-int RunCheck(const std::vector<std::string>& paths, std::size_t max_findings, bool json,
-             std::ostream& out) {
+namespace {
+
+// At most max_findings findings a file (0: all), then one line counting the rest; the last line
+// counts every finding.
+int Check(const std::vector<std::string>& paths, std::size_t max_findings, bool json,
+          std::ostream& out) {
   int status = 0, errors = 0, warnings = 0, notes = 0;
   bool cut = false;
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -51,3 +56,50 @@ int RunCheck(const std::vector<std::string>& paths, std::size_t max_findings, bo
   out.flush();
   return status;
 }
+
+class CheckOptions final : public CommandOptions {
+ public:
+  void AddOptions(OptionParser& parser) override {
+    parser.Flag("--json", json);
+    parser.Text("--color", colour);
+    parser.Number("--max-findings", max_findings_);
+    parser.Words("PATH", paths_, 0, OptionParser::kAnyNumber);
+  }
+  int Run(const Command& command, std::ostream& out) override {
+    if (paths_.empty()) {
+      std::string game_dir;
+      if (const int status = GameFolderWhenLeftOut(command, json, out, game_dir)) return status;
+      paths_.push_back(game_dir);
+    }
+    for (std::string& path : paths_) {
+      if (const int status = TakeStandardInput(path)) return status;
+    }
+    return Check(paths_, max_findings_, json, out);
+  }
+
+ private:
+  std::vector<std::string> paths_;
+  std::size_t max_findings_ = kDefaultMaxFindings;
+};
+
+}  // namespace
+
+extern const Command kCheckCommand = {
+    "check",
+    "[--json] [--color=WHEN] [--max-findings=N] [PATH...]",
+    "findings for everything the editor's reader does silently",
+    "  PATH       game folders or settings files (default: the game folder)\n"
+    "  --json     one JSON object\n"
+    "  --max-findings=N\n"
+    "             at most N findings a file, the first in line order\n"
+    "             (0: all; default 100)\n"
+    "  --color=auto|always|never\n"
+    "             colour the words error, warning and note (auto: on a\n"
+    "             terminal, unless NO_COLOR is set)\n",
+    {{0, "nothing found"},
+     {1, "warnings or notes"},
+     {2, "an error: the editor does not read everything"}},
+    {"aiconfig check .", "aiconfig check --json Core/AIConfig.ai Core/AIDefaultConfig.ai"},
+    true,
+    NewOptions<CheckOptions>,
+};

@@ -1,7 +1,9 @@
+// aiconfig diff: what the editor reads from A and from B, level by level.
 #include <cstdint>
 
 #include "base/any_case.h"
-#include "commands/commands.h"
+#include "commands/command.h"
+#include "commands/settings_file.h"
 #include "output/document.h"
 #include "output/failure.h"
 #include "output/output.h"
@@ -15,7 +17,7 @@ namespace {
 
 struct Snapshot {
   LoadOutcome outcome;
-  std::int32_t values[wording::kLevelCount][kSettingsKeyCount] = {};
+  Values values;
 };
 
 Snapshot Take(const std::string& file) {
@@ -23,11 +25,7 @@ Snapshot Take(const std::string& file) {
   EditorLevels levels;
   Snapshot snapshot;
   snapshot.outcome = levels.Load(file, nullptr);
-  for (int i = 0; i < wording::kLevelCount; ++i) {
-    for (int key = 0; key < kSettingsKeyCount; ++key) {
-      snapshot.values[i][key] = KeyValue(levels.at(i), key);
-    }
-  }
+  snapshot.values = ValuesOf(levels);
   return snapshot;
 }
 
@@ -42,16 +40,14 @@ Failure NotOpened(const std::string& file, files::FileState state) {
                        "install leaves Core/AIConfig.ai.new in the game folder, beside your own "
                        "settings, when the kit's differ from them: run this in the game folder");
   }
-  return OpenFailure(file, state, kLoadOpenError, kMissingSettingsSentence);
+  return SettingsNotOpened(file, state, kMissingSettingsSentence);
 }
 
 bool IsRead(const LoadOutcome& outcome, int index) {
   return outcome.opened && (outcome.stopped_at < 0 || index < outcome.stopped_at);
 }
 
-}  // namespace
-
-int RunDiff(const std::string& a, const std::string& b, bool json, std::ostream& out) {
+int Diff(const std::string& a, const std::string& b, bool json, std::ostream& out) {
   const std::string file_a = SettingsFileOf(a), file_b = SettingsFileOf(b);
   const Snapshot first = Take(file_a);
   if (!first.outcome.opened) {
@@ -69,7 +65,7 @@ int RunDiff(const std::string& a, const std::string& b, bool json, std::ostream&
           {{"level", wording::kLevelNames[i]}, {"key", "read"}, {"a", read_a}, {"b", read_b}});
     }
     for (int key = 0; key < kSettingsKeyCount; ++key) {
-      const std::int32_t va = first.values[i][key], vb = second.values[i][key];
+      const std::int32_t va = first.values.of[i][key], vb = second.values.of[i][key];
       if (va == vb) continue;
       if (key >= kFirstFlagKey) {
         differences.push_back({{"level", wording::kLevelNames[i]},
@@ -102,3 +98,42 @@ int RunDiff(const std::string& a, const std::string& b, bool json, std::ostream&
   }
   return differences.empty() ? 0 : 1;
 }
+
+class DiffOptions final : public CommandOptions {
+ public:
+  void AddOptions(OptionParser& parser) override {
+    parser.Flag("--json", json);
+    parser.Words("B", words_, 1, 2);
+  }
+  int Finish(const Command&) override {
+    // One file: the game folder's settings against it.
+    if (words_.size() == 2) a_ = words_[0];
+    b_ = words_.back();
+    return 0;
+  }
+  int Run(const Command& command, std::ostream& out) override {
+    if (const int status = GameFolderWhenLeftOut(command, json, out, a_)) return status;
+    if (const int status = TakeStandardInput(a_)) return status;
+    if (const int status = TakeStandardInput(b_)) return status;
+    return Diff(a_, b_, json, out);
+  }
+
+ private:
+  std::vector<std::string> words_;  // [A] B, sorted out by Finish
+  std::string a_;
+  std::string b_;
+};
+
+}  // namespace
+
+extern const Command kDiffCommand = {
+    "diff",
+    "[--json] [A] B",
+    "what the editor reads from A and from B, level by level",
+    "  A, B       game folders or settings files (A left out: the game folder)\n"
+    "  --json     one JSON object\n",
+    {{0, "the same values"}, {1, "they differ"}, {2, "a file cannot be opened"}},
+    {"aiconfig diff Core/AIConfig.ai Core/AIDefaultConfig.ai", "aiconfig diff --json . backup"},
+    false,
+    NewOptions<DiffOptions>,
+};

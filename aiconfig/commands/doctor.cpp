@@ -1,8 +1,10 @@
+// aiconfig doctor: checks a game folder and says what is wrong and what to do.
 #include "doctor/doctor.h"
 
 #include <algorithm>
 
-#include "commands/commands.h"
+#include "commands/command.h"
+#include "commands/doctor_report.h"
 #include "files.h"
 #include "output/colour.h"
 #include "output/document.h"
@@ -49,3 +51,40 @@ int RunDoctor(const std::string& game_dir, bool json, std::ostream& out) {
   out.flush();
   return worst == Verdict::kFault ? 2 : worst == Verdict::kWarning ? 1 : 0;
 }
+
+namespace {
+
+class DoctorOptions final : public CommandOptions {
+ public:
+  void AddOptions(OptionParser& parser) override {
+    parser.Flag("--json", json);
+    parser.Text("--color", colour);
+    parser.Text("GAME_DIR", game_dir_);
+  }
+  int Run(const Command& command, std::ostream& out) override {
+    if (const int status = GameFolderWhenLeftOut(command, json, out, game_dir_)) return status;
+    return RunDoctor(game_dir_, json, out);
+  }
+
+ private:
+  std::string game_dir_;
+};
+
+}  // namespace
+
+extern const Command kDoctorCommand = {
+    "doctor",
+    "[--json] [--color=WHEN] [GAME_DIR]",
+    "check a game folder and say what is wrong and what to do",
+    "  GAME_DIR   the game folder (default: the current folder when it holds\n"
+    "             VAVIra.dll, else the one game folder \"aiconfig find\" finds;\n"
+    "             the first line names it)\n"
+    "  --json     one JSON object\n"
+    "  --color=auto|always|never\n"
+    "             colour the words fault, warning and ok (auto: on a terminal,\n"
+    "             unless NO_COLOR is set)\n",
+    {{0, "all is well"}, {1, "warnings"}, {2, "a fault, or not a game folder"}},
+    {"aiconfig doctor", "aiconfig doctor --json ."},
+    true,
+    NewOptions<DoctorOptions>,
+};

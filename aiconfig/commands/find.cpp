@@ -1,14 +1,23 @@
+// aiconfig find: the game folders of this machine.
 #include "find/find.h"
 
 #include <iostream>
 
-#include "commands/commands.h"
+#include "commands/command.h"
 #include "find/game_choice.h"
 #include "output/document.h"
 #include "output/output.h"
 #include "output/shell_quote.h"
 
-int RunFind(bool json, std::ostream& out) {
+namespace {
+
+// Prints each game folder found (find/find.h), one absolute path a line, or under json one
+// document:
+//   {"format": 1, "games": [{"path", "found": "current-folder"|"program-folder"|"steam"|"gog",
+//    "from"}], "looked": [...], "warnings": [...]}
+// Broken library lists are warnings on standard error. Exit 0 with a game, 2 with none (the
+// places looked at then go to standard error).
+int Find(bool json, std::ostream& out) {
   const find::Search search = find::FindGames();
   PrintSearchWarnings(search);
   if (json) {
@@ -38,3 +47,28 @@ int RunFind(bool json, std::ostream& out) {
   }
   return 2;
 }
+
+class FindOptions final : public CommandOptions {
+ public:
+  void AddOptions(OptionParser& parser) override { parser.Flag("--json", json); }
+  int Run(const Command&, std::ostream& out) override { return Find(json, out); }
+};
+
+}  // namespace
+
+extern const Command kFindCommand = {
+    "find",
+    "[--json]",
+    "list the game folders of this machine",
+    "  --json     one JSON object: each folder with where it was found, and\n"
+    "             where the search looked\n"
+    "  Looked at: the current folder and aiconfig's folder with three folders\n"
+    "  above each; the Steam libraries (the registry on Windows; ~/.steam,\n"
+    "  $XDG_DATA_HOME/Steam, the Flatpak and Snap roots elsewhere) and their\n"
+    "  libraryfolders.vdf; on Windows the GOG entries. A game folder holds\n"
+    "  VAVIra.dll.\n",
+    {{0, "found at least one"}, {2, "found none (where it looked goes to standard error)"}},
+    {"aiconfig find", "aiconfig find --json"},
+    false,
+    NewOptions<FindOptions>,
+};

@@ -1,11 +1,14 @@
-#include "commands/commands.h"
+// aiconfig format: the file rewritten in the editor's text, reading the same values.
+
+#include "commands/command.h"
 #include "commands/settings_change.h"
 #include "files.h"
 #include "output/failure.h"
 #include "settings/settings_paths.h"
 
-int RunFormat(const std::string& path, bool check_only, bool force, bool dry_run,
-              std::ostream& out) {
+namespace {
+
+int Format(const std::string& path, bool check_only, bool force, bool dry_run, std::ostream& out) {
   const std::string file = SettingsFileOf(path);
   // --check writes nothing, so it checks the defaults file too.
   if (!check_only) {
@@ -29,3 +32,49 @@ int RunFormat(const std::string& path, bool check_only, bool force, bool dry_run
   }
   return Conclude(file, std::string(), bytes, true, levels, dry_run, out);
 }
+
+class FormatOptions final : public CommandOptions {
+ public:
+  void AddOptions(OptionParser& parser) override {
+    parser.Flag("--force", force_);
+    parser.Flag("--check", check_only_);
+    parser.Flag("--dry-run", dry_run_);
+    parser.Text("PATH", path_);
+  }
+  int Finish(const Command& command) override {
+    if (!check_only_ || !dry_run_) return 0;
+    Failure failure;
+    failure.what = "format: --check and --dry-run do not go together";
+    failure.next = UsageLine(command);
+    return ReportFailure(failure);
+  }
+  int Run(const Command& command, std::ostream& out) override {
+    if (const int status = GameFolderWhenLeftOut(command, json, out, path_)) return status;
+    if (const int status = TakeStandardInput(path_)) return status;
+    return Format(path_, check_only_, force_, dry_run_, out);
+  }
+
+ private:
+  bool force_ = false;
+  bool check_only_ = false;  // --check
+  bool dry_run_ = false;
+  std::string path_;
+};
+
+}  // namespace
+
+extern const Command kFormatCommand = {
+    "format",
+    "[--force] [--check | --dry-run] [PATH]",
+    "rewrite the file in the editor's text, reading the same values",
+    "  PATH       a game folder or a settings file (default: the game folder)\n"
+    "  --check    only report whether the file differs\n"
+    "  --force    write a file named AIDefaultConfig.ai all the same\n"
+    "  --dry-run  print the difference of the text; write nothing\n",
+    {{0, "in the editor's text, rewritten, or a dry run"},
+     {1, "the file differs", "--check"},
+     {2, "refused or failed: nothing written"}},
+    {"aiconfig format .", "aiconfig format --check Core/AIConfig.ai"},
+    false,
+    NewOptions<FormatOptions>,
+};

@@ -1,9 +1,26 @@
+// aiconfig menu: the kit's commands as numbered choices, for a player who never opens a command
+// prompt (a double-clicked aiconfig.exe opens it). Plain lines and answers read from standard
+// input, one a line, so that it works in any console and when a test drives it:
+//
+//   Game folders found:
+//     1  C:\Games\Library\steamapps\common\The Game
+//     2  type a folder
+//   Choose a number (Enter alone quits):
+//
+// then, for the folder chosen, doctor's verdict in one line and the actions: install (upgrade
+// when the kit is there), doctor's full report, uninstall (when the kit is there), the AI Control
+// window (on Windows), quit. Each action prints what its command prints, then the actions come
+// again. Before a change the menu says what will change; an uninstall waits for "y". An empty
+// line or the end of the input quits.
+// Exit status: 0, or the status of the last install, uninstall or window opening that failed and
+// was not followed by one that succeeded.
 #include <iostream>
 #include <sstream>
 #include <vector>
 
 #include "base/any_case.h"
-#include "commands/commands.h"
+#include "commands/command.h"
+#include "commands/doctor_report.h"
 #include "doctor/doctor.h"
 #include "files.h"
 #include "find/find.h"
@@ -117,7 +134,7 @@ bool PreviewAndAsk(bool uninstall, const InstallOptions& options, const std::str
   InstallOptions dry = options;
   dry.dry_run = true;
   std::ostringstream plan;
-  const int status = uninstall ? RunUninstall(dry, plan) : RunInstall(dry, plan);
+  const int status = uninstall ? UninstallKit(dry, plan) : InstallKit(dry, plan);
   std::string lines = plan.str();
   refused = status != 0;
   const std::string end = std::string(kDryRunEnd) + "\n";
@@ -186,7 +203,7 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
         const std::string question =
             std::string("Type y and Enter to ") + (installed ? "upgrade" : "install") + ": ";
         if (PreviewAndAsk(false, options, question, in, out, refused)) {
-          status = RunInstall(options, out);
+          status = InstallKit(options, out);
           refused = status == 2;
         } else if (refused) {
           status = 2;
@@ -201,7 +218,7 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
         out << "\nThis takes the kit's files out of " << files::FullPath(folder)
             << " and puts back what was there before the install. It will:\n";
         if (PreviewAndAsk(true, options, "Type y and Enter to uninstall: ", in, out, refused)) {
-          status = RunUninstall(options, out);
+          status = UninstallKit(options, out);
           refused = status == 2;
         } else if (refused) {
           status = 2;
@@ -234,9 +251,7 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
   }
 }
 
-}  // namespace
-
-int RunMenu(std::istream& in, std::ostream& out) {
+int Menu(std::istream& in, std::ostream& out) {
   const find::Search search = find::FindGames();
   for (const std::string& warning : search.warnings) std::cerr << warning << "\n";
   std::cerr.flush();
@@ -275,3 +290,27 @@ int RunMenu(std::istream& in, std::ostream& out) {
     out << "\n";
   }
 }
+
+// No options: the answers come from standard input.
+class MenuOptions final : public CommandOptions {
+ public:
+  void AddOptions(OptionParser&) override {}
+  int Run(const Command&, std::ostream& out) override { return Menu(std::cin, out); }
+};
+
+}  // namespace
+
+extern const Command kMenuCommand = {
+    "menu",
+    "",
+    "choose the game, then install, doctor or uninstall by number",
+    "  The answers are read from standard input, one a line; an empty line or\n"
+    "  the end of the input quits. Install, upgrade and uninstall show what they\n"
+    "  will change and go ahead only after y or yes.\n",
+    {{0, "quit"},
+     {2, "the last install or uninstall was refused, or the window did not open"},
+     {3, "the last install or uninstall failed partway", nullptr, true}},
+    {"aiconfig menu", "printf '1\\n1\\ny\\n' | aiconfig menu"},
+    false,
+    NewOptions<MenuOptions>,
+};

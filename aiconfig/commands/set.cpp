@@ -1,9 +1,10 @@
+// aiconfig set: changes values of one level, a list of them or all, and saves as Apply does.
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
-#include "commands/commands.h"
+#include "commands/command.h"
 #include "commands/settings_change.h"
 #include "files.h"
 #include "output/failure.h"
@@ -144,45 +145,10 @@ std::string ParseAssignment(const std::string& text, bool force, Assignment& ass
   return std::string();
 }
 
-// LEVEL: a level's name in any case, a comma list of them, or "all"; the positions it names, in
-// the editor's order. An empty result and the problem when a name is unknown.
-std::vector<int> ParseLevels(const std::string& text, std::string& problem) {
-  std::vector<bool> picked(wording::kLevelCount, false);
-  std::vector<std::string> choices(wording::kLevelNames,
-                                   wording::kLevelNames + wording::kLevelCount);
-  choices.push_back("all");
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = text.find(',', start);
-    const std::string name =
-        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    const std::string lower = Lower(name);
-    bool known = lower == "all";
-    for (int i = 0; i < wording::kLevelCount; ++i) {
-      if (lower == "all" || lower == Lower(wording::kLevelNames[i])) {
-        picked[static_cast<std::size_t>(i)] = true;
-        known = true;
-      }
-    }
-    if (!known) {
-      problem = UnknownWord("level", name, choices);
-      return std::vector<int>();
-    }
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  std::vector<int> levels;
-  for (int i = 0; i < wording::kLevelCount; ++i) {
-    if (picked[static_cast<std::size_t>(i)]) levels.push_back(i);
-  }
-  return levels;
-}
-
-}  // namespace
-
-int RunSet(const std::string& path, const std::string& level,
-           const std::vector<std::string>& assignments, bool force, bool dry_run,
-           std::ostream& out) {
+// Each assignment is KEY=VALUE, KEY a plain name ("attack-delay"), the file's ("iAttackDelay") or
+// the window's label ("Attack Delay"), in any letter case and with runs of spaces as one.
+int Set(const std::string& path, const std::string& level,
+        const std::vector<std::string>& assignments, bool force, bool dry_run, std::ostream& out) {
   std::string problem;
   const std::vector<int> picked = ParseLevels(level, problem);
   if (picked.empty()) return ReportRefusal(problem + "; nothing written");
@@ -206,3 +172,68 @@ int RunSet(const std::string& path, const std::string& level,
   }
   return Conclude(file, Changes(before, ValuesOf(levels)), bytes, have_bytes, levels, dry_run, out);
 }
+
+class SetOptions final : public CommandOptions {
+ public:
+  void AddOptions(OptionParser& parser) override {
+    parser.Flag("--force", force_);
+    parser.Flag("--dry-run", dry_run_);
+    // [PATH] LEVEL KEY=VALUE...: sorted out by Finish, as only a KEY=VALUE holds "=".
+    parser.Words("LEVEL", words_, 1, OptionParser::kAnyNumber);
+  }
+  int Finish(const Command& command) override {
+    // A second word holding "=" is the first KEY=VALUE: the PATH was left out.
+    const bool path_given = words_.size() < 2 || words_[1].find('=') == std::string::npos;
+    const std::size_t first = path_given ? 1 : 0;
+    if (path_given) path_ = words_[0];
+    if (words_.size() < first + 2) {
+      Failure failure;
+      failure.what =
+          words_.size() > first ? "set: KEY=VALUE is required" : "set: LEVEL is required";
+      failure.next = UsageAndMore(command);
+      return ReportFailure(failure);
+    }
+    level_ = words_[first];
+    assignments_.assign(words_.begin() + static_cast<std::ptrdiff_t>(first) + 1, words_.end());
+    return 0;
+  }
+  int Run(const Command& command, std::ostream& out) override {
+    if (const int status = GameFolderWhenLeftOut(command, json, out, path_)) return status;
+    if (const int status = TakeStandardInput(path_)) return status;
+    return Set(path_, level_, assignments_, force_, dry_run_, out);
+  }
+
+ private:
+  bool force_ = false;
+  bool dry_run_ = false;
+  std::vector<std::string> words_;  // the parser's, sorted out by Finish
+  std::string path_;
+  std::string level_;
+  std::vector<std::string> assignments_;
+};
+
+}  // namespace
+
+extern const Command kSetCommand = {
+    "set",
+    "[--force] [--dry-run] [PATH] LEVEL KEY=VALUE...",
+    "change values and save as Apply does",
+    "  PATH       a game folder or a settings file (default: the game folder)\n"
+    "  LEVEL      Easy, Standard, Hard, Harder, Insane (any case), a list such\n"
+    "             as hard,insane, or all\n"
+    "  KEY=VALUE  KEY: dancing, attack-delay, tech-speed, handicap,\n"
+    "             alternative-strategies, harassing, multi-buildings,\n"
+    "             relic-units, donations, the file's own keys or the window's\n"
+    "             labels (\"Early Harassing=off\"), in any letter case;\n"
+    "             VALUE: a number, the window's words (Godlike, very slow,\n"
+    "             Opponents Major, 12 minutes) or, for a check box, on/off,\n"
+    "             true/false, yes/no, 1/0\n"
+    "  --force    store any 32-bit number, not only what the window offers;\n"
+    "             also write a file named AIDefaultConfig.ai\n"
+    "  --dry-run  print the changes and the difference of the text; write nothing\n",
+    {{0, "saved, nothing to change, or a dry run"}, {2, "refused or failed: nothing written"}},
+    {"aiconfig set . hard,insane dancing=Godlike \"handicap=Opponents Major\"",
+     "aiconfig set --dry-run . all attack-delay=\"12 minutes\" donations=on"},
+    false,
+    NewOptions<SetOptions>,
+};

@@ -14,28 +14,6 @@ namespace {
 
 int Refuse(const std::string& message) { return ReportRefusal(message); }
 
-// The bytes that a save writes: the editor's text with CR LF line ends.
-std::string OnDisk(const std::string& text) {
-  std::string bytes;
-  bytes.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
-  }
-  return bytes;
-}
-
-// A file's text as the editor's reading sees it, for a preview: CR LF read as one line feed.
-std::string AsRead(const std::string& bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text += bytes[i];
-  }
-  return text;
-}
-
 // A value and the window's words for it: "2 (Godlike)", "8 (8 minutes)", "on"; a number that
 // the window does not offer stands alone.
 std::string ValueWords(int key, std::int32_t value) {
@@ -62,41 +40,27 @@ int LoadForChange(const std::string& file, EditorLevels& levels) {
   MessageCapture captured;
   const LoadOutcome outcome = levels.Load(file, nullptr);
   if (!outcome.opened) {
-    return ReportFailure(OpenFailure(
-        file, outcome.state, kLoadOpenError,
-        "nothing written; give a game folder (it holds Core/AIConfig.ai) or a settings file"));
+    return ReportFailure(SettingsNotOpened(file, outcome.state,
+                                           std::string("nothing written; ") + kGiveSettingsPath));
   }
   if (!outcome.complete) {
-    Failure failure;
-    failure.file = file;
-    failure.what = std::string("the editor stops reading at ") +
-                   wording::kLevelNames[outcome.stopped_at] +
-                   ", so a save would lose the levels it did not read";
-    failure.editor_message = kLoadSyntaxError;
-    failure.next = "nothing written; to see where the editor stops, run " +
-                   shell_quote::Command("check", file);
-    return ReportFailure(failure);
+    return ReportFailure(StopsReading(file, outcome.stopped_at,
+                                      "a save would lose the levels it did not read",
+                                      "nothing written; to see where the editor stops, run " +
+                                          shell_quote::Command("check", file)));
   }
   return 0;
 }
 
-bool ReadsAs(const std::string& bytes, const std::string& text) {
-  std::size_t t = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    if (t == text.size() || bytes[i] != text[t]) return false;
-    ++t;
-  }
-  return t == text.size();
-}
-
-Values ValuesOf(const EditorLevels& levels) {
-  Values values;
-  for (int i = 0; i < wording::kLevelCount; ++i) {
-    for (int key = 0; key < kSettingsKeyCount; ++key)
-      values.of[i][key] = KeyValue(levels.at(i), key);
-  }
-  return values;
+Failure StopsReading(const std::string& file, int stopped_at, const std::string& loss,
+                     const std::string& next) {
+  Failure failure;
+  failure.file = file;
+  failure.what = std::string("the editor stops reading at ") + wording::kLevelNames[stopped_at] +
+                 ", so " + loss;
+  failure.editor_message = kLoadSyntaxError;
+  failure.next = next;
+  return failure;
 }
 
 std::string Changes(const Values& before, const Values& after) {
@@ -115,7 +79,7 @@ std::string Changes(const Values& before, const Values& after) {
 int Conclude(const std::string& file, const std::string& changes, const std::string& bytes,
              bool have_bytes, const EditorLevels& levels, bool dry_run, std::ostream& out) {
   const std::string text = levels.Text();
-  if (have_bytes && OnDisk(text) == bytes) {
+  if (have_bytes && EditorBytes(text) == bytes) {
     out << file << ": nothing to change" << std::endl;
     return 0;
   }

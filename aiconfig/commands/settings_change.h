@@ -2,10 +2,10 @@
 // and the end of each (nothing to change, the preview of --dry-run, or the save).
 #pragma once
 
-#include <cstdint>
 #include <ostream>
 #include <string>
 
+#include "commands/settings_file.h"
 #include "settings/levels.h"
 #include "settings_wording.h"
 
@@ -19,16 +19,10 @@ int RefuseDefaultsFile(const std::string& file, bool force);
 // 0 with levels loaded, else the failure's exit status, reported.
 int LoadForChange(const std::string& file, EditorLevels& levels);
 
-// True when a file's bytes, as the editor's reading sees them (CR LF read as one line feed),
-// are the text. Compared in place: the file is held once.
-bool ReadsAs(const std::string& bytes, const std::string& text);
-
-// Every level's nine values, in the editor's order.
-struct Values {
-  std::int32_t of[wording::kLevelCount][kSettingsKeyCount] = {};
-};
-
-Values ValuesOf(const EditorLevels& levels);
+// The failure of a file whose load stops at the level stopped_at: what the command would lose by
+// going on (loss, after "so"), the editor's message, and what to do (next).
+Failure StopsReading(const std::string& file, int stopped_at, const std::string& loss,
+                     const std::string& next);
 
 // "Hard: Dancing 2 (Godlike) -> 0 (Off)", one line per value that differs.
 std::string Changes(const Values& before, const Values& after);

@@ -1,9 +1,9 @@
 // The small pieces of aiconfig that the golden cases show only in passing: the nearest choice of
 // a mistyped word, the unified difference of the previews, SHA-256 against known answers, the
 // memory the PE reader asks for on a file that claims more than it holds, the quoting of suggested
-// commands, the help's width, the table of the proxy's log lines against the proxy's own formats
-// and the player's guide, doctor's list of the archive's files against the guide's, and UTF-8
-// written in pieces as the Windows console is given it.
+// commands, the help's width and its agreement with each command's parser, the table of the proxy's
+// log lines against the proxy's own formats and the player's guide, doctor's list of the archive's
+// files against the guide's, and UTF-8 written in pieces as the Windows console is given it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <random>
 #include <regex>
@@ -567,22 +568,69 @@ TEST(KitFiles, TheTableIsTheGuidesLists) {
 // command's help runs that command.
 TEST(CommandTable, EveryCommandRunsAndItsExamplesUseIt) {
   std::set<std::string> names;
-  for (const Command& command : Commands()) {
-    const std::string name = command.name;
+  for (const Command* command : Commands()) {
+    const std::string name = command->name;
     EXPECT_TRUE(names.insert(name).second) << name << " twice";
-    EXPECT_EQ(FindCommand(name), &command) << name;
+    EXPECT_EQ(FindCommand(name), command) << name;
     if (name == "help") {
-      EXPECT_EQ(command.run, nullptr);
+      EXPECT_EQ(command->new_options, nullptr);
     } else {
-      EXPECT_NE(command.run, nullptr) << name;
+      EXPECT_NE(command->new_options, nullptr) << name;
     }
-    for (const char* example : command.examples) {
+    for (const char* example : command->examples) {
       const std::string words = std::string(example) + " ";
       EXPECT_NE(words.find("aiconfig " + name + " "), std::string::npos) << name << ": " << example;
     }
   }
   EXPECT_EQ(FindCommand("Show"), nullptr);
   EXPECT_EQ(FindCommand(""), nullptr);
+}
+
+// The names of the options and words a command's options add to their parser.
+struct NamesTaken : OptionParser {
+  void Flag(const std::string& name, bool&) override { names.push_back(name); }
+  void Text(const std::string& name, std::string&) override { names.push_back(name); }
+  void Number(const std::string& name, std::size_t&) override { names.push_back(name); }
+  void Words(const std::string& name, std::vector<std::string>&, int, int) override {
+    names.push_back(name);
+  }
+  std::vector<std::string> names;
+};
+
+// What a command's parser takes is what its help tells: each option is in the usage line and
+// in the details, each argument in the usage line, --color only for a command that colours; and
+// its exit statuses, which help lists in order and whose codes the program's help names, run
+// upwards from 0.
+TEST(CommandTable, TheParserTakesWhatTheHelpTells) {
+  for (const Command* command : Commands()) {
+    const std::string name = command->name;
+    int last_code = -1;
+    for (const ExitStatus& status : command->statuses) {
+      if (status.when == nullptr) continue;
+      EXPECT_GT(status.code, last_code) << name << ": " << status.when;
+      if (last_code < 0) {
+        EXPECT_EQ(status.code, 0) << name;
+      }
+      last_code = status.code;
+    }
+    EXPECT_GE(last_code, 0) << name << " has no exit status";
+    if (command->new_options == nullptr) continue;
+    const std::unique_ptr<CommandOptions> options = command->new_options();
+    NamesTaken taken;
+    options->AddOptions(taken);
+    const std::string usage = command->arguments, details = command->details;
+    bool colour = false;
+    for (const std::string& word : taken.names) {
+      if (word.compare(0, 2, "--") != 0) {
+        EXPECT_NE(usage.find(word), std::string::npos) << name << ": " << word;
+        continue;
+      }
+      colour = colour || word == "--color";
+      EXPECT_NE(usage.find(word), std::string::npos) << name << ": " << word;
+      EXPECT_NE(details.find(word), std::string::npos) << name << ": " << word;
+    }
+    EXPECT_EQ(colour, command->colours) << name;
+  }
 }
 
 // A console is 80 columns wide: every line of the help fits, and a word true on one system only
@@ -592,9 +640,9 @@ TEST(Help, EveryLineFitsEightyColumns) {
   std::ostringstream all;
   PrintHelp(all);
   pages.push_back(all.str());
-  for (const Command& command : Commands()) {
+  for (const Command* command : Commands()) {
     std::ostringstream one;
-    PrintCommandHelp(command, one);
+    PrintCommandHelp(*command, one);
     pages.push_back(one.str());
   }
   for (const std::string& page : pages) {
