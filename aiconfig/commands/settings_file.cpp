@@ -2,6 +2,7 @@
 
 #include "base/any_case.h"
 #include "output/suggest.h"
+#include "settings/missing_settings.h"
 #include "settings_wording.h"
 
 std::vector<int> ParseLevels(const std::string& text, std::string& problem) {

@@ -10,6 +10,7 @@
 #include "files.h"
 #include "output/failure.h"
 #include "settings/levels.h"
+#include "settings_wording.h"
 
 // LEVEL: a level's name in any letter case, a comma list of them, or "all"; the positions it
 // names, in the editor's order. An empty result and the problem when a name is unknown.
