@@ -1,5 +1,7 @@
 // aiconfig show: the five levels as the editor holds them after its start-up load.
 
+#include <nlohmann/json.hpp>
+
 #include "commands/command.h"
 #include "commands/settings_file.h"
 #include "files.h"

@@ -6,7 +6,7 @@
 // the next step what the player can do about it. Lines that have nothing to say are left out.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "ai_settings.h"

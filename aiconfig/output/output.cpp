@@ -1,6 +1,7 @@
 #include "output/output.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <streambuf>
 
 namespace output {

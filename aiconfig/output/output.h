@@ -6,7 +6,7 @@
 // output replaces bytes that are not UTF-8 with U+FFFD, so every JSON parser accepts it.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <ostream>
 #include <string>
 

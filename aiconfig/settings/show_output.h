@@ -3,7 +3,7 @@
 // object of the values.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "settings/levels.h"

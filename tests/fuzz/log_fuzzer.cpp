@@ -3,6 +3,7 @@
 // the capped number of detail lines, all of them valid text for the JSON output.
 #include <cstdint>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "doctor/proxy_log.h"
