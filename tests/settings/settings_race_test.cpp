@@ -2,6 +2,7 @@
 // programs are save_race_worker, started beside this test program. Every read must find one of
 // the two complete texts, and every save must land.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,7 +28,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const int kSavesEach = 300;
+// Saves of each editor: 300, or KIT_SAVE_RACE_SAVES (1 to 300). The emulated 32-bit machine runs
+// 100 (300 took it 88 s): a hundred saves of each against the reader still meet at every step of
+// a save.
+int SavesEach() {
+  const char* given = std::getenv("KIT_SAVE_RACE_SAVES");
+  const int saves = given != nullptr ? std::atoi(given) : 0;
+  return saves >= 1 && saves <= 300 ? saves : 300;
+}
 // The two editors' values, and that of the file before the race, which neither saves.
 const int kValueA = 1, kValueB = 2, kValueBefore = 3;
 // Windows refuses a read for a moment while a rename holds the name (a sharing violation); more
@@ -152,9 +160,10 @@ TEST_F(SaveRaceTest, TwoEditorsSavingAndAReaderOnlyEverSeeCompleteTexts) {
   const fs::path stop = folder / "stop";
   Process reader({"read", settings.string(), stop.string(), (folder / "reader").string(),
                   std::to_string(kValueA), std::to_string(kValueB), std::to_string(kValueBefore)});
-  Process saver_a({"save", settings.string(), std::to_string(kValueA), std::to_string(kSavesEach),
+  const int saves_each = SavesEach();
+  Process saver_a({"save", settings.string(), std::to_string(kValueA), std::to_string(saves_each),
                    (folder / "saver_a").string()});
-  Process saver_b({"save", settings.string(), std::to_string(kValueB), std::to_string(kSavesEach),
+  Process saver_b({"save", settings.string(), std::to_string(kValueB), std::to_string(saves_each),
                    (folder / "saver_b").string()});
   ASSERT_TRUE(reader.Started() && saver_a.Started() && saver_b.Started())
       << "cannot start " << Worker();
@@ -171,7 +180,7 @@ TEST_F(SaveRaceTest, TwoEditorsSavingAndAReaderOnlyEverSeeCompleteTexts) {
   std::printf("    race: %.1f s; editor 1: %s    editor 2: %s    reader: %s", seconds,
               result_a.c_str(), result_b.c_str(), result_reader.c_str());
   for (const std::string* result : {&result_a, &result_b}) {
-    EXPECT_EQ(Count(*result, "saves"), kSavesEach) << *result;
+    EXPECT_EQ(Count(*result, "saves"), saves_each) << *result;
     EXPECT_EQ(Count(*result, "failures"), 0) << "a save that did not land: " << *result;
     EXPECT_EQ(Count(*result, "messages"), 0) << *result;
   }

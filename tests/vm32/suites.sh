@@ -94,7 +94,11 @@ for suite in "$@"; do
       # attributes (Linux before 6.6), and Wine keeps a file's hidden attribute in one.
       work=$bin/settings
       if disk=$(mktemp -d /var/tmp/settings.XXXXXX 2>/dev/null); then work=$disk; fi
+      # The save race with 100 saves of each editor instead of 300 (see settings_race_test.cpp).
+      KIT_SAVE_RACE_SAVES=100
+      export KIT_SAVE_RACE_SAVES
       run settings "$work" $wine --timeout "$limit" "$bin/settings/settings_tests.exe"
+      unset KIT_SAVE_RACE_SAVES
       [ "$work" = "$bin/settings" ] || rm -rf "$work"
       gtest_cases settings ;;
     files)
