@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pe_file.h"
+#include "settings_wording.h"
 #include "test_files.h"
 
 namespace {
@@ -168,16 +169,22 @@ TEST(EditorProgram, CarriesOneDialogTemplateAndNoManifest) {
   EXPECT_EQ(dialogs, 1);
 }
 
-TEST(EditorProgram, DialogTemplateMatchesTheWindowLayout) {
+// The bytes of the window's dialog template (102, German), empty when the program has none.
+std::vector<std::uint8_t> EditorDialogTemplate() {
   PeFile pe(kEditor);
-  ASSERT_TRUE(pe.valid()) << kEditor;
   std::vector<std::uint8_t> data;
+  if (!pe.valid()) return data;
   for (const PeFile::Resource& r : pe.Resources()) {
     if (r.type == PeFile::kResourceDialog && r.id == 102 && r.language == kGermanGermany) {
       data = r.data;
     }
   }
-  ASSERT_GE(data.size(), 4u) << "no dialog template 102 in language 1031";
+  return data;
+}
+
+TEST(EditorProgram, DialogTemplateMatchesTheWindowLayout) {
+  const std::vector<std::uint8_t> data = EditorDialogTemplate();
+  ASSERT_GE(data.size(), 4u) << "no dialog template 102 in language 1031 in " << kEditor;
   // An extended template starts with version 1 and signature 0xFFFF.
   ASSERT_FALSE(data[0] == 1 && data[1] == 0 && data[2] == 0xFF && data[3] == 0xFF)
       << "extended template; the window needs a plain one";
@@ -238,6 +245,24 @@ TEST(EditorProgram, DialogTemplateMatchesTheWindowLayout) {
     EXPECT_EQ(a.text, e.text);
     EXPECT_EQ(a.creation_data_size, e.creation_data_size);
   }
+}
+
+// The dialog's group boxes and check boxes are captioned as the wording table names the
+// settings, which the console companion prints: the resource script writes them out a second
+// time, and this ties the two.
+TEST(EditorProgram, DialogCaptionsAreTheSettingsWording) {
+  const std::vector<std::uint8_t> data = EditorDialogTemplate();
+  ASSERT_GE(data.size(), 4u) << "no dialog template 102 in language 1031 in " << kEditor;
+  const Dialog d = TemplateReader(data).Read();
+  ASSERT_TRUE(d.complete);
+  std::vector<std::string> in_dialog, in_table;
+  for (const Control& control : d.controls) {
+    if (control.style == kS4 || control.style == kS5) in_dialog.push_back(control.text);
+  }
+  for (const char* caption : wording::kSettingCaptions) in_table.push_back(caption);
+  std::sort(in_dialog.begin(), in_dialog.end());
+  std::sort(in_table.begin(), in_table.end());
+  EXPECT_EQ(in_dialog, in_table);
 }
 
 }  // namespace
