@@ -7,6 +7,7 @@
 #include "base/any_case.h"
 #include "files.h"
 #include "find/vdf.h"
+#include "forwarded_exports.h"
 #include "output/shell_quote.h"
 #include "platform/find_platform.h"
 
@@ -21,7 +22,7 @@ enum class Probe { kGame, kNoGame, kUnreadable };
 // Whether folder is a game folder, and when it is not for want of being listed, why.
 Probe ProbeFolder(const std::string& folder, unsigned long& error) {
   if (!files::IsDirectory(folder)) return Probe::kNoGame;
-  const any_case::Found dll = any_case::FindInFolder(folder, "VAVIra.dll");
+  const any_case::Found dll = any_case::FindInFolder(folder, KIT_GAME_MODULE);
   if (dll.found() && files::ReadState(files::Join(folder, dll.name)) == files::FileState::kFile) {
     return Probe::kGame;
   }

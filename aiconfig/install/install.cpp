@@ -11,6 +11,7 @@
 
 #include "base/any_case.h"
 #include "files.h"
+#include "forwarded_exports.h"
 #include "install/kit_state.h"
 #include "kit/kit_files.h"
 #include "kit/sha256.h"
@@ -469,11 +470,11 @@ int InstallKit(const InstallOptions& options, std::ostream& out) {
   const std::string from = options.from.empty() ? files::ProgramFolder() : options.from;
   const std::string no_kit = KitSourceProblem(from, game);
   if (!no_kit.empty()) return Refuse(kCommand, no_kit);
-  if (!options.force && !any_case::FindInFolder(game, "VAVIra.dll").found()) {
-    return Refuse(kCommand, game +
-                                " holds no VAVIra.dll, so it is not the game's folder; give the "
-                                "folder that holds the game's VAVIra.dll (--force installs all "
-                                "the same)");
+  if (!options.force && !any_case::FindInFolder(game, KIT_GAME_MODULE).found()) {
+    return Refuse(kCommand, game + " holds no " KIT_GAME_MODULE
+                                   ", so it is not the game's folder; give the folder that holds "
+                                   "the game's " KIT_GAME_MODULE
+                                   " (--force installs all the same)");
   }
   const std::string problem = virtual_store::ProtectedFolderProblem(game);
   if (!problem.empty()) return Refuse(kCommand, game + ": " + problem);
