@@ -572,6 +572,9 @@ running_editor_refused() {
   check "the install refused" refused aiconfig install --from kit g11
   check "the message to say why" says 'close the game and the editor first'
   check "the folder untouched" same_tree g11 before
+  # The editor is stopped now, as its limit would stop it (the launcher's timeout hands the
+  # signal on), rather than after the rest of its 30 s.
+  pkill -TERM -P "$editor" -x timeout 2>/dev/null
   wait "$editor"
   check "the install to succeed once the editor has ended" installs g11
   check "the uninstall to succeed" uninstalls g11
