@@ -47,10 +47,9 @@ def forwarded_exports():
     """The proxy's exports as (name, ordinal), by ordinal, from its one list."""
     with open(EXPORTS_HEADER, encoding="utf-8") as f:
         rows = re.findall(r"X\((\w+), *(\d+)\)", f.read())
-    exports = sorted((name, int(ordinal)) for name, ordinal in rows)
-    if not exports:
+    if not rows:
         sys.exit("make_pe_cases.py: %s: no X(name, ordinal) rows" % EXPORTS_HEADER)
-    return sorted(exports, key=lambda row: row[1])
+    return sorted(((name, int(ordinal)) for name, ordinal in rows), key=lambda row: row[1])
 
 
 def good_names(exports):
