@@ -13,43 +13,40 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 unset KIT_UPDATE_GOLDEN  # rewrites golden files: for a runner started by hand only
 
-# The checkout's state outside build/: each path git reports (ignored ones included, so that no
-# .gitignore line hides a test's leftovers) with its status and a hash of its content, so that
-# edits made before the run do not count but a further change to an edited file does.
+# The checkout's state outside build/, a line an entry with its path first: each path git reports
+# (ignored ones included, so that no .gitignore line hides a test's leftovers) with its status,
+# and its stock (tests/support/stock.py: kind, mode, size and content; a folder with everything
+# below it), so that edits made before the run do not count but a further change to an edited
+# file does.
 tree_state() {
-  local entry path
-  git status --porcelain=v1 -z --untracked-files=all --ignored=matching |
-    while IFS= read -r -d '' entry; do
-      path=${entry:3}
-      case ${entry:0:1} in R | C) IFS= read -r -d '' _ ;; esac # a rename's old name follows
-      case $path in build/*) continue ;; esac
-      if [ -L "$path" ]; then
-        echo "${entry:0:2} link:$(readlink "$path" | sha1sum | cut -c1-40)  $path"
-      elif [ -d "$path" ]; then
-        { find "$path" -type f -print0 | sort -z | xargs -0r sha1sum 2>/dev/null || true; } |
-          sed "s|^|${entry:0:2} |"
-      elif [ -f "$path" ]; then
-        echo "${entry:0:2} $({ sha1sum <"$path" 2>/dev/null || echo unreadable; } | cut -c1-40)  $path"
-      else
-        echo "${entry:0:2} -  $path"
-      fi
-    done
+  local entry path paths=()
+  while IFS= read -r -d '' entry; do
+    path=${entry:3}
+    case ${entry:0:1} in R | C) IFS= read -r -d '' _ ;; esac # a rename's old name follows
+    case $path in build/*) continue ;; esac
+    printf '%s\tgit %s\n' "$path" "${entry:0:2}"
+    paths+=("$path")
+  done < <(git status --porcelain=v1 -z --untracked-files=all --ignored=matching)
+  [ ${#paths[@]} = 0 ] || printf '%s\0' "${paths[@]}" | /usr/bin/python3 tests/support/stock.py --listed .
 }
 tree_before=""
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  tree_before=$(tree_state)
-  tree_unchecked=1
-else
-  echo "note: not a git checkout: what the run leaves in the tree is not checked"
-  tree_unchecked=0
-fi
+tree_unchecked=0
+# Taken once setup has installed what it needs (Python), which writes nothing in the checkout.
+take_tree_state() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    tree_before=$(tree_state)
+    tree_unchecked=1
+  else
+    echo "note: not a git checkout: what the run leaves in the tree is not checked"
+  fi
+}
 # Compares the checkout with its state at the start (once): names what the run left, fails then.
 check_tree() {
   local changed
   [ "$tree_unchecked" = 1 ] || return 0
   tree_unchecked=0
   changed=$({ diff <(echo "$tree_before") <(tree_state) || true; } |
-    sed -n 's/^[<>] ...[^ ]*  //p' | sort -u)
+    sed -n 's/^[<>] //p' | cut -f1 | sort -u)
   [ -n "$changed" ] || return 0
   echo
   echo "FAIL the run left files in the checkout outside build/ (added, changed or removed):"
@@ -108,6 +105,7 @@ trap finish EXIT
 
 stage "setup (packages)"
 bash scripts/setup.sh
+take_tree_state
 
 stage "build win32 win64 native fuzz"
 bash scripts/build.sh win32 win64 native fuzz

@@ -37,6 +37,7 @@ cp "$bin/game/Ostrel_Dll.dll" "$bin/conventions/"  # the installed proxy beside 
 # The installed aiconfig.exe over the golden cases, as the 64-bit configuration runs them, and the
 # host that runs most of them in one process.
 cp -r tests/aiconfig "$bin/aiconfig"
+cp tests/support/stock.py "$bin/aiconfig/"  # beside the runner, which looks there first
 cp build/win32/tests/aiconfig/golden_batch_host.exe "$bin/aiconfig/"
 suites=(settings files window proxy conventions aiconfig)
 # shellcheck disable=SC2206 # one word per suite

@@ -1,4 +1,4 @@
-// Runs many of aiconfig's golden cases in one process, for run_golden.sh --batch: in the emulated
+// Runs many of aiconfig's golden cases in one process, for run_golden.py --batch: in the emulated
 // 32-bit machine each Windows process takes seconds to start, far longer than a case itself.
 // Each case runs the same code as aiconfig.exe (RunCommandLine, which wmain calls), in its own
 // folder, its standard output and standard error written to files of its own, as the runner

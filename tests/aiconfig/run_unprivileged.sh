@@ -1,7 +1,7 @@
 #!/bin/bash
 # Runs golden cases of aiconfig as an unprivileged user (root may write read-only files, and so
-# may Wine run as root); run by anyone else, this is run_golden.sh itself.
-#   run_unprivileged.sh AICONFIG PICK ...   (a case's NAME or a switch, as run_golden.sh takes)
+# may Wine run as root); run by anyone else, this is run_golden.py itself.
+#   run_unprivileged.sh AICONFIG PICK ...   (a case's NAME or a switch, as run_golden.py takes)
 # A Windows program (aiconfig.exe) runs through the launcher, in a Wine prefix of that user's own
 # kept per checkout (/tmp/ai-kit-nobody-HASH, as the window's unprivileged run keeps it).
 set -euo pipefail
@@ -14,7 +14,7 @@ case "$program" in *.exe) windows=1 ;; esac
 if [ "$(id -u)" != 0 ]; then
   launcher=""
   [ $windows = 0 ] || launcher="sh $repo/scripts/winrun.sh"
-  exec sh "$here/run_golden.sh" "$program" "$launcher" -- "$@"
+  exec /usr/bin/python3 "$here/run_golden.py" "$program" "$launcher" -- "$@"
 fi
 
 user=nobody
@@ -32,6 +32,7 @@ else
   work=$home/aiconfig
 fi
 cp -R "$here" "$work"
+cp "$here/../support/stock.py" "$work/"  # beside the runner, which looks there first
 name=$(basename "$program")
 cp "$program" "$work/$name"
 cp "$repo/scripts/winrun.sh" "$work/winrun.sh"
@@ -44,9 +45,9 @@ runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="$home" TMPDIR="$home" \
     shift 3
     if [ "$windows" = 1 ]; then
       eval "$(sh "$work/winrun.sh" --start)" || exit 2
-      sh "$work/run_golden.sh" "$work/$name" "sh $work/winrun.sh" -- "$@"
+      /usr/bin/python3 "$work/run_golden.py" "$work/$name" "sh $work/winrun.sh" -- "$@"
       status=$?
       sh "$work/winrun.sh" --stop
       exit $status
     fi
-    exec sh "$work/run_golden.sh" "$work/$name" "" -- "$@"' run "$windows" "$work" "$name" "$@"
+    exec /usr/bin/python3 "$work/run_golden.py" "$work/$name" "" -- "$@"' run "$windows" "$work" "$name" "$@"

@@ -154,7 +154,7 @@ for suite in "$@"; do
       k=1
       while [ $k -le "$shares" ]; do
         (
-          run "aiconfig-$k" "$bin/aiconfig" sh "$bin/aiconfig/run_golden.sh" \
+          run "aiconfig-$k" "$bin/aiconfig" /usr/bin/python3 "$bin/aiconfig/run_golden.py" \
             --leave @width-neutral --share "$k/$shares" \
             --batch "$bin/aiconfig/golden_batch_host.exe" "$bin/game/aiconfig.exe" \
             "$wine --timeout $limit"

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The recipe of the emulated 32-bit machine: a Debian 12 i386 guest for qemu-system-i386 with
-# 32-bit Wine 8.0, Xvfb and a plain 32-bit Wine prefix (/root/.wine32). Its guest files are the
+# 32-bit Wine 8.0, Xvfb, Python 3 (the golden runner) and a plain 32-bit Wine prefix (/root/.wine32). Its guest files are the
 # other files of this folder (initramfs-init, vm32-stage2, vm32-test); image.sh keys its cache on
 # the hash of the whole folder, so any change here builds a new image.
 #   build-image.sh OUT_DIR   writes OUT_DIR/{vmlinuz,initrd.img,root.img}
@@ -35,6 +35,8 @@ mkdir -p "$work"
 say "debootstrap first stage (download + unpack, i386)"
 packages=linux-image-686,busybox-static,wine32,fonts-wine,xvfb,xauth,libxrender1,libxrandr2
 packages+=,libxi6,libxcursor1,libxinerama1,libxcomposite1,libxfixes3,libxxf86vm1,procps
+# The golden cases' runner (tests/aiconfig/run_golden.py), the same program as on the host.
+packages+=,python3
 rootfs="$work/rootfs"
 debootstrap --foreign --arch=i386 --variant=minbase --include="$packages" "$suite" "$rootfs" \
   "$mirror" >"$work/debootstrap1.log" 2>&1 || {
