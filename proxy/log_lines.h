@@ -11,6 +11,12 @@
 // The log's name, in the game folder (the proxy's working folder, where the game starts).
 #define KIT_PROXY_LOG_NAME "VAVIra_Ostrel_log.txt"
 
+// The game's text that the proxy looks for, and the text it puts in its place.
+#define KIT_GAME_TEXT "dark crusade"
+#define KIT_NEW_TEXT "winter assault"
+// What the four lines on the text say of it.
+#define KIT_TEXT_CHANGE "string \"" KIT_GAME_TEXT "\" with \"" KIT_NEW_TEXT "\""
+
 // Step 1: the log was opened. Argument: the last-error code after the open.
 #define KIT_LOG_OPENED "Log opened (%u)\r\n"
 // Step 2: the game's module was loaded. Arguments: its handle (0: failed), the error code.
@@ -25,17 +31,14 @@
 // The game's text made writable. Arguments: "true" or "false", the error code.
 #define KIT_LOG_VIRTUAL_PROTECT "VirtualProtect(...) -> %s (%u)\r\n"
 // One of four lines on the text: no readable memory at the text's place.
-#define KIT_LOG_NOT_READABLE                                                                     \
-  "NOT replacing string \"dark crusade\" with \"winter assault\" as the memory is not readable " \
-  "(%u)\r\n"
+#define KIT_LOG_NOT_READABLE \
+  "NOT replacing " KIT_TEXT_CHANGE " as the memory is not readable (%u)\r\n"
 // The text there is another one. Arguments: its length, the text, the error code.
-#define KIT_LOG_NOT_REPLACED \
-  "NOT replacing string \"dark crusade\" with \"winter assault\"; %.*s (%u)\r\n"
+#define KIT_LOG_NOT_REPLACED "NOT replacing " KIT_TEXT_CHANGE "; %.*s (%u)\r\n"
 // The text is the expected one, but its memory cannot be written.
-#define KIT_LOG_NOT_WRITABLE                                                                     \
-  "NOT replacing string \"dark crusade\" with \"winter assault\" as the memory is not writable " \
-  "(%u)\r\n"
+#define KIT_LOG_NOT_WRITABLE \
+  "NOT replacing " KIT_TEXT_CHANGE " as the memory is not writable (%u)\r\n"
 // The text was replaced.
-#define KIT_LOG_REPLACING "Replacing string \"dark crusade\" with \"winter assault\" (%u)\r\n"
+#define KIT_LOG_REPLACING "Replacing " KIT_TEXT_CHANGE " (%u)\r\n"
 // The last line of a load that went through.
 #define KIT_LOG_CLOSING "Log closing (%u)\r\n"

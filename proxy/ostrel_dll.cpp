@@ -31,8 +31,8 @@ const char kGameModule[] = KIT_GAME_MODULE;
 // The game holds its text at this absolute address; nothing relocates it.
 const uintptr_t kTextAddress = 0x00641D04;
 const SIZE_T kProtectedBytes = 16;
-const char kExpectedText[] = "dark crusade";
-const char kNewText[] = "winter assault";
+const char kExpectedText[] = KIT_GAME_TEXT;
+const char kNewText[] = KIT_NEW_TEXT;
 static_assert(sizeof kExpectedText == 13, "the compare covers the text and its zero");
 static_assert(sizeof kNewText == 15, "the copy covers the text and its zero");
 static_assert(sizeof kNewText <= kProtectedBytes, "the copy stays within the bytes made writable");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/help.h"
+#include "kit/kit_build.h"
 #include "output/colour.h"
 #include "output/document.h"
 #include "output/failure.h"
@@ -17,10 +18,6 @@
 #include "output/shell_quote.h"
 #include "output/suggest.h"
 #include "settings/message_capture.h"
-
-#ifndef AICONFIG_VERSION
-#define AICONFIG_VERSION "0.0.0"
-#endif
 
 namespace {
 
@@ -73,7 +70,7 @@ int Run(int argc, const char* const* argv, bool& json) {
     return 0;
   }
   if (first == "--version") {
-    std::cout << "aiconfig " AICONFIG_VERSION << std::endl;
+    std::cout << "aiconfig " << kit_build::Version() << std::endl;
     return 0;
   }
   if (first == "help") {

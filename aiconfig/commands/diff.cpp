@@ -43,10 +43,6 @@ Failure NotOpened(const std::string& file, files::FileState state) {
   return SettingsNotOpened(file, state, kMissingSettingsSentence);
 }
 
-bool IsRead(const LoadOutcome& outcome, int index) {
-  return outcome.opened && (outcome.stopped_at < 0 || index < outcome.stopped_at);
-}
-
 int Diff(const std::string& a, const std::string& b, bool json, std::ostream& out) {
   const std::string file_a = SettingsFileOf(a), file_b = SettingsFileOf(b);
   const Snapshot first = Take(file_a);
@@ -59,7 +55,7 @@ int Diff(const std::string& a, const std::string& b, bool json, std::ostream& ou
   }
   nlohmann::ordered_json differences = nlohmann::ordered_json::array();
   for (int i = 0; i < wording::kLevelCount; ++i) {
-    const bool read_a = IsRead(first.outcome, i), read_b = IsRead(second.outcome, i);
+    const bool read_a = first.outcome.Read(i), read_b = second.outcome.Read(i);
     if (read_a != read_b) {
       differences.push_back(
           {{"level", wording::kLevelNames[i]}, {"key", "read"}, {"a", read_a}, {"b", read_b}});

@@ -7,15 +7,12 @@
 #include "files.h"
 #include "kit/kit_build.h"
 #include "kit/kit_files.h"
+#include "kit/program_version.h"
 #include "kit/sha256.h"
 #include "output/shell_quote.h"
-#include "pe_file.h"
 #include "pe_version.h"
 
 namespace {
-
-// The kit's programs are well under a megabyte; a file past this is not one of them.
-constexpr std::size_t kMaxProgramRead = 16 * 1024 * 1024;
 
 DoctorResult Result(Verdict verdict, const std::string& message) {
   DoctorResult result;
@@ -32,13 +29,6 @@ int Compare(const std::uint16_t (&a)[4], const std::uint16_t (&b)[4]) {
   return 0;
 }
 
-// "1.1.0" for 1.1.0.0, the build number only when it is set.
-std::string Shown(const std::uint16_t (&v)[4]) {
-  std::string text = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]);
-  if (v[3] != 0) text += "." + std::to_string(v[3]);
-  return text;
-}
-
 std::string UpgradeCommand(const std::string& game_dir) {
   return "to upgrade (your settings are kept), unpack the newer kit in a folder of its own and "
          "run there " +
@@ -50,23 +40,22 @@ std::string UpgradeCommand(const std::string& game_dir) {
 DoctorResult KitVersions(const std::string& game_dir) {
   std::uint16_t own[4] = {0, 0, 0, 0};
   pe_version::ParseVersionText(kit_build::Version(), own);
-  const std::string own_text = "this aiconfig is " + Shown(own);
+  const std::string own_text = "this aiconfig is " + program_version::Text(own);
   std::vector<std::string> older, newer, same;
   for (const kit_files::File& program : kit_files::kFiles) {
     if (!program.version_record) continue;
     const char* const name = program.path;
-    std::string bytes;
     const std::string file = any_case::PathIn(game_dir, name);
-    if (files::IsDirectory(file) || !files::ReadStart(file, kMaxProgramRead, bytes)) continue;
-    const PeVersion version =
-        pe_version::Read(PeFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    PeVersion version;
+    if (files::IsDirectory(file) || !program_version::Read(file, version)) continue;
     if (!version.found) {
       // 1.0.0 was the last version without a record.
       older.push_back(std::string(name) + " has no version record (1.0.0 or older)");
       continue;
     }
     const int order = Compare(version.file_version, own);
-    const std::string described = std::string(name) + " is " + Shown(version.file_version);
+    const std::string described =
+        std::string(name) + " is " + program_version::Text(version.file_version);
     (order < 0 ? older : order > 0 ? newer : same).push_back(described);
   }
   if (older.empty() && newer.empty()) {
@@ -98,7 +87,7 @@ DoctorResult ProxyBuild(const std::string& game_dir) {
   const std::string file = any_case::PathIn(game_dir, kit_files::PathOf(kit_files::Role::kProxy));
   // No proxy, or no file to read: the proxy's own check says so.
   if (files::ReadState(file) != files::FileState::kFile) return DoctorResult();
-  const std::string hash = FileSha256(file, kMaxProgramRead);
+  const std::string hash = FileSha256(file, program_version::kMaxRead);
   const std::string known = kit_build::ProxySha256();
   const std::string version = kit_build::Version();
   if (known.empty()) {

@@ -116,9 +116,9 @@ bool OutcomeHolds(LogOutcome outcome, const std::string& value) {
     case LogOutcome::kFalse:
       return value == "false";
     case LogOutcome::kNewText:
-      return value == "winter assault";
+      return value == KIT_NEW_TEXT;
     case LogOutcome::kOtherText:
-      return value != "winter assault";
+      return value != KIT_NEW_TEXT;
   }
   return false;
 }
@@ -155,10 +155,10 @@ const std::vector<LogLineRow>& ProxyLogLines() {
        "is another version of the game (or another program), which the proxy does not change",
        kNothingToDo},
       {KIT_LOG_ROW(KIT_LOG_NOT_REPLACED), LogOutcome::kNewText, Verdict::kOk,
-       "the text was not replaced: it read \"winter assault\" already", ""},
+       "the text was not replaced: it read \"" KIT_NEW_TEXT "\" already", ""},
       {KIT_LOG_ROW(KIT_LOG_NOT_REPLACED), LogOutcome::kOtherText, Verdict::kWarning,
        "the text was not replaced: the game holds another text (shown after \"; \") where it "
-       "keeps \"dark crusade\", so this is another version of the game, which the proxy does "
+       "keeps \"" KIT_GAME_TEXT "\", so this is another version of the game, which the proxy does "
        "not change",
        kNothingToDo},
       {KIT_LOG_ROW(KIT_LOG_NOT_WRITABLE), LogOutcome::kAny, Verdict::kWarning,

@@ -14,10 +14,9 @@
 #include "forwarded_exports.h"
 #include "install/kit_state.h"
 #include "kit/kit_files.h"
+#include "kit/program_version.h"
 #include "kit/sha256.h"
 #include "output/shell_quote.h"
-#include "pe_file.h"
-#include "pe_version.h"
 #include "platform/virtual_store.h"
 
 const char kDryRunEnd[] = "aiconfig: dry run: nothing was changed";
@@ -49,8 +48,6 @@ using kit_state::RecordEntry;
 using kit_state::Refuse;
 
 constexpr char kCommand[] = "install";
-// The kit's programs are well under a megabyte; one past this has no version to read.
-constexpr std::size_t kMaxProgramRead = 16 * 1024 * 1024;
 
 // One of the kit's files and its place in the game folder, looked up once.
 struct KitFile {
@@ -244,25 +241,15 @@ std::string StepLine(const Step& step) {
   return line;
 }
 
-// "1.1.0" for 1.1.0.0, the build number only when it is set.
-std::string Shown(const std::uint16_t (&v)[4]) {
-  std::string text = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]);
-  if (v[3] != 0) text += "." + std::to_string(v[3]);
-  return text;
-}
-
 // The version of the kit in the folder from, read from its programs' version records (the kit
 // being installed, which need not be the running program's).
 std::string KitVersion(const std::string& from) {
   for (const kit_files::File& program : kit_files::kFiles) {
-    std::string bytes;
-    if (!program.version_record ||
-        !files::ReadStart(files::Join(from, program.path), kMaxProgramRead, bytes)) {
-      continue;
+    PeVersion version;
+    if (program.version_record && program_version::Read(files::Join(from, program.path), version) &&
+        version.found) {
+      return program_version::Text(version.file_version);
     }
-    const PeVersion version =
-        pe_version::Read(PeFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
-    if (version.found) return Shown(version.file_version);
   }
   return std::string();
 }

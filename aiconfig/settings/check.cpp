@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr char kHeaderPrefix[] = "AISettings_";
+constexpr char kHeaderPrefix[] = KIT_SECTION_PREFIX;
 
 // The file's own text, quoted; a long text is cut where a character starts, so the quote stays
 // whole UTF-8 when the file is.
@@ -157,10 +157,9 @@ class CheckObserver : public ReadObserver {
     ++lines_in_search_;
     if (cut && line_ > lines_read_before_) {
       Add(FindingKind::kLineTooLong, line_, [&] {
-        return std::string(
-            "line longer than 255 characters: the editor reads its first 255 characters and "
-            "skips "
-            "the rest");
+        const std::string count = std::to_string(kLineCharactersRead);
+        return "line longer than " + count + " characters: the editor reads its first " + count +
+               " characters and skips the rest";
       });
     }
   }
@@ -174,7 +173,7 @@ class CheckObserver : public ReadObserver {
       const std::string other(at, word_end);
       Add(FindingKind::kHeaderShadowed, line_, [&] {
         return std::string(record_ + " reads the section headed " + Quoted(other) +
-                           ", the first line that holds \"AISettings_" + record_ +
+                           ", the first line that holds \"" KIT_SECTION_PREFIX + record_ +
                            "\"; a section of " + record_ + "'s own further down is never read");
       });
       return;
@@ -258,7 +257,7 @@ class CheckObserver : public ReadObserver {
       });
     } else {
       Add(FindingKind::kNoSection, std::max(line_, 1), [&] {
-        return std::string("no section for " + record_ + " (a line holding \"AISettings_" +
+        return std::string("no section for " + record_ + " (a line holding \"" KIT_SECTION_PREFIX +
                            record_ + "\"): the editor stops with \"Invalid file syntax!\"; " +
                            record_ + " keeps the values it had");
       });
@@ -405,11 +404,11 @@ void CheckEncoding(const std::string& bytes, FindingCollector& findings) {
 
 // Headers of a level met again after that level's first section: the editor's search for a level
 // stops at the first line holding its header, so a later section of the same level is never
-// read. Only the first 255 characters of a line count, as only those reach the editor.
+// read. Only the first kLineCharactersRead of a line count, as only those reach the editor.
 void CheckRepeatedHeaders(std::istream& in, FindingCollector& findings) {
   int first_line[wording::kLevelCount] = {};
   std::vector<char> block(1 << 16);
-  std::string line;  // the first 255 characters of the line being read
+  std::string line;  // the first kLineCharactersRead of the line being read
   int number = 1;
   const auto header_line = [&]() {
     for (std::string::size_type at = line.find(kHeaderPrefix); at != std::string::npos;
@@ -441,8 +440,9 @@ void CheckRepeatedHeaders(std::istream& in, FindingCollector& findings) {
     while (data < end) {
       const char* line_end = static_cast<const char*>(std::memchr(data, '\n', end - data));
       const char* piece_end = line_end != nullptr ? line_end : end;
-      if (line.size() < 255) {
-        line.append(data, std::min<std::size_t>(255 - line.size(), piece_end - data));
+      if (line.size() < kLineCharactersRead) {
+        line.append(data,
+                    std::min<std::size_t>(kLineCharactersRead - line.size(), piece_end - data));
       }
       pending = true;
       if (line_end == nullptr) break;

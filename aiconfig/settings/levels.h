@@ -16,6 +16,9 @@ struct LoadOutcome {
   bool opened = false;
   bool complete = false;  // every record's section was read and closed
   int stopped_at = -1;    // the registry position where the walk stopped, or -1
+
+  // Whether the record at this registry position took its values from the file.
+  bool Read(int index) const { return opened && (stopped_at < 0 || index < stopped_at); }
 };
 
 // Five records named and constructed in the editor's order; the only records in the registry

@@ -4,13 +4,10 @@
 #include <sstream>
 
 #include "output/document.h"
+#include "output/failure.h"
 #include "settings_wording.h"
 
 namespace {
-
-bool IsRead(const LoadOutcome& outcome, int index) {
-  return outcome.opened && (outcome.stopped_at < 0 || index < outcome.stopped_at);
-}
 
 // One slider's line: the label the window shows, and what the window does with a value that it
 // does not offer.
@@ -52,14 +49,6 @@ std::string SliderWords(const wording::Slider& slider, std::int32_t value) {
   return words;
 }
 
-std::string OneLine(const std::string& message) {
-  std::string line = message;
-  for (char& c : line) {
-    if (c == '\n') c = ' ';
-  }
-  return line;
-}
-
 }  // namespace
 
 std::string ShowText(const std::string& file, const LoadOutcome& outcome,
@@ -75,7 +64,7 @@ std::string ShowText(const std::string& file, const LoadOutcome& outcome,
   for (int i = 0; i < wording::kLevelCount; ++i) {
     const AISettings& record = levels.at(i);
     out << "\n" << wording::kLevelNames[i];
-    if (!IsRead(outcome, i)) out << " (not read: it keeps the values it had before the load)";
+    if (!outcome.Read(i)) out << " (not read: it keeps the values it had before the load)";
     out << "\n";
     char line[512];
     for (int key = 0; key < kSettingsKeyCount; ++key) {
@@ -103,7 +92,7 @@ nlohmann::ordered_json ShowJson(const std::string& file, const LoadOutcome& outc
     const AISettings& record = levels.at(i);
     nlohmann::ordered_json level;
     level["name"] = wording::kLevelNames[i];
-    level["read"] = IsRead(outcome, i);
+    level["read"] = outcome.Read(i);
     for (int key = 0; key < kSettingsKeyCount; ++key) {
       if (key < kFirstFlagKey) {
         level[kSettingsKeys[key]] = KeyValue(record, key);

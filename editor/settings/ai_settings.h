@@ -80,6 +80,12 @@ constexpr int kSettingsKeyCount = 9;
 constexpr int kFirstFlagKey = 4;
 extern const char* const kSettingsKeys[kSettingsKeyCount];
 
+// A section starts at the first line that holds this text followed by the record's name.
+#define KIT_SECTION_PREFIX "AISettings_"
+// The reader looks at this many characters of a line at most (the line feed not counted); the
+// rest of a longer line is skipped.
+constexpr std::size_t kLineCharactersRead = 255;
+
 // Watches the lenient reader at each decision that it takes silently, so that a tool can explain
 // a file in the reader's own terms instead of reading it a second way. The editor passes none;
 // the reader then only skips a null test per step. Every hook does nothing by default.
@@ -91,8 +97,8 @@ class ReadObserver {
   virtual void Rewound(std::size_t /*position*/) {}
   // ReadSection of this record starts searching from the stream's position.
   virtual void SearchStarted(const AISettings& /*record*/) {}
-  // A line was read: the text the reader holds (at most 255 characters, up to a zero byte), and
-  // whether the line was longer and the rest of it was skipped.
+  // A line was read: the text the reader holds (at most kLineCharactersRead, up to a zero byte),
+  // and whether the line was longer and the rest of it was skipped.
   virtual void LineRead(const char* /*text*/, bool /*cut*/) {}
   // The line holds the header text, found at header_at: the record's section starts here.
   virtual void HeaderFound(const char* /*line*/, const char* /*header_at*/) {}

@@ -10,13 +10,13 @@
 
 namespace {
 
-// "AISettings_" and the name, cut to fit rather than ever written past the buffer.
+// The section's prefix and the name, cut to fit rather than ever written past the buffer.
 constexpr std::size_t kHeaderSize = 256;
-// At most 255 characters of a line are examined, the line feed not counted.
-constexpr std::size_t kLineSize = 256;
+// A line's characters that are examined, and its terminating zero.
+constexpr std::size_t kLineSize = kLineCharactersRead + 1;
 
 void FormHeader(const AISettings& record, char (&header)[kHeaderSize]) {
-  std::snprintf(header, kHeaderSize, "AISettings_%s",
+  std::snprintf(header, kHeaderSize, KIT_SECTION_PREFIX "%s",
                 record.szName != nullptr ? record.szName : "");
 }
 
@@ -98,7 +98,7 @@ bool TakeKeyLine(AISettings& record, const char* line, ReadObserver* observer) {
   return false;
 }
 
-// Reads one line into the buffer. A longer line gives its first 255 characters and the rest of
+// Reads one line into the buffer. A longer line gives its first kLineCharactersRead and the rest of
 // it is skipped, so the stream never stays failed and the next line is read normally. True when
 // the line was cut.
 bool ReadLine(std::istream& in, char (&line)[kLineSize]) {
