@@ -182,7 +182,7 @@ fi
 player_game="$work/my games/Player's Game"
 mkdir -p "$player_game"
 printf 'game module\n' >"$player_game/VAVIra.dll"
-files_of() { (cd "$1" && find . -exec ls -ld {} + | awk '{ print $1, $5, $NF }' | sort); }
+files_of() { /usr/bin/python3 "$root/tests/support/stock.py" "$1"; }
 before=$(files_of "$player_game")
 pasted=NO
 if (cd "$work/native/$top" && ./aiconfig install "$player_game") >"$work/player.log" 2>&1; then

@@ -761,7 +761,7 @@ PY
   menu_whole_way_in_a_console() {
     local before shown console_words=()
     shown=$(shown_path "$menu_game")
-    before=$(cd "$menu_game" && find . -type f -exec sha1sum {} + | sort)
+    before=$(/usr/bin/python3 "$repo/tests/support/stock.py" "$menu_game")
     go "$scratch/kit" && console_menu 1 "\"$shown\"" 1 y 2 3 yes ""
     check "status 0" status_is 0
     check "the menu, without a word typed" says out "Choose a number (Enter alone quits):"
@@ -773,8 +773,8 @@ PY
     check "uninstalled" says out "aiconfig: uninstalled from "
     check "the verdict at the end" [ "$(grep -A1 -xF -- "$shown" "$scratch/out" | tail -n 1)" = \
       "the kit is not installed here" ]
-    check "the folder as before" [ "$(cd "$menu_game" && find . -type f -exec sha1sum {} + |
-      sort)" = "$before" ]
+    check "the folder as before" \
+      [ "$(/usr/bin/python3 "$repo/tests/support/stock.py" "$menu_game")" = "$before" ]
   }
   console_words=(menu)
   run_case menu_letters_in_a_console
