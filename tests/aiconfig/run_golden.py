@@ -29,6 +29,8 @@ Prints PASS, FAIL or SKIP (with its reason) per case and "N passed, N failed, N 
 """
 import difflib
 import os
+import re
+import resource
 import shlex
 import shutil
 import stat
@@ -121,8 +123,6 @@ class Normaliser:
     ]
 
     def __init__(self, program, windows):
-        import re
-
         self.windows = windows
         path = os.fsencode(program)
         wine = b"Z:" + path.replace(b"/", b"\\")
@@ -312,8 +312,6 @@ class Runner:
         def no_space():
             # No file may grow past 512 bytes: a settings text fails as on a full disk, while
             # the short messages still reach their files.
-            import resource
-
             resource.setrlimit(resource.RLIMIT_FSIZE, (512, 512))
 
         if case.has("@tty"):

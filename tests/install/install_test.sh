@@ -8,11 +8,12 @@
 # A folder's state is its stock (tests/support/stock.py --times): each entry's kind and mode, and
 # for files and links their size and modification time, a file's SHA-256 and a link's target;
 # "as before" means all of these are equal (a folder's own time changes with its entries, and is
-# left out). The kit's files are small stand-ins: programs that
-# hold only a version record (tests/support/make_versioned_pe.py), and settings texts.
+# left out). The kit's files are small stand-ins: programs that hold only a version record
+# (tests/support/make_versioned_pe.py), and settings texts.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-make_pe=$here/../support/make_versioned_pe.py
+# Debian's Python by its path: a version manager's shim on PATH costs 0.1 s a start.
+make_pe() { /usr/bin/python3 "$here/../support/make_versioned_pe.py" "$@"; }
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 shift
 wine=("$@")
@@ -47,9 +48,9 @@ says() { tr -d '\r' <out | grep -- "$1" >/dev/null; } # grep reads it all: no SI
 # folder; kit2 a later build of it.
 make_kit() { # make_kit DIR VERSION FILLER
   mkdir -p "$1/Core"
-  /usr/bin/python3 "$make_pe" "$1/aiconfig_editor.exe" "$2" --filler "editor $3"
-  /usr/bin/python3 "$make_pe" "$1/Ostrel_Dll.dll" none --filler "proxy $3"
-  /usr/bin/python3 "$make_pe" "$1/aiconfig.exe" "$2" --name aiconfig.exe --filler "console $3"
+  make_pe "$1/aiconfig_editor.exe" "$2" --filler "editor $3"
+  make_pe "$1/Ostrel_Dll.dll" none --filler "proxy $3"
+  make_pe "$1/aiconfig.exe" "$2" --name aiconfig.exe --filler "console $3"
   printf '\r\nAISettings_Easy =\r\n{ shipped %s }\r\n' "$3" >"$1/Core/AIConfig.ai"
   printf '\r\nAISettings_Easy =\r\n{ defaults %s }\r\n' "$3" >"$1/Core/AIDefaultConfig.ai"
 }
@@ -58,7 +59,7 @@ own_version=$(tr -d '\r' <out | sed -n 's/^aiconfig //p')
 make_kit kit "$own_version" a
 make_kit kit2 "$own_version.1" b
 
-snapshot() { /usr/bin/python3 "$here/../support/stock.py" --times "$1"; } # a folder's state, a line an entry
+snapshot() { /usr/bin/python3 "$here/../support/stock.py" --times "$1"; } # a line an entry
 same_tree() { # same_tree DIR SNAPSHOT_FILE
   snapshot "$1" >now
   if ! diff "$2" now >tree.diff; then
@@ -83,8 +84,8 @@ game_folder() { # a game folder holding the game's own module
 hand_installed_folder() {
   game_folder "$1"
   mkdir "$1/Core"
-  /usr/bin/python3 "$make_pe" "$1/aiconfig_editor.exe" none --filler "old editor"
-  /usr/bin/python3 "$make_pe" "$1/Ostrel_Dll.dll" none --filler "old proxy"
+  make_pe "$1/aiconfig_editor.exe" none --filler "old editor"
+  make_pe "$1/Ostrel_Dll.dll" none --filler "old proxy"
   chmod 700 "$1/aiconfig_editor.exe"
   touch -d '2021-05-06 07:08:09' "$1/aiconfig_editor.exe" "$1/Ostrel_Dll.dll"
   printf '\r\nAISettings_Easy =\r\n{\r\n\tiDancing = 2,\r\n}\r\n' >"$1/Core/AIConfig.ai"
@@ -393,24 +394,24 @@ doctor_names_versions() {
   own=$(tr -d '\r' <out | sed -n 's/^aiconfig //p')
   newer=$(echo "$own" | awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }')
   game_folder g10
-  /usr/bin/python3 "$make_pe" g10/aiconfig_editor.exe none
-  /usr/bin/python3 "$make_pe" g10/aiconfig.exe 0.0.1 --name aiconfig.exe
+  make_pe g10/aiconfig_editor.exe none
+  make_pe g10/aiconfig.exe 0.0.1 --name aiconfig.exe
   aiconfig doctor g10
   check "the editor without a version record named" says 'aiconfig_editor.exe has no version record (1.0.0 or older)'
   check "the older aiconfig.exe named with its version" says "aiconfig.exe is 0.0.1"
   check "the command that upgrades, from the kit's folder, the game folder's whole path" \
     says 'run there \(\./\)\{0,1\}aiconfig install .[A-Z:]*[/\\][^ ]*g10.$'
   check "a warning" says "^warning: aiconfig_editor.exe has no version record"
-  /usr/bin/python3 "$make_pe" g10/aiconfig_editor.exe "$own"
-  /usr/bin/python3 "$make_pe" g10/aiconfig.exe "$newer" --name aiconfig.exe
+  make_pe g10/aiconfig_editor.exe "$own"
+  make_pe g10/aiconfig.exe "$newer" --name aiconfig.exe
   aiconfig doctor g10
   check "the newer file named" says "aiconfig.exe is $newer"
   check "the file of this version named" says "aiconfig_editor.exe is $own"
   check "the advice for newer files" says 'use the aiconfig of their own kit'
-  /usr/bin/python3 "$make_pe" g10/aiconfig.exe "$own" --name aiconfig.exe
+  make_pe g10/aiconfig.exe "$own" --name aiconfig.exe
   aiconfig doctor g10
   check "no warning when both are this version" says "^ok: *aiconfig_editor.exe is $own, aiconfig.exe is $own, as this aiconfig"
-  /usr/bin/python3 "$make_pe" g10/Ostrel_Dll.dll none --filler 'another build'
+  make_pe g10/Ostrel_Dll.dll none --filler 'another build'
   aiconfig doctor g10
   if [ -n "${KIT_PROXY_FILE:-}" ]; then
     check "a proxy of another build named so" says '^warning: Ostrel_Dll.dll is another build than the proxy of this kit'
