@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/any_case.h"
+#include "doctor/check_table.h"
 #include "files.h"
 #include "forwarded_exports.h"
 #include "log_lines.h"
@@ -266,7 +267,7 @@ std::string ExplainLogLine(const std::string& line, Verdict& verdict) {
 
 DoctorResult ExplainLog(const std::string& file_name, const std::string& tail, bool cut) {
   DoctorResult result;
-  result.name = "proxy-log";
+  result.name = kProxyLogCheck;
   std::string bytes = tail;
   if (cut) {
     // The first line read is most likely the end of a longer one.
@@ -318,7 +319,7 @@ DoctorResult ProxyLog(const std::string& game_dir) {
   const files::FileState state = files::ReadState(file);
   if (state == files::FileState::kMissing) {
     return MakeResult(
-        "proxy-log", Verdict::kOk,
+        kProxyLogCheck, Verdict::kOk,
         "no " KIT_PROXY_LOG_NAME
         ": the game has not loaded the proxy from this folder (a game loads "
         "Ostrel_Dll.dll only where it is set up to load it in place of " KIT_GAME_MODULE
@@ -327,7 +328,7 @@ DoctorResult ProxyLog(const std::string& game_dir) {
   std::string bytes;
   bool cut = false;
   if (state != files::FileState::kFile || !files::ReadEnd(file, kLogTail, bytes, cut)) {
-    return MakeResult("proxy-log", Verdict::kWarning,
+    return MakeResult(kProxyLogCheck, Verdict::kWarning,
                       file_name + " " + files::Describe(state) +
                           ": the proxy cannot write its log there. Move it out of the way.");
   }
