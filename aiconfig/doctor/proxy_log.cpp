@@ -11,6 +11,8 @@
 #include "forwarded_exports.h"
 #include "log_lines.h"
 #include "output/output.h"
+#include "output/shell_quote.h"
+#include "platform/link_target.h"
 
 namespace {
 
@@ -316,6 +318,17 @@ DoctorResult ExplainLog(const std::string& file_name, const std::string& tail, b
 DoctorResult ProxyLog(const std::string& game_dir) {
   const std::string file = any_case::PathIn(game_dir, KIT_PROXY_LOG_NAME);
   const std::string file_name = BelowGameFolder(game_dir, file);
+  // The proxy neither follows a link at its log's name nor empties what it leads to: what is
+  // there is no log of its own.
+  std::string target;
+  const link_target::Link link = link_target::Read(file, target);
+  if (link != link_target::Link::kNone) {
+    return MakeResult(kProxyLogCheck, Verdict::kWarning,
+                      file_name + " is a link" +
+                          (target.empty() ? std::string() : " to " + shell_quote::Shown(target)) +
+                          ": the proxy writes no log through a link, so the game's starts leave "
+                          "no log here. Delete the link; the next start writes the log.");
+  }
   const files::FileState state = files::ReadState(file);
   if (state == files::FileState::kMissing) {
     return MakeResult(
