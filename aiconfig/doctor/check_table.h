@@ -1,6 +1,6 @@
 // doctor's checks, one row each in the order doctor prints them: X(function, name). The name is
-// the stable one that the JSON shows ("name") and the menu's report keeps; this table is the only
-// place where it is written, and a unit test holds each name to a golden case that shows it.
+// the stable one that the JSON shows ("name"); this table is the only place where it is written,
+// and a unit test holds each name to a golden case that shows it.
 #pragma once
 
 #define KIT_DOCTOR_CHECKS(X)           \
