@@ -5,6 +5,8 @@
 
 // The C headers rather than <cstdio> and kin: those would switch formatted output from the C
 // runtime's own to a statically linked replacement, whatever the build asks for.
+#include <fcntl.h>
+#include <io.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -21,10 +23,10 @@ KIT_PROXY_EXPORTS(KIT_DEFINE_FORWARD)
 
 namespace {
 
-// Binary mode keeps the "\r\n" of the formats as they are on disk (text mode would add a second
-// carriage return) and does not depend on the host's default file mode; like "w" it creates the
-// file or empties an existing one.
-const char kLogName[] = "./" KIT_PROXY_LOG_NAME;
+// The log, in the working folder. Binary mode keeps the "\r\n" of the formats as they are on
+// disk (text mode would add a second carriage return) and does not depend on the host's default
+// file mode.
+const wchar_t kLogName[] = L"" KIT_PROXY_LOG_NAME;
 const char kLogMode[] = "wb";
 const char kGameModule[] = KIT_GAME_MODULE;
 
@@ -78,6 +80,123 @@ void KeepingLastError(Work work) {
   const DWORD error = GetLastError();
   work();
   SetLastError(error);
+}
+
+// GetFinalPathNameByHandleW came with Vista; it is looked up so that the library loads on XP,
+// where without it the reparse and name-count checks stand alone.
+typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPWSTR, DWORD, DWORD);
+
+FinalPathFunction FinalPathByHandle() {
+  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (kernel == nullptr) return nullptr;
+  return reinterpret_cast<FinalPathFunction>(
+      reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetFinalPathNameByHandleW")));
+}
+
+// Room for the longest path the system gives; static, as the loader's thread may have a small
+// stack.
+const DWORD kPathRoom = 32768;
+wchar_t g_folder_path[kPathRoom];
+wchar_t g_log_path[kPathRoom];
+
+bool SameLetterIgnoringCase(wchar_t a, wchar_t b) {
+  if (a >= L'a' && a <= L'z') a = static_cast<wchar_t>(a - L'a' + L'A');
+  if (b >= L'a' && b <= L'z') b = static_cast<wchar_t>(b - L'a' + L'A');
+  return a == b;
+}
+
+// Whether the handle's final path is the working folder's final path and the log's name, that is
+// whether the name was no link to a file elsewhere (Wine shows a Unix link to a file as a plain
+// file; only the final path tells). Both paths come from the same call, so the folder's part
+// compares exactly and only the name's letters may differ in case.
+bool FinalPathIsOwnName(FinalPathFunction final_path, HANDLE log) {
+  const HANDLE folder = CreateFileW(L".", FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  const DWORD folder_length = final_path(folder, g_folder_path, kPathRoom, 0);
+  CloseHandle(folder);
+  const DWORD log_length = final_path(log, g_log_path, kPathRoom, 0);
+  if (folder_length == 0 || folder_length >= kPathRoom || log_length == 0 ||
+      log_length >= kPathRoom || log_length <= folder_length) {
+    return false;
+  }
+  if (memcmp(g_log_path, g_folder_path, folder_length * sizeof(wchar_t)) != 0) return false;
+  DWORD at = folder_length;
+  // A drive's root folder ends in its backslash already.
+  if (g_folder_path[folder_length - 1] != L'\\') {
+    if (g_log_path[at] != L'\\') return false;
+    ++at;
+  }
+  const DWORD name_length = sizeof kLogName / sizeof kLogName[0] - 1;
+  if (log_length - at != name_length) return false;
+  for (DWORD i = 0; i < name_length; ++i) {
+    if (!SameLetterIgnoringCase(g_log_path[at + i], kLogName[i])) return false;
+  }
+  return true;
+}
+
+// Whether an existing file opened by the log's name is a plain file of that one name in the
+// working folder: no reparse point (a link on Windows, opened as itself), no second name (a hard
+// link to another file), and no final path elsewhere.
+bool IsOwnPlainFile(HANDLE log) {
+  if (GetFileType(log) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(log, &information)) return false;
+  if ((information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) !=
+      0) {
+    return false;
+  }
+  if (information.nNumberOfLinks != 1) return false;
+  const FinalPathFunction final_path = FinalPathByHandle();
+  return final_path == nullptr || FinalPathIsOwnName(final_path, log);
+}
+
+// Opens the log for writing, emptied, and only when it is the proxy's own: a new file, or an
+// existing plain file of one name in the working folder. A name that is a link (also a dangling
+// one) or a name of a file that has others is neither followed nor emptied: then, as in a
+// read-only folder, there is no log. *open_error is the last-error code the log's first line
+// reports, as a create-or-empty open leaves it: ERROR_ALREADY_EXISTS when an earlier log was
+// emptied, the creation's own code for a new one.
+FILE* OpenOwnLog(unsigned* open_error) {
+  const DWORD access = GENERIC_WRITE | FILE_READ_ATTRIBUTES;
+  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE log = CreateFileW(kLogName, access, sharing, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (log != INVALID_HANDLE_VALUE) {
+    *open_error = ERROR_ALREADY_EXISTS;
+    bool own = false;
+    KeepingLastError([&] {
+      own = IsOwnPlainFile(log) && SetFilePointer(log, 0, nullptr, FILE_BEGIN) == 0 &&
+            SetEndOfFile(log);
+    });
+    if (!own) {
+      KeepingLastError([&] { CloseHandle(log); });
+      return nullptr;
+    }
+  } else {
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+      *open_error = LastError();
+      return nullptr;
+    }
+    // A new file only: CREATE_NEW neither follows nor replaces a name that is there, a
+    // dangling link among them.
+    log = CreateFileW(kLogName, access, sharing, nullptr, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT,
+                      nullptr);
+    *open_error = LastError();
+    if (log == INVALID_HANDLE_VALUE) return nullptr;
+  }
+  FILE* stream = nullptr;
+  KeepingLastError([&] {
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(log), _O_WRONLY | _O_BINARY);
+    if (descriptor == -1) {
+      CloseHandle(log);
+      return;
+    }
+    stream = _fdopen(descriptor, kLogMode);
+    if (stream == nullptr) _close(descriptor);
+  });
+  return stream;
 }
 
 bool IsExecutable(DWORD protect) {
@@ -160,8 +279,8 @@ bool ReplaceGameText(FILE* log) {
 
 // The whole process-attach work; false refuses the load.
 bool AttachToGame() {
-  FILE* const log = fopen(kLogName, kLogMode);
-  const unsigned open_error = LastError();
+  unsigned open_error = 0;
+  FILE* const log = OpenOwnLog(&open_error);
   WriteLogLine(log, KIT_LOG_OPENED, open_error);
 
   const HMODULE game_module = LoadLibraryA(kGameModule);

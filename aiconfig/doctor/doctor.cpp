@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "base/any_case.h"
+#include "doctor/check_table.h"
 #include "doctor/folder_checks.h"
 #include "doctor/kit_checks.h"
 #include "doctor/module_checks.h"
@@ -14,10 +15,9 @@
 #include "output/shell_quote.h"
 
 const std::vector<DoctorCheck>& DoctorChecks() {
-  static const std::vector<DoctorCheck> checks = {
-      InstallRecord,    SettingsFile, DefaultsFile, CoreWritable,  SaveLeftovers,
-      VirtualStoreCopy, ProxyLibrary, GameModule,   EditorProgram, KitVersions,
-      ProxyBuild,       ProxyLog,     LetterCase};
+#define KIT_DOCTOR_CHECK_FUNCTION(function, name) function,
+  static const std::vector<DoctorCheck> checks = {KIT_DOCTOR_CHECKS(KIT_DOCTOR_CHECK_FUNCTION)};
+#undef KIT_DOCTOR_CHECK_FUNCTION
   return checks;
 }
 
@@ -71,7 +71,7 @@ std::vector<DoctorResult> DiagnoseFolder(const std::string& game_dir) {
   if (folder == files::FileState::kFolder && IsUnpackedKit(game_dir)) {
     // The natural first try on Linux: doctor in the folder the archive was unpacked into.
     results.push_back(
-        MakeResult("game-folder", Verdict::kFault,
+        MakeResult(kGameFolderCheck, Verdict::kFault,
                    game_dir +
                        " is the unpacked kit, not a game folder (it holds the kit's files and "
                        "no " KIT_GAME_MODULE "): give the game folder; " +
@@ -83,13 +83,13 @@ std::vector<DoctorResult> DiagnoseFolder(const std::string& game_dir) {
              !any_case::FindInFolder(game_dir, KIT_GAME_MODULE).found()) {
     // Every check would only repeat that the game's files are not here.
     results.push_back(MakeResult(
-        "game-folder", Verdict::kFault,
+        kGameFolderCheck, Verdict::kFault,
         game_dir + " does not look like a game folder: it holds neither Core nor " KIT_GAME_MODULE
                    "; give the folder that holds the game's files"));
   } else if (folder != files::FileState::kFolder) {
     // Every check would only repeat that nothing is there.
     results.push_back(
-        MakeResult("game-folder", Verdict::kFault,
+        MakeResult(kGameFolderCheck, Verdict::kFault,
                    game_dir + " " +
                        (folder == files::FileState::kFile ? std::string("is a file, not a folder")
                                                           : std::string(files::Describe(folder))) +

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "doctor/check_table.h"
 #include "doctor/result.h"
 
 // One check of the folder. A new check is one function, declared in its part's header, and one
-// entry in DoctorChecks(). A check with nothing to say on this folder returns an empty name and
+// row in KIT_DOCTOR_CHECKS (check_table.h) with its name, which the check's results carry; a
+// golden case must show it. A check with nothing to say on this folder returns an empty name and
 // is left out of the output.
 using DoctorCheck = DoctorResult (*)(const std::string& game_dir);
+// The checks in the table's order.
 const std::vector<DoctorCheck>& DoctorChecks();
 
 // Every check's result for the folder, in the order doctor prints them (one result when the

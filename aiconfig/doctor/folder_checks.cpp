@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/any_case.h"
+#include "doctor/check_table.h"
 #include "files.h"
 #include "forwarded_exports.h"
 #include "install/install.h"
@@ -10,6 +11,7 @@
 #include "log_lines.h"
 #include "output/advice.h"
 #include "output/shell_quote.h"
+#include "platform/link_target.h"
 #include "settings/check.h"
 #include "settings/missing_settings.h"
 #ifdef _WIN32
@@ -26,6 +28,25 @@ DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, co
   const std::string file = any_case::FindPath(game_dir, relative).path;
   const std::string shown = BelowGameFolder(game_dir, file);
   const files::FileState state = files::ReadState(file);
+  // A settings file that is a link is read and saved where the link leads.
+  std::string target;
+  const link_target::Link link = link_target::Read(file, target);
+  const std::string leads_to = target.empty() ? std::string() : " to " + shell_quote::Shown(target);
+  if (link == link_target::Link::kDangling) {
+    return MakeResult(
+        name, Verdict::kFault,
+        shown + " is a link" + leads_to +
+            (leads_to.empty() ? ", which leads nowhere: " : ", which is not there: ") +
+            editor_does +
+            "; a save would make that file. Replace the link with "
+            "the file from the kit's Core folder.");
+  }
+  const std::string through_link =
+      link == link_target::Link::kLeads
+          ? "; it is a link" + leads_to +
+                ": the editor and the game read it and a save writes it "
+                "there"
+          : std::string();
   if (state == files::FileState::kMissing) {
     return MakeResult(
         name, Verdict::kFault,
@@ -47,14 +68,14 @@ DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, co
   DoctorResult result;
   result.name = name;
   if (status == 0) {
-    result.message = shown + " reads without errors";
+    result.message = shown + " reads without errors" + through_link;
   } else {
     result.verdict = status == 2 ? Verdict::kFault : Verdict::kWarning;
     result.message = shown + (status == 2 ? " does not read completely" : " reads, with remarks") +
                      (status == 2 ? ": to write the defaults, run " +
                                         shell_quote::Command("reset", file) + "; to see why, run "
                                   : ": run ") +
-                     shell_quote::Command("check", file);
+                     shell_quote::Command("check", file) + through_link;
     for (const Finding& finding : findings) result.details.push_back(FormatFinding(file, finding));
     if (report.cut()) result.details.push_back(file + ": " + LeftOutLine(report));
   }
@@ -68,13 +89,13 @@ DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, co
 DoctorResult InstallRecord(const std::string& game_dir) {
   switch (ReadRecordedInstall(game_dir)) {
     case RecordedInstall::kStopped:
-      return MakeResult("install-record", Verdict::kFault,
+      return MakeResult(kInstallRecordCheck, Verdict::kFault,
                         "an install into this folder stopped partway (.ai-control-kit/record says "
                         "\"state installing\"). " +
                             InstallAdvice(game_dir));
     case RecordedInstall::kNotTheKits:
       return MakeResult(
-          "install-record", Verdict::kWarning,
+          kInstallRecordCheck, Verdict::kWarning,
           ".ai-control-kit/record is not one the kit wrote: install and uninstall "
           "refuse this folder. Move the .ai-control-kit folder out of the game folder.");
     case RecordedInstall::kNone:
@@ -85,12 +106,13 @@ DoctorResult InstallRecord(const std::string& game_dir) {
 }
 
 DoctorResult SettingsFile(const std::string& game_dir) {
-  return SettingsFileCheck("settings-file", game_dir, kit_files::PathOf(kit_files::Role::kSettings),
-                           kMissingSettingsSentence);
+  return SettingsFileCheck(kSettingsFileCheck, game_dir,
+                           kit_files::PathOf(kit_files::Role::kSettings), kMissingSettingsSentence);
 }
 
 DoctorResult DefaultsFile(const std::string& game_dir) {
-  return SettingsFileCheck("defaults-file", game_dir, kit_files::PathOf(kit_files::Role::kDefaults),
+  return SettingsFileCheck(kDefaultsFileCheck, game_dir,
+                           kit_files::PathOf(kit_files::Role::kDefaults),
                            "the editor shows \"File error!\" on Reset and keeps the values shown");
 }
 
@@ -98,24 +120,24 @@ DoctorResult CoreWritable(const std::string& game_dir) {
   const std::string core = any_case::PathIn(game_dir, "Core");
   const files::FileState core_state = files::ReadState(core);
   if (core_state != files::FileState::kMissing && core_state != files::FileState::kFolder) {
-    return MakeResult("core-writable", Verdict::kFault,
+    return MakeResult(kCoreWritableCheck, Verdict::kFault,
                       BelowGameFolder(game_dir, core) +
                           " is not a folder: Apply and OK cannot save (\"File error!\"). Move it "
                           "out of the way and copy the kit's Core folder into the game folder.");
   }
   if (!files::IsDirectory(core)) {
-    return MakeResult("core-writable", Verdict::kFault,
+    return MakeResult(kCoreWritableCheck, Verdict::kFault,
                       "the Core folder is missing: Apply and OK cannot save (\"File error!\"). " +
                           InstallAdvice(game_dir));
   }
   if (!files::IsWritableFolder(core)) {
     if (files::CauseOf(files::LastErrorNumber()) == files::Cause::kReadOnlyDisk) {
-      return MakeResult("core-writable", Verdict::kFault,
+      return MakeResult(kCoreWritableCheck, Verdict::kFault,
                         "the Core folder cannot be written (" + files::LastError() +
                             "): Apply and OK fail with \"File error!\"; " + kReadOnlyDiskAdvice +
                             ".");
     }
-    return MakeResult("core-writable", Verdict::kFault,
+    return MakeResult(kCoreWritableCheck, Verdict::kFault,
                       "the Core folder cannot be written (" + files::LastError() +
                           "): Apply and OK fail with \"File error!\". Allow your user to write the "
                           "folder, or move the game out of a protected folder.");
@@ -124,33 +146,33 @@ DoctorResult CoreWritable(const std::string& game_dir) {
   const std::string shown = BelowGameFolder(game_dir, file);
   const files::FileState state = files::ReadState(file);
   if (state == files::FileState::kFolder || state == files::FileState::kNotAFile) {
-    return MakeResult("core-writable", Verdict::kFault,
+    return MakeResult(kCoreWritableCheck, Verdict::kFault,
                       shown + " " + files::Describe(state) +
                           ": Apply and OK fail with \"File error!\". Move it out of the way.");
   }
   if (files::Exists(file) && !files::IsWritableFile(file)) {
     const files::Cause cause = files::CauseOf(files::LastErrorNumber());
     if (cause == files::Cause::kReadOnlyDisk || cause == files::Cause::kInUse) {
-      return MakeResult("core-writable", Verdict::kFault,
+      return MakeResult(kCoreWritableCheck, Verdict::kFault,
                         shown + " cannot be written (" + files::LastError() +
                             "): Apply and OK fail with \"File error!\"; " +
                             (cause == files::Cause::kInUse ? kInUseAdvice : kReadOnlyDiskAdvice) +
                             ".");
     }
     if (files::IsMarkedReadOnly(file)) {
-      return MakeResult("core-writable", Verdict::kFault,
+      return MakeResult(kCoreWritableCheck, Verdict::kFault,
                         shown +
                             " is read-only: Apply and OK fail with \"File error!\". Clear its "
                             "read-only mark.");
     }
     return MakeResult(
-        "core-writable", Verdict::kFault,
+        kCoreWritableCheck, Verdict::kFault,
         shown +
             " may not be written by your user: Apply and OK fail with \"File "
             "error!\". Give your user the right to write it (it may belong to another "
             "user, as after a save run as administrator or root).");
   }
-  return MakeResult("core-writable", Verdict::kOk,
+  return MakeResult(kCoreWritableCheck, Verdict::kOk,
                     BelowGameFolder(game_dir, core) + " can be written: a save would succeed");
 }
 
@@ -159,7 +181,7 @@ DoctorResult SaveLeftovers(const std::string& game_dir) {
   const std::string core = any_case::PathIn(game_dir, "Core");
   std::vector<std::string> names;
   if (!files::ListFolder(core, 4096, names)) return DoctorResult();
-  DoctorResult result = MakeResult("save-leftovers", Verdict::kWarning, "");
+  DoctorResult result = MakeResult(kSaveLeftoversCheck, Verdict::kWarning, "");
   int old = 0, recent = 0;
   for (const std::string& name : names) {
     const std::string suffix = ".saving";
@@ -194,7 +216,7 @@ DoctorResult VirtualStoreCopy(const std::string& game_dir) {
   const virtual_store::Copy copy = virtual_store::FindCopy(files::Widen(game_dir));
   if (copy.exists) {
     return MakeResult(
-        "virtual-store", Verdict::kWarning,
+        kVirtualStoreCopyCheck, Verdict::kWarning,
         "Windows keeps a copy of Core/AIConfig.ai of your own at " + files::Narrow(copy.path) +
             ": the game and the editor, started without administrator rights, read and save "
             "that copy, not the game folder's file. Make the game folder writable for your "
@@ -206,7 +228,7 @@ DoctorResult VirtualStoreCopy(const std::string& game_dir) {
   (void)game_dir;  // other systems keep no such copies
 #endif
   return MakeResult(
-      "virtual-store", Verdict::kOk,
+      kVirtualStoreCopyCheck, Verdict::kOk,
       "no per-user copy of Core/AIConfig.ai elsewhere: the game reads this folder's own "
       "file");
 }
@@ -232,7 +254,7 @@ DoctorResult LetterCase(const std::string& game_dir) {
   }
   if (unused.empty()) return DoctorResult();
   DoctorResult result = MakeResult(
-      "letter-case", Verdict::kWarning,
+      kLetterCaseCheck, Verdict::kWarning,
       "names that differ only in letter case: the game uses one of each and never the other. "
       "Move what you need into the one used and remove the other.");
   for (std::size_t i = 0; i < unused.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/any_case.h"
+#include "doctor/check_table.h"
 #include "files.h"
 #include "kit/kit_build.h"
 #include "kit/kit_files.h"
@@ -16,7 +17,7 @@ namespace {
 
 DoctorResult Result(Verdict verdict, const std::string& message) {
   DoctorResult result;
-  result.name = "kit-version";
+  result.name = kKitVersionsCheck;
   result.verdict = verdict;
   result.message = message;
   return result;
@@ -83,18 +84,25 @@ DoctorResult KitVersions(const std::string& game_dir) {
 
 DoctorResult ProxyBuild(const std::string& game_dir) {
   DoctorResult result;
-  result.name = "proxy-build";
+  result.name = kProxyBuildCheck;
   const std::string file = any_case::PathIn(game_dir, kit_files::PathOf(kit_files::Role::kProxy));
   // No proxy, or no file to read: the proxy's own check says so.
   if (files::ReadState(file) != files::FileState::kFile) return DoctorResult();
-  const std::string hash = FileSha256(file, program_version::kMaxRead);
+  std::string hash;
+  const FileHashOutcome hashed = HashFile(file, program_version::kMaxRead, hash);
+  // What the message says of the file's hash.
+  const std::string hash_said = hashed == FileHashOutcome::kHashed ? "SHA-256 " + hash
+                                : hashed == FileHashOutcome::kTooLarge
+                                    ? "too large to check: larger than " +
+                                          std::to_string(program_version::kMaxRead >> 20) + " MiB"
+                                    : std::string("SHA-256 unreadable");
   const std::string known = kit_build::ProxySha256();
   const std::string version = kit_build::Version();
   if (known.empty()) {
     result.message =
         "this aiconfig was built without the kit's proxy, so it cannot tell which "
-        "build Ostrel_Dll.dll is (SHA-256 " +
-        (hash.empty() ? std::string("unreadable") : hash) + ")";
+        "build Ostrel_Dll.dll is (" +
+        hash_said + ")";
     return result;
   }
   if (hash == known) {
@@ -102,9 +110,8 @@ DoctorResult ProxyBuild(const std::string& game_dir) {
     return result;
   }
   result.verdict = Verdict::kWarning;
-  result.message = "Ostrel_Dll.dll is another build than the proxy of this kit " + version +
-                   " (SHA-256 " + (hash.empty() ? std::string("unreadable") : hash) +
-                   "): an older or newer kit's, or one built elsewhere; " +
+  result.message = "Ostrel_Dll.dll is another build than the proxy of this kit " + version + " (" +
+                   hash_said + "): an older or newer kit's, or one built elsewhere; " +
                    UpgradeCommand(game_dir);
   return result;
 }

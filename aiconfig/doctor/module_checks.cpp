@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "base/any_case.h"
+#include "doctor/check_table.h"
 #include "files.h"
 #include "forwarded_exports.h"
 #include "kit/kit_files.h"
@@ -121,21 +122,21 @@ DoctorResult ProxyLibrary(const std::string& game_dir) {
   const std::string advice = InstallAdvice(game_dir, false);
   if (!any_case::FindInFolder(game_dir, proxy).found()) {
     if (any_case::FindInFolder(game_dir, KIT_PROXY_LOG_NAME).found()) {
-      return MakeResult("proxy-library", Verdict::kWarning,
+      return MakeResult(kProxyLibraryCheck, Verdict::kWarning,
                         "Ostrel_Dll.dll is missing, but " KIT_PROXY_LOG_NAME
                         " shows that the game loads it: the game needs it to start. " +
                             InstallAdvice(game_dir));
     }
-    return MakeResult("proxy-library", Verdict::kOk,
+    return MakeResult(kProxyLibraryCheck, Verdict::kOk,
                       "no Ostrel_Dll.dll: the editor and aiconfig need no proxy; the game needs it "
                       "only for the text it changes (to add it, " +
                           advice + ")");
   }
-  return ModuleCheck("proxy-library", game_dir, proxy, true, advice.c_str());
+  return ModuleCheck(kProxyLibraryCheck, game_dir, proxy, true, advice.c_str());
 }
 
 DoctorResult GameModule(const std::string& game_dir) {
-  return ModuleCheck("game-module", game_dir, KIT_GAME_MODULE, false,
+  return ModuleCheck(kGameModuleCheck, game_dir, KIT_GAME_MODULE, false,
                      "the proxy loads the game's own " KIT_GAME_MODULE
                      "; restore it from the game's installation.");
 }
@@ -146,22 +147,23 @@ DoctorResult EditorProgram(const std::string& game_dir) {
   files::InputFile in;
   const files::FileState state = in.Open(file, true);
   if (state == files::FileState::kMissing) {
-    return MakeResult("editor", Verdict::kWarning,
+    return MakeResult(kEditorProgramCheck, Verdict::kWarning,
                       "aiconfig_editor.exe is not in the game folder, so the settings cannot be "
                       "edited in a window: " +
                           InstallAdvice(game_dir, false));
   }
   if (state != files::FileState::kFile) {
-    return MakeResult("editor", Verdict::kFault,
+    return MakeResult(kEditorProgramCheck, Verdict::kFault,
                       Unreadable(file_name, state, "copy the one of the kit's 32-bit build."));
   }
   const PeFile pe(in, in.size());
+  // A program with a window: a console program, a driver or an EFI application is none.
   if (!pe.valid() || pe.machine() != kMachineI386 || pe.is_pe32_plus() ||
-      (pe.characteristics() & kFileIsDll) != 0) {
-    return MakeResult("editor", Verdict::kFault,
+      (pe.characteristics() & kFileIsDll) != 0 || pe.subsystem() != PeFile::kSubsystemGui) {
+    return MakeResult(kEditorProgramCheck, Verdict::kFault,
                       file_name +
                           " is not a 32-bit Windows program: copy the one of the kit's 32-bit "
                           "build.");
   }
-  return MakeResult("editor", Verdict::kOk, file_name + " is a 32-bit Windows program");
+  return MakeResult(kEditorProgramCheck, Verdict::kOk, file_name + " is a 32-bit Windows program");
 }

@@ -6,10 +6,13 @@
 #include <sstream>
 
 #include "base/any_case.h"
+#include "doctor/check_table.h"
 #include "files.h"
 #include "forwarded_exports.h"
 #include "log_lines.h"
 #include "output/output.h"
+#include "output/shell_quote.h"
+#include "platform/link_target.h"
 
 namespace {
 
@@ -266,7 +269,7 @@ std::string ExplainLogLine(const std::string& line, Verdict& verdict) {
 
 DoctorResult ExplainLog(const std::string& file_name, const std::string& tail, bool cut) {
   DoctorResult result;
-  result.name = "proxy-log";
+  result.name = kProxyLogCheck;
   std::string bytes = tail;
   if (cut) {
     // The first line read is most likely the end of a longer one.
@@ -315,10 +318,21 @@ DoctorResult ExplainLog(const std::string& file_name, const std::string& tail, b
 DoctorResult ProxyLog(const std::string& game_dir) {
   const std::string file = any_case::PathIn(game_dir, KIT_PROXY_LOG_NAME);
   const std::string file_name = BelowGameFolder(game_dir, file);
+  // The proxy neither follows a link at its log's name nor empties what it leads to: what is
+  // there is no log of its own.
+  std::string target;
+  const link_target::Link link = link_target::Read(file, target);
+  if (link != link_target::Link::kNone) {
+    return MakeResult(kProxyLogCheck, Verdict::kWarning,
+                      file_name + " is a link" +
+                          (target.empty() ? std::string() : " to " + shell_quote::Shown(target)) +
+                          ": the proxy writes no log through a link, so the game's starts leave "
+                          "no log here. Delete the link; the next start writes the log.");
+  }
   const files::FileState state = files::ReadState(file);
   if (state == files::FileState::kMissing) {
     return MakeResult(
-        "proxy-log", Verdict::kOk,
+        kProxyLogCheck, Verdict::kOk,
         "no " KIT_PROXY_LOG_NAME
         ": the game has not loaded the proxy from this folder (a game loads "
         "Ostrel_Dll.dll only where it is set up to load it in place of " KIT_GAME_MODULE
@@ -327,7 +341,7 @@ DoctorResult ProxyLog(const std::string& game_dir) {
   std::string bytes;
   bool cut = false;
   if (state != files::FileState::kFile || !files::ReadEnd(file, kLogTail, bytes, cut)) {
-    return MakeResult("proxy-log", Verdict::kWarning,
+    return MakeResult(kProxyLogCheck, Verdict::kWarning,
                       file_name + " " + files::Describe(state) +
                           ": the proxy cannot write its log there. Move it out of the way.");
   }

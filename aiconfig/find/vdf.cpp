@@ -4,10 +4,18 @@
 
 #include "base/any_case.h"
 #include "files.h"
+#include "output/output.h"
 
 namespace vdf {
 
 namespace {
+
+// A key as a problem quotes it: a broken file's "key" can be the whole file.
+constexpr std::size_t kQuotedKeyBytes = 40;
+
+std::string QuotedKey(const std::string& key) {
+  return "\"" + output::Shortened(key, kQuotedKeyBytes) + "\"";
+}
 
 class Reader {
  public:
@@ -34,14 +42,16 @@ class Reader {
       }
       Node node;
       if (!Word(node.key)) return false;
+      // A condition may stand before a block as after a value: "1" [$WIN32] { ... }.
+      SkipCondition();
       SkipSpaceAndComments();
-      if (at_ == text_.size()) return Fail("the key \"" + node.key + "\" has no value");
+      if (at_ == text_.size()) return Fail("the key " + QuotedKey(node.key) + " has no value");
       if (text_[at_] == '{') {
         ++at_;
         node.is_block = true;
         if (!Block(node, depth + 1)) return false;
       } else if (text_[at_] == '}') {
-        return Fail("the key \"" + node.key + "\" has no value");
+        return Fail("the key " + QuotedKey(node.key) + " has no value");
       } else if (!Word(node.value)) {
         return false;
       }
@@ -142,10 +152,21 @@ bool IsNumber(const std::string& key) {
 
 }  // namespace
 
+bool IsNotText(const std::string& bytes) {
+  const std::size_t nul = bytes.find('\0');
+  if (nul == std::string::npos) return false;
+  for (std::size_t i = 0; i < nul; ++i) {
+    if (!std::isspace(static_cast<unsigned char>(bytes[i]))) return false;
+  }
+  return true;
+}
+
 bool Parse(const std::string& text, Node& root, std::string& problem) {
   root = Node();
   root.is_block = true;
-  Reader reader(text);
+  // A NUL byte ends the text: what a crash leaves after a list that was written whole.
+  const std::string until_nul = text.substr(0, text.find('\0'));
+  Reader reader(until_nul);
   if (reader.Block(root, 0)) return true;
   problem = reader.problem();
   return false;
@@ -200,6 +221,10 @@ ReadOutcome ReadLibraryFolders(const std::string& path, std::vector<std::string>
   }
   if (bytes.size() > kMaxFileSize) {
     problem = "is larger than " + std::to_string(kMaxFileSize >> 20) + " MiB";
+    return ReadOutcome::kBroken;
+  }
+  if (IsNotText(bytes)) {
+    problem = "is not a text file";
     return ReadOutcome::kBroken;
   }
   Node root;

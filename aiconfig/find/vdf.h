@@ -8,8 +8,9 @@
 //   - blocks nest at most kMaxDepth deep;
 //   - at most kMaxEntries keys in the whole file;
 //   - at most kMaxLibraries library paths are taken from it.
-// Bracketed conditions after a value ("[$WIN32]") are skipped. Anything else out of shape makes the
-// file broken, with the line where the reading stopped.
+// Bracketed conditions after a key or a value ("[$WIN32]") are skipped. A NUL byte ends the text
+// (a crash can leave NUL bytes after a list written whole). Anything else out of shape makes the
+// file broken, with the line where the reading stopped and at most a few words of it.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +32,12 @@ struct Node {
   std::vector<Node> children;  // when is_block
 };
 
-// The whole text as the children of root; false with problem ("line 12: ...") when it is broken.
+// Whether the bytes are no text at all: a NUL before anything but space, as a file that a crash
+// left filled with NUL bytes is.
+bool IsNotText(const std::string& bytes);
+
+// The text up to its first NUL as the children of root; false with problem ("line 12: ...") when
+// it is broken.
 bool Parse(const std::string& text, Node& root, std::string& problem);
 
 // The library folders a parsed libraryfolders.vdf names, in the file's order: both the current
@@ -44,7 +50,7 @@ enum class ReadOutcome {
   kRead,     // read; paths holds the libraries it names (problem says when it names more than
              // kMaxLibraries: "names more than 256 libraries")
   kMissing,  // no such file (nothing to warn about)
-  kBroken,   // not a file, unreadable, too big or out of shape; problem says which
+  kBroken,   // not a file, unreadable, too big, not text or out of shape; problem says which
 };
 
 // Reads a libraryfolders.vdf: kind first, then at most kMaxFileSize bytes, then Parse.

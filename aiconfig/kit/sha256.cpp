@@ -101,9 +101,11 @@ std::string Sha256Hex(const std::string& bytes) {
   return hash.HexDigest();
 }
 
-std::string FileSha256(const std::string& path, unsigned long long limit) {
+FileHashOutcome HashFile(const std::string& path, unsigned long long limit, std::string& hex) {
+  hex.clear();
   files::InputFile in;
-  if (in.Open(path, true) != files::FileState::kFile || !in) return std::string();
+  if (in.Open(path, true) != files::FileState::kFile || !in) return FileHashOutcome::kUnreadable;
+  if (in.size() > limit) return FileHashOutcome::kTooLarge;
   Sha256 hash;
   std::vector<char> buffer(64 * 1024);
   unsigned long long total = 0;
@@ -112,9 +114,16 @@ std::string FileSha256(const std::string& path, unsigned long long limit) {
     const std::streamsize got = in.gcount();
     if (got <= 0) break;
     total += static_cast<unsigned long long>(got);
-    if (total > limit) return std::string();
+    if (total > limit) return FileHashOutcome::kTooLarge;
     hash.Add(buffer.data(), static_cast<std::size_t>(got));
   }
-  if (in.bad()) return std::string();
-  return hash.HexDigest();
+  if (in.bad()) return FileHashOutcome::kUnreadable;
+  hex = hash.HexDigest();
+  return FileHashOutcome::kHashed;
+}
+
+std::string FileSha256(const std::string& path, unsigned long long limit) {
+  std::string hex;
+  HashFile(path, limit, hex);
+  return hex;
 }

@@ -25,6 +25,12 @@ class Sha256 {
 
 // The digest of a text held in memory.
 std::string Sha256Hex(const std::string& bytes);
-// The SHA-256 of a file in lower-case hex, read in pieces; empty when it cannot be read or is
-// larger than limit bytes.
+// What hashing a file came to: hashed, or why not.
+enum class FileHashOutcome { kHashed, kUnreadable, kTooLarge };
+
+// The SHA-256 of a file into hex (lower case), read in pieces, refused without reading when it is
+// larger than limit bytes (and given up when it grows past it while read).
+FileHashOutcome HashFile(const std::string& path, unsigned long long limit, std::string& hex);
+
+// The same digest; empty when it cannot be read or is larger than limit bytes.
 std::string FileSha256(const std::string& path, unsigned long long limit);

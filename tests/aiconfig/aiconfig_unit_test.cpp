@@ -25,9 +25,12 @@
 #include "base/text_diff.h"
 #include "base/utf8_pieces.h"
 #include "cli/help.h"
+#include "doctor/doctor.h"
+#include "doctor/kit_checks.h"
 #include "doctor/proxy_log.h"
 #include "files.h"
 #include "kit/kit_files.h"
+#include "kit/program_version.h"
 #include "kit/sha256.h"
 #include "output/suggest.h"
 #include "pe_file.h"
@@ -318,6 +321,33 @@ TEST(Sha256, KnownAnswers) {
     }
     EXPECT_EQ(pieces.HexDigest(), c.digest) << c.text.size() << " bytes in pieces";
   }
+}
+
+// A file past the limit is too large, told apart from one that cannot be read; one at the limit
+// is hashed whole. doctor says so of a proxy past its limit.
+TEST(Sha256, AFileOverTheLimitIsTooLargeNotUnreadable) {
+  const std::string folder = "hash-limit-test";
+  files::MakeFolder(folder);
+  const std::string file = files::Join(folder, kit_files::PathOf(kit_files::Role::kProxy));
+  const std::string bytes(1000, 'p');
+  std::ofstream(file, std::ios::binary) << bytes;
+  std::string hex = "left over";
+  EXPECT_EQ(HashFile(file, 1000, hex), FileHashOutcome::kHashed);
+  EXPECT_EQ(hex, Sha256Hex(bytes));
+  EXPECT_EQ(HashFile(file, 999, hex), FileHashOutcome::kTooLarge);
+  EXPECT_EQ(hex, "");
+  EXPECT_EQ(HashFile(files::Join(folder, "none"), 1000, hex), FileHashOutcome::kUnreadable);
+  {
+    // One byte past the limit doctor hashes a proxy to, as a hole where the system makes one.
+    std::ofstream big(file, std::ios::binary | std::ios::trunc);
+    big.seekp(static_cast<std::streamoff>(program_version::kMaxRead));
+    big.put('x');
+  }
+  const std::string message = ProxyBuild(folder).message;
+  EXPECT_NE(message.find("(too large to check: larger than 16 MiB)"), std::string::npos) << message;
+  EXPECT_EQ(message.find("unreadable"), std::string::npos) << message;
+  files::RemoveFile(file);
+  files::RemoveEmptyFolder(folder);
 }
 
 // A 32-bit DLL of file_size bytes whose one section (RVA 0x1000) says its bytes lie at raw_offset
@@ -656,6 +686,23 @@ TEST(Help, EveryLineFitsEightyColumns) {
 }
 
 namespace {
+
+// Each of doctor's checks, and its verdict on a folder that is no game folder, shows in a golden
+// case as its JSON names it: a check added to the table needs a case.
+TEST(DoctorChecks, EveryNameShowsInAGoldenCase) {
+  std::string goldens;
+  std::vector<std::string> names;
+  const std::string folder = std::string(KIT_SOURCE_DIR) + "/tests/aiconfig/golden";
+  ASSERT_TRUE(files::ListFolder(folder, 10000, names));
+  for (const std::string& name : names) goldens += SourceFile("tests/aiconfig/golden/" + name);
+  std::set<std::string> seen;
+  for (const char* name : kDoctorCheckNames) {
+    EXPECT_TRUE(seen.insert(name).second) << "two checks named " << name;
+    EXPECT_NE(goldens.find(std::string("\"name\": \"") + name + "\""), std::string::npos)
+        << "no golden case shows doctor's check \"" << name << "\" in its JSON";
+  }
+  EXPECT_EQ(DoctorChecks().size() + 1, std::size(kDoctorCheckNames));
+}
 
 // Each row of check's findings table is its kind's, and each code with each of its severities
 // shows in a golden case as check prints it: a finding added to the table needs a case.

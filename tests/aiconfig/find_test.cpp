@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "find/vdf.h"
 #include "output/output.h"
 #include "output/shell_quote.h"
 
@@ -183,6 +184,46 @@ TEST_F(SearchBounds, LibrariesInAll) {
   EXPECT_EQ(search.warnings[0], "aiconfig: " + home_ +
                                     "/three: a library past the bound of 3 Steam libraries in "
                                     "all; the search leaves it and those after it out");
+}
+
+// Damaged and unusual library lists: each is at most one short warning, and what the list
+// names before a NUL (a crash's leftover) or behind a condition is searched.
+TEST_F(SearchBounds, LibraryListsAsACrashOrAnotherPlatformLeavesThem) {
+  const std::string library = home_ + "/library";
+  Game(library + "/steamapps/common/Game");
+  const std::string good = "\"libraryfolders\" { \"1\" { \"path\" \"" + library + "\" } }\n";
+  const std::string list = root_ + "/steamapps/libraryfolders.vdf";
+  const std::string warned = "aiconfig: " + list + ": ";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t games;
+    std::string warning;  // empty: none
+  } const cases[] = {
+      {"all NUL bytes", std::string(vdf::kMaxFileSize, '\0'), 0,
+       warned + "is not a text file; the libraries it names are left out of the search"},
+      {"a list, then NUL bytes", good + std::string(4096, '\0'), 1, ""},
+      {"NUL bytes, then a list", std::string(16, '\0') + good, 0,
+       warned + "is not a text file; the libraries it names are left out of the search"},
+      {"a condition before a block",
+       "\"libraryfolders\" { \"1\" [$WIN32] { \"path\" \"" + library + "\" } }\n", 1, ""},
+      {"one word of a megabyte", std::string(1 << 20, 'x'), 0,
+       warned + "line 1: the key \"" + std::string(40, 'x') +
+           "...\" has no value; the libraries it names are left out of the search"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder(root_ + "/steamapps");
+    std::ofstream(list, std::ios::binary | std::ios::trunc) << c.bytes;
+    const find::Search search = find::FindGames(find::Limits());
+    EXPECT_EQ(search.games.size(), c.games);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(search.warnings.empty()) << Warnings(search).substr(0, 300);
+    } else {
+      ASSERT_EQ(search.warnings.size(), 1u) << Warnings(search).substr(0, 300);
+      EXPECT_EQ(search.warnings[0], c.warning);
+    }
+  }
 }
 
 TEST_F(SearchBounds, Games) {

@@ -42,6 +42,39 @@ TEST(Vdf, OldFormAndBareWords) {
             (std::vector<std::string>{"/mnt/games", "E:\\Lib"}));
 }
 
+TEST(Vdf, ConditionsNulBytesAndWhatIsNoText) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> paths;
+  } const cases[] = {
+      {"a condition before a block",
+       "a { \"1\" [$WIN32] { \"path\" \"/w\" } \"2\" { path /x } }",
+       {"/w", "/x"}},
+      {"conditions after a value and a block",
+       "a { \"1\" \"/v\" [$LINUX]\n \"2\" { path /b } [$OSX] }",
+       {"/v", "/b"}},
+      {"a NUL ends the text", std::string("a { 1 /kept }") + '\0' + '\0' + " b { { {", {"/kept"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Paths(c.text), c.paths) << c.name;
+  // A condition stands on the entry's line: one on the next line is a key of its own.
+  EXPECT_EQ(Problem("a { \"1\"\n[$WIN32] { path /w } }"), "line 2: { where a key was expected");
+  // A list cut by NUL bytes inside a block is broken where the NUL is.
+  EXPECT_EQ(Problem(std::string("a { 1 /x\n") + '\0' + " }"), "line 2: a block is not closed by }");
+
+  EXPECT_TRUE(vdf::IsNotText(std::string(3, '\0')));
+  EXPECT_TRUE(vdf::IsNotText(std::string(" \r\n") + '\0' + "a { }"));
+  EXPECT_FALSE(vdf::IsNotText(std::string("a { }") + '\0'));
+  EXPECT_FALSE(vdf::IsNotText(""));
+  EXPECT_FALSE(vdf::IsNotText("a { }"));
+}
+
+TEST(Vdf, AProblemQuotesAtMostAFewWordsOfTheFile) {
+  const std::string key(3 << 20, '\x01');
+  const std::string problem = Problem(key);
+  EXPECT_EQ(problem, "line 1: the key \"" + std::string(40, '\x01') + "...\" has no value");
+}
+
 TEST(Vdf, OnlyTheFirstBlockCountsAndOtherKeysAreIgnored) {
   EXPECT_EQ(Paths("\"a\" { \"x\" { \"path\" \"/no\" } \"3\" { \"label\" \"l\" } }\n"
                   "\"b\" { \"1\" \"/not/this\" }"),

@@ -1,7 +1,11 @@
 // The proxy's cases: each lays out a game folder of its own below the current directory (a host,
 // the proxy and a stand-in game module), runs the host there once, and checks its report and
 // the log on disk byte for byte. The programs are taken from the folder of this program. Ends
-// with one timing run of the host and a line "N passed, N failed, N skipped" (nothing is skipped).
+// with one timing run of the host and a line "N passed, N failed, N skipped".
+//
+// The cases whose log name is a symbolic link find their game folder planted by run_cases.sh (a
+// Windows program under Wine cannot make a Unix link); where it is not there they are skipped.
+// `proxy_cases --log-name` prints the log's name for it.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,11 +16,18 @@
 #include <vector>
 
 #include "forwarded_exports.h"
+#include "log_lines.h"
 #include "test_files.h"
 
 namespace {
 
-const char kLogName[] = "VAVIra_Ostrel_log.txt";
+const char kLogName[] = KIT_PROXY_LOG_NAME;
+// What run_cases.sh plants beside the case folders: a file of the player's outside any game
+// folder, and the name a dangling link leads to, which must not come to exist.
+const char kOutsideFile[] = "outside-the-game.txt";
+const char kNowhereFile[] = "nowhere-outside.txt";
+// The file outside the game folder that the hard link case gives a second name in it.
+const char kHardLinkedFile[] = "outside-the-game-linked.txt";
 const char kOpened[] = "Log opened (#)";
 const char kLoadedAny[] = "LoadLibrary(\"VAVIra.dll\") -> #";
 const char kProtectTrue[] = "VirtualProtect(...) -> true (#)";
@@ -37,7 +48,11 @@ enum class Module {
   kFastcall,
   kThiscall
 };
-enum class LogSetup { kNone, kEarlierLog, kFolder, kHeld };
+// kSymbolicLink and kDanglingLink: the log's name is a symbolic link, planted, to the outside
+// file or to a name that does not exist; kHardLink: the log's name is a second name of a file
+// outside the game folder, made here.
+enum class LogSetup { kNone, kEarlierLog, kFolder, kHeld, kSymbolicLink, kDanglingLink, kHardLink };
+enum class Outcome { kPassed, kFailed, kSkipped };
 
 struct Case {
   const char* name;
@@ -229,10 +244,14 @@ class Checker {
   void Expect(bool ok, const std::string& what) {
     if (!ok) failures_.push_back(what);
   }
-  bool Report() const {
+  Outcome Report() const {
     printf("%s %s\n", failures_.empty() ? "PASS" : "FAIL", name_);
     for (const std::string& failure : failures_) printf("    %s\n", failure.c_str());
-    return failures_.empty();
+    return failures_.empty() ? Outcome::kPassed : Outcome::kFailed;
+  }
+  Outcome Skip(const std::string& reason) const {
+    printf("SKIP %s (%s)\n", name_, reason.c_str());
+    return Outcome::kSkipped;
   }
 
  private:
@@ -272,17 +291,72 @@ void CheckLog(Checker& check, const std::string& bytes, std::vector<std::string>
   }
 }
 
-bool RunCase(const Case& test, const std::string& bin, const std::string& root) {
+// The file's identity (volume and index), to tell whether two names lead to one file.
+bool FileIdentity(const std::string& path, std::string* identity) {
+  const HANDLE file =
+      CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(file, &information) != 0;
+  CloseHandle(file);
+  *identity = std::to_string(information.dwVolumeSerialNumber) + ":" +
+              std::to_string(information.nFileIndexHigh) + ":" +
+              std::to_string(information.nFileIndexLow);
+  return known;
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+Outcome RunCase(const Case& test, const std::string& bin, const std::string& root) {
   Checker check(test.name);
   const std::string folder = root + "\\" + test.name;
-  RemoveTree(folder);
-  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string log_path = folder + "\\" + kLogName;
+  const std::string outside_path =
+      root + "\\" + (test.log_setup == LogSetup::kHardLink ? kHardLinkedFile : kOutsideFile);
+  const std::string nowhere_path = root + "\\" + kNowhereFile;
+  const bool planted =
+      test.log_setup == LogSetup::kSymbolicLink || test.log_setup == LogSetup::kDanglingLink;
+  std::string outside_before, outside_identity;
+  if (planted) {
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      return check.Skip("no symbolic link planted: run_cases.sh makes it where ln -s can");
+    // The planted name must lead where it should, or the case would prove nothing.
+    std::string log_identity;
+    if (test.log_setup == LogSetup::kSymbolicLink) {
+      check.Expect(test_files::ReadBytes(outside_path, &outside_before) &&
+                       !outside_before.empty() && FileIdentity(outside_path, &outside_identity) &&
+                       FileIdentity(log_path, &log_identity) && log_identity == outside_identity,
+                   "the planted log name does not lead to " + outside_path);
+    } else {
+      check.Expect(!Exists(log_path) && !Exists(nowhere_path),
+                   "the planted dangling link leads to a file that is there");
+    }
+  } else {
+    RemoveTree(folder);
+    CreateDirectoryA(folder.c_str(), nullptr);
+  }
+  if (test.log_setup == LogSetup::kHardLink) {
+    outside_before = "a file of the player, outside the game folder\r\n";
+    DeleteFileA(outside_path.c_str());
+    if (!test_files::WriteBytes(outside_path, outside_before)) {
+      check.Expect(false, "could not write " + outside_path);
+      return check.Report();
+    }
+    if (!CreateHardLinkA(log_path.c_str(), outside_path.c_str(), nullptr)) {
+      return check.Skip("this file system makes no hard link (error " +
+                        std::to_string(GetLastError()) + ")");
+    }
+    check.Expect(FileIdentity(outside_path, &outside_identity), "no identity of " + outside_path);
+  }
   const std::string host = std::string(test.host) + ".exe";
   bool ready = Copy(bin + "\\" + host, folder + "\\" + host) &&
                Copy(bin + "\\Ostrel_Dll.dll", folder + "\\Ostrel_Dll.dll");
   if (const char* module = ModuleFolder(test.module))
     ready = ready && Copy(bin + "\\" + module + "\\VAVIra.dll", folder + "\\VAVIra.dll");
-  const std::string log_path = folder + "\\" + kLogName;
   const std::string earlier_log =
       "an earlier run's log, longer than the new one so that leftovers would show\r\n" +
       std::string(2000, '=') + "\r\n";
@@ -350,6 +424,14 @@ bool RunCase(const Case& test, const std::string& bin, const std::string& root) 
 
   std::string log;
   const bool log_exists = test_files::ReadBytes(log_path, &log);
+  if (test.log_setup == LogSetup::kSymbolicLink || test.log_setup == LogSetup::kHardLink) {
+    std::string outside_after, identity_after;
+    check.Expect(
+        test_files::ReadBytes(outside_path, &outside_after) && outside_after == outside_before,
+        "the file outside the game folder was rewritten: " + Hex(outside_after.substr(0, 64)));
+    check.Expect(FileIdentity(log_path, &identity_after) && identity_after == outside_identity,
+                 "the log's name no longer leads to the outside file");
+  }
   switch (test.log_setup) {
     case LogSetup::kFolder: {
       const DWORD attributes = GetFileAttributesA(log_path.c_str());
@@ -361,6 +443,13 @@ bool RunCase(const Case& test, const std::string& bin, const std::string& root) 
     case LogSetup::kHeld:
       check.Expect(log_exists && log.empty(), "held log written: " + Hex(log.substr(0, 64)));
       break;
+    case LogSetup::kDanglingLink:
+      check.Expect(!Exists(nowhere_path), "the dangling link's target was made: " + nowhere_path);
+      check.Expect(!log_exists, "a log was written through the dangling link");
+      break;
+    case LogSetup::kSymbolicLink:
+    case LogSetup::kHardLink:
+      break;  // checked above: the file the name leads to kept its bytes
     default:
       check.Expect(log_exists, "no log");
       CheckLog(check, log, test.log, report);
@@ -449,6 +538,31 @@ std::vector<Case> Cases() {
        true,
        {},
        replaced_slot},
+      // The log's name leads to a file outside the game folder: no log, the rest as ever.
+      {"log_name_is_link",
+       "proxy_host",
+       slot_arg,
+       Module::kBoth,
+       LogSetup::kSymbolicLink,
+       true,
+       {},
+       replaced_slot},
+      {"log_name_is_dangling_link",
+       "proxy_host",
+       slot_arg,
+       Module::kBoth,
+       LogSetup::kDanglingLink,
+       true,
+       {},
+       replaced_slot},
+      {"log_name_is_hard_link",
+       "proxy_host",
+       slot_arg,
+       Module::kBoth,
+       LogSetup::kHardLink,
+       true,
+       {},
+       replaced_slot},
       {"text_to_end_of_memory", "proxy_host_edge", " --fill 51 --slot " + Hex("dark crusade"),
        Module::kBoth, LogSetup::kNone, true,
        attached({kProtectTrue, std::string(kNotReplacing) + unterminated + " (#)", kClosing}),
@@ -481,16 +595,32 @@ std::vector<Case> Cases() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
+  if (argc == 2 && strcmp(argv[1], "--log-name") == 0) {
+    printf("%s\n", kLogName);
+    return 0;
+  }
   char bin[MAX_PATH], root[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, bin, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return 2;
   *strrchr(bin, '\\') = '\0';
   if (GetCurrentDirectoryA(MAX_PATH, root) == 0) return 2;
 
-  int passed = 0, failed = 0;
-  for (const Case& test : Cases()) (RunCase(test, bin, root) ? passed : failed)++;
+  int passed = 0, failed = 0, skipped = 0;
+  for (const Case& test : Cases()) {
+    switch (RunCase(test, bin, root)) {
+      case Outcome::kPassed:
+        ++passed;
+        break;
+      case Outcome::kFailed:
+        ++failed;
+        break;
+      case Outcome::kSkipped:
+        ++skipped;
+        break;
+    }
+  }
 
   // One run of the host that times loads and calls; its figures are reported, not judged.
   const std::string folder = std::string(root) + "\\timing";
@@ -513,6 +643,6 @@ int main() {
     printf("FAIL no case ran\n");
     ++failed;
   }
-  printf("%d passed, %d failed, 0 skipped\n", passed, failed);
+  printf("%d passed, %d failed, %d skipped\n", passed, failed, skipped);
   return failed == 0 ? 0 : 1;
 }

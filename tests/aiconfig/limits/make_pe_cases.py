@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes crafted 32-bit DLLs into a folder, each made to break a careless PE reader:
+"""Writes crafted 32-bit DLLs (and two programs) into a folder, each made to break a careless PE reader:
   alias.dll          GetDllInterface under two names (as a .def alias gives it), GetDllVersion
   alias-second.dll   GetDllInterface as the second name of its function, after DllGetInterface
   proxy.dll          GetDllInterface at ordinal 1 and GetDllVersion at 2, as the proxy exports them
@@ -13,6 +13,8 @@
   lfanew-wrap.dll    e_lfanew 0xFFFFFFE8, which wraps a 32-bit size_t past the file's start
   raw-past-end.dll   the export table's section with its bytes at the file's end and past it,
                      claiming 4 GB
+  gui-program.exe    proxy.dll's bytes as a 32-bit program for a window (no DLL mark)
+  efi-application.exe  the same as a 32-bit EFI application (subsystem 10)
 The good exports are the proxy's list (proxy/forwarded_exports.h), at its ordinals. Several of
 these files are committed as test folders' game modules (FIXTURES below):
   make_pe_cases.py FOLDER                      writes every case into FOLDER
@@ -37,6 +39,11 @@ FIXTURES = [
     ("dll-sections-200/VAVIra.dll", "sections-200.dll"),
     ("dll-sections-96/VAVIra.dll", "sections-96.dll"),
     ("dll-sections-97/VAVIra.dll", "sections-97.dll"),
+    ("exe-efi/Ostrel_Dll.dll", "proxy.dll"),
+    ("exe-efi/VAVIra.dll", "alias-second.dll"),
+    ("exe-efi/aiconfig_editor.exe", "efi-application.exe"),
+    ("exe-gui/VAVIra.dll", "alias-second.dll"),
+    ("exe-gui/aiconfig_editor.exe", "gui-program.exe"),
     ("lower/vavira.dll", "alias.dll"),
     ("nosettings/VAVIra.dll", "alias-second.dll"),
     ("stopped/VAVIra.dll", "alias-second.dll"),
@@ -137,7 +144,16 @@ def cases():
     past_end = bytearray(good)
     header = 0x40 + 4 + 20 + 0xE0
     past_end[header + 16:header + 24] = struct.pack("<II", 0xFFFFF000, len(past_end) + 0x1000)
+    # The same bytes as a 32-bit program (no DLL mark) for a window (subsystem 2), and as a
+    # 32-bit EFI application (subsystem 10), which Windows does not run.
+    coff_characteristics, subsystem = 0x40 + 4 + 18, 0x40 + 4 + 20 + 68
+    gui = bytearray(good)
+    gui[coff_characteristics:coff_characteristics + 2] = struct.pack("<H", 0x0102)
+    efi = bytearray(gui)
+    efi[subsystem:subsystem + 2] = struct.pack("<H", 10)
     return [
+        ("gui-program.exe", bytes(gui)),
+        ("efi-application.exe", bytes(efi)),
         ("alias.dll", dll(names=alias, functions=functions)),
         ("alias-second.dll", dll(names=alias_second, functions=functions)),
         ("proxy.dll", good),
