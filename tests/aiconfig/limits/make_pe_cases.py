@@ -37,6 +37,8 @@ FIXTURES = [
     ("dll-sections-200/VAVIra.dll", "sections-200.dll"),
     ("dll-sections-96/VAVIra.dll", "sections-96.dll"),
     ("dll-sections-97/VAVIra.dll", "sections-97.dll"),
+    ("editor-dll/VAVIra.dll", "alias-second.dll"),
+    ("editor-dll/aiconfig_editor.exe", "proxy.dll"),
     ("lower/vavira.dll", "alias.dll"),
     ("nosettings/VAVIra.dll", "alias-second.dll"),
     ("stopped/VAVIra.dll", "alias-second.dll"),
