@@ -104,8 +104,7 @@ int Conclude(const std::string& file, const std::string& changes, const std::str
   }
   {
     MessageCapture quiet;  // the reason is told below, with the editor's message in it
-    if (!SaveSettingsFile(file.c_str()))
-      return ReportFailure(SaveFailureOf(file, LastSaveFailure()));
+    if (!levels.Save(file)) return ReportFailure(SaveFailureOf(file, LastSaveFailure()));
   }
   out << changes;
   out << file << (changes.empty() ? ": saved in the editor's text" : ": saved") << std::endl;

@@ -496,7 +496,7 @@ CheckReport CheckText(const std::string& bytes, std::size_t max_findings) {
   EditorLevels levels;
   CheckObserver observer(findings);
   std::istringstream in(bytes);
-  LoadSettingsStream(in, &observer);
+  LoadSettingsStream(in, levels.records(), &observer);
   std::istringstream again(bytes);
   CheckRepeatedHeaders(again, findings);
   return findings.Finish();

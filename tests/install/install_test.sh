@@ -392,7 +392,6 @@ doctor_names_versions() {
   local own newer
   aiconfig --version
   own=$(tr -d '\r' <out | sed -n 's/^aiconfig //p')
-  newer=$(echo "$own" | awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }')
   game_folder g10
   make_pe g10/aiconfig_editor.exe none
   make_pe g10/aiconfig.exe 0.0.1 --name aiconfig.exe
@@ -403,11 +402,14 @@ doctor_names_versions() {
     says 'run there \(\./\)\{0,1\}aiconfig install .[A-Z:]*[/\\][^ ]*g10.$'
   check "a warning" says "^warning: aiconfig_editor.exe has no version record"
   make_pe g10/aiconfig_editor.exe "$own"
-  make_pe g10/aiconfig.exe "$newer" --name aiconfig.exe
-  aiconfig doctor g10
-  check "the newer file named" says "aiconfig.exe is $newer"
-  check "the file of this version named" says "aiconfig_editor.exe is $own"
-  check "the advice for newer files" says 'use the aiconfig of their own kit'
+  # Newer in the third part, and in the fourth, which this kit's own version leaves at 0.
+  for newer in "$(echo "$own" | awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }')" "$own.1"; do
+    make_pe g10/aiconfig.exe "$newer" --name aiconfig.exe
+    aiconfig doctor g10
+    check "the newer file ($newer) named" says "aiconfig.exe is $newer"
+    check "the file of this version named" says "aiconfig_editor.exe is $own"
+    check "the advice for newer files ($newer)" says 'use the aiconfig of their own kit'
+  done
   make_pe g10/aiconfig.exe "$own" --name aiconfig.exe
   aiconfig doctor g10
   check "no warning when both are this version" says "^ok: *aiconfig_editor.exe is $own, aiconfig.exe is $own, as this aiconfig"
@@ -1044,6 +1046,7 @@ if [ -n "${KIT_EDITOR_FILE:-}" ] && [ ${#wine[@]} != 0 ]; then
 fi
 [ ${#wine[@]} = 0 ] || cases="$cases own_copy_in_the_game_folder full_disk"
 [ -z "${KIT_HOLD_FILES:-}" ] || [ ${#wine[@]} = 0 ] || cases="$cases files_held_for_a_moment"
+. "$here/fault_cases.sh" # what a copy keeps and when it reaches the disk: cases of their own
 # KIT_INSTALL_CASES picks cases by name: the runs under strace have a test of their own
 # (tests/install/CMakeLists.txt), natively.
 skipped=0
