@@ -16,6 +16,7 @@
 #include "kit/kit_files.h"
 #include "kit/program_version.h"
 #include "kit/sha256.h"
+#include "output/output.h"
 #include "output/shell_quote.h"
 #include "platform/virtual_store.h"
 
@@ -259,14 +260,19 @@ std::string Described(const std::string& version) {
   return version.empty() ? "a kit without a version record" : version;
 }
 
-// The test hook: AICONFIG_STOP_AFTER_STEP=N ends the process at once after step N, as a power cut
-// or a killed run would.
+// The tests' switch, in test builds only (KIT_TEST_HOOKS): AICONFIG_STOP_AFTER_STEP=N ends the
+// process at once after step N, as a power cut or a killed run would. A player's program has no
+// such switch.
 void MaybeStop(int step) {
+#ifdef KIT_TEST_HOOKS
   const char* stop = std::getenv("AICONFIG_STOP_AFTER_STEP");
   if (stop != nullptr && std::atoi(stop) == step) {
     std::cout.flush();
     std::_Exit(9);
   }
+#else
+  (void)step;
+#endif
 }
 
 // Carries the plan out, the record in place. Each step is one change of the game folder, printed
@@ -301,9 +307,10 @@ class Carrier {
       return Fail("cannot write " + kit_state::Path(game(), "record"),
                   kit_state::Path(game(), "record"));
     }
-    out_ << "aiconfig: installed " << Described(plan_.version) << " into " << game() << ": "
-         << counts[0] << " added, " << counts[1] << " replaced, " << counts[2]
-         << " upgraded; to undo it, run " << shell_quote::Command("uninstall", game()) << std::endl;
+    out_ << "aiconfig: installed " << Described(plan_.version) << " into "
+         << shell_quote::Shown(game()) << ": " << counts[0] << " added, " << counts[1]
+         << " replaced, " << counts[2] << " upgraded; to undo it, run "
+         << shell_quote::Command("uninstall", game()) << std::endl;
     return 0;
   }
 
@@ -433,7 +440,7 @@ class Carrier {
       kit_state::RemoveLeftovers(game());
       return Refuse(kCommand, why);
     }
-    std::cerr << "aiconfig: install: " << why
+    std::cerr << "aiconfig: install: " << output::OneLineOf(why)
               << "; the folder is partly installed: to undo what was done, run "
               << shell_quote::Command("uninstall", game()) << std::endl;
     return 3;
@@ -492,7 +499,7 @@ int InstallKit(const InstallOptions& options, std::ostream& out) {
   if (!why.empty()) return Refuse(kCommand, why);
 
   if (plan.steps.empty() && !plan.make_core) {
-    out << "aiconfig: " << game << " holds this kit's files already ("
+    out << "aiconfig: " << shell_quote::Shown(game) << " holds this kit's files already ("
         << (plan.version.empty() ? Described(plan.version) : "version " + plan.version)
         << "): nothing to do" << std::endl;
     return 0;

@@ -8,6 +8,7 @@
 #include "kit/kit_files.h"
 #include "kit/sha256.h"
 #include "output/advice.h"
+#include "output/output.h"
 
 namespace kit_state {
 
@@ -350,7 +351,8 @@ std::string OtherFiles(const std::string& game) {
 }
 
 int Refuse(const std::string& command, const std::string& message) {
-  std::cerr << "aiconfig: " << command << ": " << message << "; nothing was changed" << std::endl;
+  std::cerr << "aiconfig: " << command << ": " << output::OneLineOf(message)
+            << "; nothing was changed" << std::endl;
   return 2;
 }
 
