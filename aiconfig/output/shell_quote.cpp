@@ -173,21 +173,21 @@ std::string PrintfQuoted(const std::string& word) {
 
 std::string Quoted(const std::string& word) {
 #ifdef _WIN32
-  // cmd expands %NAME% wherever it stands, in quotes too, when NAME is a variable; "^%" outside
-  // quotes is a plain "%" to it, at the prompt and under cmd /c alike. So the quotes close before
-  // each "%" and open again after it: "50"^%" off". A program's argument parser joins the
+  // cmd expands %NAME% wherever it stands, in quotes too, when NAME is a variable, at its prompt
+  // and under cmd /c alike (a caret outside quotes keeps a "%" at the prompt, but not under every
+  // cmd). No variable's name holds a double quote: each "%" stands between the closing quote of
+  // the piece before it and the opening quote of the piece after it ("pct"%"PATH"%"x"), so the
+  // text between any two of them holds a quote, and a program's argument parser joins the
   // pieces into one word. "!" needs nothing: cmd expands !NAME! only with delayed expansion,
   // which is off unless asked for (cmd /V:ON).
   if (word.find('%') == std::string::npos) return DoubleQuoted(word);
   std::string quoted;
   std::size_t from = 0;
   for (std::size_t at = word.find('%'); at != std::string::npos; at = word.find('%', from)) {
-    if (at > from) quoted += DoubleQuoted(word.substr(from, at - from));
-    quoted += "^%";
+    quoted += DoubleQuoted(word.substr(from, at - from)) + "%";
     from = at + 1;
   }
-  if (from < word.size()) quoted += DoubleQuoted(word.substr(from));
-  return quoted;
+  return quoted + DoubleQuoted(word.substr(from));
 #else
   if (AllPlain(word)) return SingleQuoted(word);
   return PrintfQuoted(word);
@@ -260,15 +260,13 @@ std::string Program() {
   if (words.empty() || words[0].empty()) return "aiconfig";
   const std::string& program = words[0];
 #ifdef _WIN32
-  // The program's own word is read back by other rules than its arguments: from an opening quote
-  // to the next one, else to the first space. So it is never cut into quoted pieces; a "%" goes
-  // outside quotes only where the word needs none.
-  bool quotes_needed = false;
-  for (char c : program) quotes_needed = quotes_needed || (c != '%' && !IsLiteral(c));
-  if (quotes_needed) return DoubleQuoted(program);
-  std::string word;
-  for (char c : program) word += c == '%' ? std::string("^%") : std::string(1, c);
-  return word;
+  // The program's own word is read back by other rules than its arguments (from an opening quote
+  // to the next one, else to the first space): it is never cut into pieces. A "%" in it stays
+  // inside its quotes, where cmd would expand a %NAME% that the path itself holds.
+  for (char c : program) {
+    if (!IsLiteral(c)) return DoubleQuoted(program);
+  }
+  return program;
 #else
   return Word(program);
 #endif

@@ -11,10 +11,11 @@ namespace shell_quote {
 // stays on one line and shows what it holds.
 // Windows: in double quotes, with the backslashes before a closing quote doubled so that the
 // program's argument parser keeps them ("C:\Games\" stays C:\Games\); a path cannot hold a double
-// quote there. Each "%" stands outside the quotes as "^%" ("50"^%" off"), which cmd reads as
-// "%" at its prompt and under cmd /c alike, where inside quotes %NAME% would be expanded. A
-// character that does not print as itself (a C1 control, a mark that reorders the line) is
-// shown as "\xNN": cmd has no way to write it.
+// quote there. Each "%" stands outside the quotes, between the pieces before and after it
+// ("pct"%"PATH"%"x"): no variable's name holds a quote, so cmd expands no %NAME% there, at its
+// prompt and under cmd /c alike, where inside quotes it would. A character that does not print
+// as itself (a C1 control, a mark that reorders the line) is shown as "\xNN": cmd has no way
+// to write it.
 // POSIX: in single quotes, each single quote written '\''; a word with a control character,
 // a byte that is not UTF-8 or such a mark is the output of printf ("$(printf 'My\nGame')"),
 // which sh (dash) reads as bash does; only line feeds that end the word come after it as
