@@ -9,6 +9,7 @@
 #include "kit/sha256.h"
 #include "output/advice.h"
 #include "output/output.h"
+#include "output/shell_quote.h"
 
 namespace kit_state {
 
@@ -345,7 +346,7 @@ std::string OtherFiles(const std::string& game) {
   if (!files::ListFolder(files::Join(game, kFolder), kMaxRecordEntries, names)) return others;
   for (const std::string& name : names) {
     if (name == kLockName) continue;
-    others += (others.empty() ? "" : ", ") + name;
+    others += (others.empty() ? "" : ", ") + shell_quote::Shown(name);
   }
   return others;
 }
