@@ -171,7 +171,7 @@ TEST(ShellQuote, BashAndShReadBackEveryByte) {
       "tab\there, bell\a, return\r",
       "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0 caf\xE9 \xC2\x9B \xE2\x82",
       "$HOME `x` \"q\" \\ * ? 100% %s %%",
-      "rtl\xE2\x80\xAEx \xE2\x81\xA6 \xE2\x80\x8E",
+      "rtl\xE2\x80\xAEx \xE2\x81\xA6 \xE2\x80\x8E a!b",
       all_bytes,
   };
   for (const std::string& word : words) {

@@ -550,10 +550,11 @@ pasted_advice_in_cmd() {
 # The undo command that install suggests for folders whose names a shell or a parser would turn
 # (an option's name, cmd's %NAME%, "!", control characters and marks that reorder a line), from
 # a program in a folder whose name has a space, pasted as printed: into bash and sh natively,
-# into cmd /c and an interactive cmd under Wine. A stand-in at the suggested program's place
+# into cmd /c and an interactive cmd under Wine; and doctor's advice to reset the settings file
+# that the kit's stand-in text leaves unread. A stand-in at the suggested program's place
 # prints the words it receives, which must be exactly "uninstall" and the folder (as "./-x"
-# for a name that begins with "-"); then the real program, pasted the same way, uninstalls
-# and the folder is as before.
+# for a name that begins with "-"), or "reset" and its settings file; then the real program,
+# pasted the same way, uninstalls and the folder is as before.
 suggested_names() { # the names of the cases, each ended by a NUL
   printf '%s\0' --force -x 'pct%PATH%x' '50% off' 'a!b'
   [ ${#wine[@]} != 0 ] ||
@@ -576,7 +577,7 @@ text = re.sub(r"\x1b\[(\d*)C", lambda m: " " * int(m.group(1) or 1), text)
 text = re.sub(r"\x1b\][^\x07]*\x07|\x1b\[[0-9;?]*[A-Za-z]|\r", "", text)
 sys.stdout.write(text)' <"$1"
 }
-typed_into_cmd() { # types each line of undo_lines into cmd in a console; the words in ./received
+typed_into_cmd() { # types each line of pasted_lines into cmd in a console; the words in ./received
   local keys=keys prompts=0 tries undo cmd_exe
   cmd_exe="${WINEPREFIX:-$here/../../build/wine64-prefix}/drive_c/windows/system32/cmd.exe"
   rm -f "$keys"
@@ -593,7 +594,7 @@ typed_into_cmd() { # types each line of undo_lines into cmd in a console; the wo
       sleep 0.1
     done
     printf '%s\r' "$undo" >&3
-  done < <(printf '%s\nexit\n' "$(cat undo_lines)")
+  done < <(printf '%s\nexit\n' "$(cat pasted_lines)")
   exec 3>&-
   wait "$pid"
   console_text console.raw | grep -oE 'word [0-9]+: \[.*\]' >received
@@ -607,6 +608,7 @@ pasted_suggestions() {
     started_as="$kit_dir/aiconfig.exe"
   fi
   : >undo_lines
+  : >pasted_lines
   : >expected_words
   : >folders_before
   while IFS= read -r -d '' name; do
@@ -618,10 +620,16 @@ pasted_suggestions() {
     undo=$(tr -d '\r' <out | sed -n 's/.*; to undo it, run //p')
     check "$name: one undo line, the name on it" [ "$(printf '%s\n' "$undo" | grep -c .)" = 1 ]
     printf '%s\n' "$undo" >>undo_lines
-    printf 'word 1: [uninstall]\nword 2: [%s]\n' "$(suggested_word "$name")" >>expected_words
+    aiconfig doctor -- "$name"
+    printf '%s\n%s\n' "$undo" "$(tr -d '\r' <out |
+      sed -n 's/^fault: *Core\/AIConfig.ai does not read .*defaults, run \(.*\); to see why.*/\1/p')" \
+      >>pasted_lines
+    printf 'word 1: [uninstall]\nword 2: [%s]\nword 1: [reset]\nword 2: [%s/Core/AIConfig.ai]\n' \
+      "$(suggested_word "$name")" "$(suggested_word "$name")" >>expected_words
     lines=$((lines + 1))
   done < <(suggested_names)
   check "an undo line for each name" [ "$(grep -c . undo_lines)" = "$lines" ]
+  check "a reset line for each name" [ "$(grep -c . pasted_lines)" = $((lines * 2)) ]
   if [ ${#wine[@]} = 0 ]; then
     local shell
     # The stand-in: a script that prints each word it is given.
@@ -630,7 +638,7 @@ pasted_suggestions() {
     chmod +x "$started_as"
     for shell in bash sh; do
       : >received
-      while IFS= read -r undo; do "$shell" -c "$undo" >>received 2>&1; done <undo_lines
+      while IFS= read -r undo; do "$shell" -c "$undo" >>received 2>&1; done <pasted_lines
       check "$shell: the words each pasted line hands the program" diff expected_words received
     done
     cp "$program" "$started_as"
@@ -638,7 +646,7 @@ pasted_suggestions() {
   else
     cp "$KIT_WORDS_RECEIVED" cmd_c.exe
     cp "$KIT_WORDS_RECEIVED" "$started_as"
-    "${wine[@]}" cmd_c.exe --cmd-c undo_lines >received 2>&1
+    "${wine[@]}" cmd_c.exe --cmd-c pasted_lines >received 2>&1
     check "cmd /c: the words each pasted line hands the program" diff expected_words <(tr -d '\r' <received)
     # An interactive cmd in a console: each line typed once cmd shows its prompt, then exit.
     check "cmd in a console to take each line" typed_into_cmd
