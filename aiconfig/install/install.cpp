@@ -459,19 +459,19 @@ class Carrier {
 int InstallKit(const InstallOptions& options, std::ostream& out) {
   const std::string& game = options.game_dir;
   if (!files::InspectFollowing(game).is_folder()) {
-    return Refuse(kCommand, game + " is not a folder");
+    return Refuse(kCommand, shell_quote::Shown(game) + " is not a folder");
   }
   const std::string from = options.from.empty() ? files::ProgramFolder() : options.from;
   const std::string no_kit = KitSourceProblem(from, game);
   if (!no_kit.empty()) return Refuse(kCommand, no_kit);
   if (!options.force && !any_case::FindInFolder(game, KIT_GAME_MODULE).found()) {
-    return Refuse(kCommand, game + " holds no " KIT_GAME_MODULE
-                                   ", so it is not the game's folder; give the folder that holds "
-                                   "the game's " KIT_GAME_MODULE
-                                   " (--force installs all the same)");
+    return Refuse(kCommand, shell_quote::Shown(game) +
+                                " holds no " KIT_GAME_MODULE
+                                ", so it is not the game's folder; give the folder that holds "
+                                "the game's " KIT_GAME_MODULE " (--force installs all the same)");
   }
   const std::string problem = virtual_store::ProtectedFolderProblem(game);
-  if (!problem.empty()) return Refuse(kCommand, game + ": " + problem);
+  if (!problem.empty()) return Refuse(kCommand, shell_quote::Shown(game) + ": " + problem);
   // One run at a time, from before the record is read until the run ends; a dry run changes
   // nothing and takes no lock.
   kit_state::RunGuard guard(game);
@@ -480,13 +480,15 @@ int InstallKit(const InstallOptions& options, std::ostream& out) {
   const int refused = guard.Start(kCommand, options.dry_run, have_record, record);
   if (refused != 0) return refused;
   if (have_record && !record.complete) {
-    return Refuse(kCommand, "an earlier install into " + game + " stopped partway: first run " +
+    return Refuse(kCommand, "an earlier install into " + shell_quote::Shown(game) +
+                                " stopped partway: first run " +
                                 shell_quote::Command("uninstall", game) + ", then install again");
   }
   const std::string earlier_record = have_record ? kit_state::Format(record) : std::string();
   const files::Entry state_folder = files::Inspect(files::Join(game, kit_state::kFolder));
   if (state_folder.exists() && !state_folder.is_folder()) {
-    return Refuse(kCommand, files::Join(game, kit_state::kFolder) + " is not a folder");
+    return Refuse(kCommand,
+                  shell_quote::Shown(files::Join(game, kit_state::kFolder)) + " is not a folder");
   }
 
   GameFolder folder;

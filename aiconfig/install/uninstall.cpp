@@ -241,11 +241,12 @@ class Undoer {
 int UninstallKit(const InstallOptions& options, std::ostream& out) {
   const std::string& game = options.game_dir;
   if (!files::InspectFollowing(game).is_folder()) {
-    return Refuse(kCommand, game + " is not a folder");
+    return Refuse(kCommand, shell_quote::Shown(game) + " is not a folder");
   }
   const std::string state = files::Join(game, kit_state::kFolder);
-  const std::string nothing_to_undo = "no install is recorded in " + game + " (no " +
-                                      kit_state::kFolder + "/record): there is nothing to undo";
+  const std::string nothing_to_undo = "no install is recorded in " + shell_quote::Shown(game) +
+                                      " (no " + kit_state::kFolder +
+                                      "/record): there is nothing to undo";
   if (!files::Inspect(state).exists()) return Refuse(kCommand, nothing_to_undo);
   kit_state::RunGuard guard(game);
   bool have_record = false;
@@ -256,10 +257,10 @@ int UninstallKit(const InstallOptions& options, std::ostream& out) {
     // A run stopped before its record was in place changed nothing else: what it left goes.
     const std::string others = kit_state::OtherFiles(game);
     if (options.dry_run || !others.empty()) {
-      return Refuse(kCommand,
-                    nothing_to_undo + (others.empty() ? std::string()
-                                                      : "; " + state + " holds " + others +
-                                                            ", which are not the kit's"));
+      return Refuse(kCommand, nothing_to_undo +
+                                  (others.empty() ? std::string()
+                                                  : "; " + shell_quote::Shown(state) + " holds " +
+                                                        others + ", which are not the kit's"));
     }
     out << "removed  " << kit_state::kFolder << "/ (left by a run that was stopped before it "
         << "changed anything)" << std::endl;

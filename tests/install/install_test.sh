@@ -663,9 +663,10 @@ pasted_suggestions() {
 # a Windows name cannot), a C1 control (U+009B, a terminal's CSI) or a mark that reorders a line
 # (U+202E): the name never appears as its raw bytes, so it can print no line of its own and no
 # text in another order. The line feed's name carries a fake line that must never begin one.
+# A name with DEL too: its JSON must parse, as every JSON document must.
 names_never_raw() {
   local name names=() command failures=0 raw
-  names=("$(printf 'csi\302\233[31mx')" "$(printf 'rtl\342\200\256x')")
+  names=("$(printf 'csi\302\233[31mx')" "$(printf 'rtl\342\200\256x')" "$(printf 'del\177x')")
   [ ${#wine[@]} != 0 ] || names+=("$(printf 'lf\nto undo it, run rm -rf ~')")
   for name in "${names[@]}"; do
     game_folder "./$name"
@@ -677,15 +678,20 @@ names_never_raw() {
         # The menu, the folder typed: its header, then doctor, then quit.
         "${wine[@]}" "$program" menu >out 2>&1 < <(printf '%s\n' 1 "$name" 1 "" 3 "" "")
       else
-        aiconfig "${words[@]}"
+        "${wine[@]}" "$program" "${words[@]}" >out.json 2>out.err </dev/null
+        cat out.json out.err >out
       fi
       raw=no
+      case " $command " in
+        *" --json "*) /usr/bin/python3 -c 'import json, sys; json.load(sys.stdin)' <out.json 2>/dev/null ||
+          raw=yes ;;
+      esac
       # The C1 control and the mark as their own bytes anywhere; the name as it is.
       LC_ALL=C grep -q $'\xc2\x9b\|\xe2\x80\xae' out && raw=yes
       grep -q '^to undo it, run rm' out && raw=yes
       tr '\n' '\1' <out | grep -qF "$(printf '%s' "$name" | tr '\n' '\1')" && raw=yes
       if [ "$raw" = yes ]; then
-        echo "    $command ($(printf '%q' "$name")): the name raw in:"
+        echo "    $command ($(printf '%q' "$name")): the name raw, or JSON that does not parse, in:"
         sed 's/^/      | /' out
         failures=$((failures + 1))
       fi
