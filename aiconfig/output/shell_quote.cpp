@@ -84,17 +84,21 @@ std::string DoubleQuoted(const std::string& word) {
   return quoted + "\"";
 }
 #else
-// One byte in the shell's $'...' form: the letter escapes ls uses, else three octal digits.
-std::string DollarQuoted(unsigned char c) {
+// A byte as a backslash escape that both $'...' and printf read: the letter escapes ls uses
+// ("\n"), else three octal digits ("\351").
+std::string BackslashEscape(unsigned char c) {
   const char* const letters = "\a\b\f\n\r\t\v";
   const char* const names = "abfnrtv";
   for (int i = 0; letters[i] != '\0'; ++i) {
-    if (c == static_cast<unsigned char>(letters[i])) return std::string("$'\\") + names[i] + "'";
+    if (c == static_cast<unsigned char>(letters[i])) return std::string("\\") + names[i];
   }
   char octal[8];
-  std::snprintf(octal, sizeof(octal), "$'\\%03o'", c);
+  std::snprintf(octal, sizeof(octal), "\\%03o", c);
   return octal;
 }
+
+// One byte in the shell's $'...' form.
+std::string DollarQuoted(unsigned char c) { return "$'" + BackslashEscape(c) + "'"; }
 
 // Runs of plain characters in single quotes; a single quote and every other byte outside them,
 // each other byte as $'\n' or $'\351' ('My'$'\n''Game'), as ls shows a name.
@@ -150,21 +154,11 @@ std::string PrintfQuoted(const std::string& word) {
       continue;
     }
     for (std::size_t end = at + UnsafeLength(word, at); at < end; ++at) {
-      const unsigned char byte = static_cast<unsigned char>(word[at]);
-      const char* const letters = "\a\b\f\n\r\t\v";
-      const char* const names = "abfnrtv";
-      const char* letter = byte != 0 ? std::strchr(letters, byte) : nullptr;
-      char escape[8];
-      if (letter != nullptr) {
-        std::snprintf(escape, sizeof(escape), "\\%c", names[letter - letters]);
-      } else {
-        std::snprintf(escape, sizeof(escape), "\\%03o", byte);
-      }
-      format += escape;
+      format += BackslashEscape(static_cast<unsigned char>(word[at]));
     }
   }
   std::string quoted = kept > 0 ? "\"$(printf '" + format + "')\"" : "";
-  for (std::size_t at = kept; at < word.size(); ++at) quoted += "$'\\n'";
+  for (std::size_t at = kept; at < word.size(); ++at) quoted += DollarQuoted('\n');
   return quoted;
 }
 #endif

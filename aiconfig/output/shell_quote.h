@@ -28,8 +28,8 @@ std::string Quoted(const std::string& word);
 std::string Path(const std::string& path);
 
 // A path shown in a message or on a line of its own: as it is when every character of it prints
-// as itself, else quoted as ls shows a name: 'My'$'\n''Game' (Windows: as Quoted). The one way
-// every path reaches the screen.
+// as itself, else quoted as ls shows a name: 'My'$'\n''Game' (Windows: in double quotes, with
+// "\xNN" for such a character). The one way every path reaches the screen.
 std::string Shown(const std::string& path);
 
 // A word of a suggested command: as it is when it holds only characters that the shell takes
