@@ -600,7 +600,7 @@ typed_into_cmd() { # types each line of pasted_lines into cmd in a console; the 
   console_text console.raw | grep -oE 'word [0-9]+: \[.*\]' >received
 }
 pasted_suggestions() {
-  local name kit_dir="kit space" started_as undo lines=0 expected
+  local name kit_dir="kit space" started_as undo lines=0
   mkdir -p "$kit_dir"
   if [ ${#wine[@]} = 0 ]; then
     started_as="./$kit_dir/aiconfig"
@@ -633,6 +633,7 @@ pasted_suggestions() {
   if [ ${#wine[@]} = 0 ]; then
     local shell
     # The stand-in: a script that prints each word it is given.
+    # shellcheck disable=SC2016 # the stand-in's own $n and $w
     printf '#!/bin/sh\nn=0\nfor w do n=$((n + 1)); printf "word %%d: [%%s]\\n" "$n" "$w"; done\n' \
       >"$started_as"
     chmod +x "$started_as"
