@@ -7,6 +7,7 @@
 #include "output/document.h"
 #include "output/failure.h"
 #include "output/output.h"
+#include "output/shell_quote.h"
 #include "settings/levels.h"
 #include "settings/message_capture.h"
 #include "settings/missing_settings.h"
@@ -84,7 +85,7 @@ int Diff(const std::string& a, const std::string& b, bool json, std::ostream& ou
     result["differences"] = differences;
     out << output::JsonText(result) << std::endl;
   } else {
-    out << "--- " << file_a << "\n+++ " << file_b << "\n";
+    out << "--- " << shell_quote::Shown(file_a) << "\n+++ " << shell_quote::Shown(file_b) << "\n";
     for (const auto& d : differences) {
       out << d["level"].get<std::string>() << " " << d["key"].get<std::string>() << ": "
           << d["a"].dump() << " -> " << d["b"].dump() << "\n";

@@ -12,6 +12,7 @@
 #include "ai_settings.h"
 #include "files.h"
 #include "output/output.h"
+#include "output/shell_quote.h"
 #include "settings/levels.h"
 #include "settings/message_capture.h"
 #include "settings/missing_settings.h"
@@ -515,7 +516,7 @@ const char* SeverityName(Severity severity) {
 }
 
 std::string FormatFinding(const std::string& file, const Finding& finding) {
-  std::string line = file + ":";
+  std::string line = shell_quote::Shown(file) + ":";
   if (finding.line > 0) line += std::to_string(finding.line) + ":";
   return line + " " + SeverityName(finding.severity()) + ": " + finding.text + " [" +
          finding.code() + "]";
