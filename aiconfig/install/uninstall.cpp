@@ -1,16 +1,21 @@
 // uninstall: the record read, an undo planned for each recorded path from what lies there now
 // (the walk runs backwards, the last step first), the plan checked, then printed (--dry-run) or
-// carried out with the record rewritten after each path, so that a stopped run goes on where it
-// stopped.
+// carried out, the record rewritten after a path only where a stopped run could not tell from
+// the disk that the path is done, so that a stopped run goes on where it stopped.
 #include <iostream>
 #include <vector>
 
+#include "base/any_case.h"
 #include "files.h"
 #include "install/install.h"
 #include "install/kit_state.h"
 #include "output/shell_quote.h"
 
 namespace {
+
+bool IsSettings(const kit_state::RecordEntry& entry) {
+  return any_case::SameIgnoringCase(entry.path, kit_state::kSettings);
+}
 
 using kit_state::Kind;
 using kit_state::Record;
@@ -27,16 +32,6 @@ struct Undo {
   std::string kept;            // relative path below the kept folder
 };
 
-std::string KeptName(const std::string& game, const std::string& relative) {
-  const std::string kept = files::Join(game, kit_state::kKeptFolder);
-  if (!files::Inspect(files::Join(kept, relative)).exists()) return relative;
-  for (int i = 2; i < 1000; ++i) {
-    const std::string candidate = relative + "." + std::to_string(i);
-    if (!files::Inspect(files::Join(kept, candidate)).exists()) return candidate;
-  }
-  return std::string();
-}
-
 // The undo of each recorded path, last recorded first. Empty, or why uninstall refuses.
 std::string PlanUndo(const std::string& game, const Record& record, bool force,
                      std::vector<Undo>& undos) {
@@ -52,7 +47,10 @@ std::string PlanUndo(const std::string& game, const Record& record, bool force,
     const files::Entry now = files::Inspect(target);
     const bool backup = entry.kind == Kind::kReplaced &&
                         files::Inspect(kit_state::Path(game, "backup/" + entry.path)).is_file();
-    const bool kits = now.is_file() && entry.Has(kit_state::FileHash(target));
+    std::string unread;
+    const std::string hash = kit_state::JudgedHash(target, unread);
+    if (!unread.empty()) return unread;
+    const bool kits = now.is_file() && entry.Has(hash);
     if (!now.exists()) {
       if (backup) undo.action = Undo::kRestore;
     } else if (kits) {
@@ -74,9 +72,7 @@ std::string PlanUndo(const std::string& game, const Record& record, bool force,
     // The running aiconfig's own file is moved aside, not refused.
     if ((undo.action == Undo::kRemove || undo.action == Undo::kMoveToKept) &&
         !files::IsRunningProgram(target) && files::HeldOpen(target)) {
-      return target +
-             " is in use by a running program: close the game and the editor first (a scan or "
-             "a backup that holds it ends by itself: then run this again)";
+      return kit_state::InUse(target);
     }
     undos.push_back(undo);
   }
@@ -101,12 +97,16 @@ class Undoer {
       const int status = Do(undo);
       if (status != 0) return status;
       if (!dry_run_) {
-        // Done with this entry, always the last one left (the walk runs backwards): a run
-        // stopped from here on does not redo it.
+        // Done with this entry, always the last one left (the walk runs backwards). The record
+        // is rewritten only where a run stopped from here on would misjudge what is there now
+        // (a file put back that bears a checksum of the kit's): anywhere else the next run
+        // tells from the disk alone that this entry is done, and a full disk, which has no room
+        // for a new record, is undone all the same.
+        const bool must_forget = MustForget(undo);
         record.entries.pop_back();
-        if (!kit_state::Write(game_, record)) {
-          return Fail("cannot write " + kit_state::Path(game_, "record"),
-                      kit_state::Path(game_, "record"));
+        if (must_forget && !kit_state::Write(game_, record)) {
+          const std::string path = kit_state::Path(game_, "record");
+          return Fail("cannot write " + path, path, kit_state::Format(record).size() + 4096);
         }
       }
     }
@@ -140,9 +140,11 @@ class Undoer {
       ++kept_;
       out_ << "kept     " << entry.path
            << " (changed since the install: your own now; --force moves it to "
-           << kit_state::kKeptFolder << "/)" << std::endl;
+           << kit_state::kKeptFolder << "/"
+           << (IsSettings(entry) ? std::string(", where the game no longer reads it") : "") << ")"
+           << std::endl;
     } else if (undo.action == Undo::kMoveToKept) {
-      undo.kept = KeptName(game_, entry.path);
+      undo.kept = kit_state::KeptName(game_, entry.path);
       const std::string kept_folder = files::Join(game_, kit_state::kKeptFolder);
       const std::string kept_path = files::Join(kept_folder, undo.kept);
       if (!dry_run_) {
@@ -157,11 +159,21 @@ class Undoer {
       }
       ++kept_;
       out_ << "moved    " << entry.path << " to " << kit_state::kKeptFolder << "/" << undo.kept
-           << " (changed since the install)" << std::endl;
+           << " (changed since the install";
+      if (IsSettings(entry)) {
+        // The player's settings out of the game's reach: said, with the way back.
+        out_ << "; your settings, which the game no longer reads there: to use them again, put "
+                "that file back as "
+             << entry.path;
+      }
+      out_ << ")" << std::endl;
     } else if (undo.action == Undo::kRemove) {
       if (!dry_run_) {
         // Looked at again: the player may have saved over the kit's file since the plan.
-        if (!(files::Inspect(target).is_file() && entry.Has(kit_state::FileHash(target)))) {
+        std::string unread;
+        const std::string hash = kit_state::JudgedHash(target, unread);
+        if (!unread.empty()) return Stop(unread);
+        if (!(files::Inspect(target).is_file() && entry.Has(hash))) {
           return Stop(target +
                       " changed after uninstall looked (saved meanwhile?); it is left "
                       "as it is");
@@ -210,10 +222,20 @@ class Undoer {
     }
   }
 
+  // True when the next run, were the record to keep this undone entry, would take what stands
+  // at its path now for the kit's and remove it: a file put back from the backup that bears one
+  // of the entry's checksums (the player had the kit's very file before the install).
+  bool MustForget(const Undo& undo) const {
+    if (undo.action != Undo::kRestore && !undo.restore_after) return false;
+    std::string unread;
+    const std::string hash = kit_state::JudgedHash(files::Join(game_, undo.entry->path), unread);
+    return !unread.empty() || undo.entry->Has(hash);
+  }
+
   // A failed call: what failed, the system's reason and the advice that fits it (path: the file
-  // the call concerned).
-  int Fail(const std::string& what, const std::string& path) {
-    return Stop(what + kit_state::BecauseOfLast(path));
+  // the call concerned; needed: the bytes a full disk must give).
+  int Fail(const std::string& what, const std::string& path, unsigned long long needed = 0) {
+    return Stop(what + kit_state::BecauseOfLast(path, needed));
   }
 
   // Ends the run here: a refusal when nothing has changed yet, else exit 3 with the advice to
