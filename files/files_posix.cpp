@@ -262,8 +262,10 @@ bool Copy(const std::string& from, const std::string& to, const Pieces& seen) {
     }
   }
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
-  if (ok &&
-      (fchmod(out, info.st_mode & 07777) != 0 || futimens(out, times) != 0 || fsync(out) != 0)) {
+  // A disk that keeps no modes (FAT through FUSE) has none to give the copy.
+  const bool moded =
+      fchmod(out, info.st_mode & 07777) == 0 || errno == ENOSYS || errno == EOPNOTSUPP;
+  if (ok && (!moded || futimens(out, times) != 0 || fsync(out) != 0)) {
     ok = Failed();
   }
   close(in);
@@ -312,6 +314,13 @@ bool MoveOverOwnPlaceholder(const std::string& from, const std::string& to) {
     // Moved, but what stands there now is another program's: the file moved is at to no longer.
     errno = EEXIST;
     return Failed();
+  }
+  // Some of these disks date a file anew when it is renamed (FAT through FUSE): it keeps its
+  // time, as a move does elsewhere.
+  if (there.st_mtim.tv_sec != moving.st_mtim.tv_sec ||
+      there.st_mtim.tv_nsec != moving.st_mtim.tv_nsec) {
+    const struct timespec times[2] = {moving.st_atim, moving.st_mtim};
+    utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
   }
   return true;
 }

@@ -1,7 +1,7 @@
 // uninstall: the record read, an undo planned for each recorded path from what lies there now
 // (the walk runs backwards, the last step first), the plan checked, then printed (--dry-run) or
-// carried out, the record rewritten after a path only where a stopped run could not tell from
-// the disk that the path is done, so that a stopped run goes on where it stopped.
+// carried out with the record rewritten after each path, so that a stopped run goes on where it
+// stopped (on a disk too full for that, where the disk alone tells the next run the path is done).
 #include <iostream>
 #include <vector>
 
@@ -97,16 +97,19 @@ class Undoer {
       const int status = Do(undo);
       if (status != 0) return status;
       if (!dry_run_) {
-        // Done with this entry, always the last one left (the walk runs backwards). The record
-        // is rewritten only where a run stopped from here on would misjudge what is there now
-        // (a file put back that bears a checksum of the kit's): anywhere else the next run
-        // tells from the disk alone that this entry is done, and a full disk, which has no room
-        // for a new record, is undone all the same.
+        // Done with this entry, always the last one left (the walk runs backwards): a run
+        // stopped from here on does not redo it. A disk too full for the new record is no
+        // failure where the next run tells from the disk alone that this entry is done, which
+        // is everywhere but a file put back that bears a checksum of the kit's.
         const bool must_forget = MustForget(undo);
         record.entries.pop_back();
-        if (must_forget && !kit_state::Write(game_, record)) {
-          const std::string path = kit_state::Path(game_, "record");
-          return Fail("cannot write " + path, path, kit_state::Format(record).size() + 4096);
+        if (!kit_state::Write(game_, record)) {
+          const unsigned long error = files::LastErrorNumber();
+          if (must_forget || files::CauseOf(error) != files::Cause::kDiskFull) {
+            const std::string path = kit_state::Path(game_, "record");
+            return Stop("cannot write " + path +
+                        kit_state::Because(error, path, kit_state::Format(record).size() + 4096));
+          }
         }
       }
     }
@@ -233,9 +236,9 @@ class Undoer {
   }
 
   // A failed call: what failed, the system's reason and the advice that fits it (path: the file
-  // the call concerned; needed: the bytes a full disk must give).
-  int Fail(const std::string& what, const std::string& path, unsigned long long needed = 0) {
-    return Stop(what + kit_state::BecauseOfLast(path, needed));
+  // the call concerned).
+  int Fail(const std::string& what, const std::string& path) {
+    return Stop(what + kit_state::BecauseOfLast(path));
   }
 
   // Ends the run here: a refusal when nothing has changed yet, else exit 3 with the advice to

@@ -1,10 +1,11 @@
 # The cases of the disks players keep games on, sourced by install_test.sh (bash), which lists
-# them with its own: exFAT and NTFS through FUSE, a disk that is full or fills during a run, the
+# them with its own: exFAT, FAT and NTFS through FUSE, a disk that is full or fills during a run, the
 # advice of an upgrade refused over a changed kit file, and (Windows) a kit file that another
 # program holds without sharing even its reading while uninstall runs.
 #
 # The disks are image files mounted by the test (as root: exFAT through a loop device, which
-# mount.exfat-fuse wants as root; NTFS through ntfs-3g on the image itself; a small tmpfs), once
+# mount.exfat-fuse wants as root; FAT through fusefat and NTFS through ntfs-3g on the image
+# itself; a small tmpfs), once
 # for all the cases that use them, and unmounted at the end (unmount_disks, from the script's
 # trap). pick_disk_cases leaves out, with the reason, a case that this machine cannot run.
 
@@ -22,9 +23,10 @@ unmount_disks() {
 disk_case_lacks() {
   local need
   case $1 in
-  on_fuse_disks) need="mkfs.exfat mount.exfat-fuse losetup mkfs.ntfs ntfs-3g" ;;
+  on_fuse_disks) need="mkfs.exfat mount.exfat-fuse losetup mkfs.vfat fusefat mkfs.ntfs ntfs-3g" ;;
   full_disk_refused_or_undone) need="mount fallocate" ;;
   disk_filled_during_the_install) need="mount fallocate strace" ;;
+  root_told_the_disk_refuses) need="strace" ;;
   *) return 0 ;;
   esac
   [ "$(id -u)" = 0 ] || { echo "mounting a disk needs root" && return; }
@@ -47,7 +49,7 @@ pick_disk_cases() { # drops from $cases what cannot run here, each named with it
   cases=$kept
 }
 
-mount_image() { # mount_image exfat|ntfs DIR: an image of that file system mounted at DIR
+mount_image() { # mount_image exfat|fat|ntfs DIR: an image of that file system mounted at DIR
   local image=$2.img loop
   [ ! -d "$2" ] || return 0
   mkdir "$2" && truncate -s 16M "$image" || return 1
@@ -55,6 +57,8 @@ mount_image() { # mount_image exfat|ntfs DIR: an image of that file system mount
     mkfs.exfat "$image" >/dev/null && loop=$(losetup --find --show "$image") || return 1
     disk_loops+=("$loop")
     mount.exfat-fuse "$loop" "$2" || return 1
+  elif [ "$1" = fat ]; then
+    mkfs.vfat "$image" >/dev/null && fusefat -o rw+ "$image" "$2" >/dev/null 2>&1 || return 1
   else
     mkfs.ntfs -F -Q "$image" >/dev/null 2>&1 && ntfs-3g "$image" "$2" || return 1
   fi
@@ -63,12 +67,12 @@ mount_image() { # mount_image exfat|ntfs DIR: an image of that file system mount
 
 no_advice_to_run_as_root() { ! tr -d '\r' <out | grep -q 'or as root'; }
 
-# exFAT has neither a no-replace rename nor hard links, NTFS through ntfs-3g no no-replace
-# rename: install over an older kit copied by hand, an upgrade, a save and the uninstall all
+# exFAT and FAT through FUSE have neither a no-replace rename nor hard links, NTFS through
+# ntfs-3g no no-replace rename: install over an older kit copied by hand, an upgrade, a save and the uninstall all
 # finish, and the folder ends as it began.
 on_fuse_disks() {
   local kind game
-  for kind in exfat ntfs; do
+  for kind in exfat fat ntfs; do
     check "an $kind disk mounted" mount_image "$kind" "disk-$kind" || continue
     game=disk-$kind/g
     hand_installed_folder "$game" 2>/dev/null
@@ -86,9 +90,22 @@ on_fuse_disks() {
     check "set on $kind to succeed" status_is 0 aiconfig set "$game" easy attack-delay=6
     check "uninstall on $kind to succeed" uninstalls "$game"
     check "no advice to run as root ($kind uninstall)" no_advice_to_run_as_root
-    cp -p "own-$kind" "$game/Core/AIConfig.ai"
+    cp --preserve=timestamps "own-$kind" "$game/Core/AIConfig.ai"
     check "the folder as before ($kind)" same_tree "$game" before
   done
+}
+
+# Root refused by the disk itself (a mount that forbids the change, put in here by strace): told
+# so, never to run as root.
+root_told_the_disk_refuses() {
+  game_folder g-refuses
+  snapshot g-refuses >before
+  ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=mkdir -e inject=mkdir:error=EPERM \
+    "$program" install --from kit g-refuses >out 2>&1 </dev/null
+  check "the install refused (status $?)" [ "$?" = 2 ]
+  check "it to say the disk refuses even root" says 'Operation not permitted: the disk refuses it even to root'
+  check "no advice to run as root" no_advice_to_run_as_root
+  check "the folder as before" same_tree g-refuses before
 }
 
 # A small tmpfs, mounted once; fill_to leaves BYTES of it free.
@@ -263,17 +280,17 @@ held_during_uninstall() {
   let_go
   check "no kit file left unrecorded (10 s)" no_kit_file_unrecorded g-held
   check "the folder as installed, its record kept" same_tree g-held installed
-  # install's check of a file it replaces: the player's editor held in the same way.
-  uninstalls g-held
-  printf 'the player'"'"'s editor\r\n' >g-held/aiconfig_editor.exe
-  snapshot g-held >before
+  # An upgrade's check of the kit's earlier file: held so, it is in use, not the player's.
   holding --no-sharing 10000 g-held/aiconfig_editor.exe
-  check "an install over a held editor refused" refused aiconfig install --from kit g-held
+  check "an upgrade over a held editor refused" refused aiconfig install --from kit2 g-held
   check "it to say the editor is in use" says 'aiconfig_editor.exe is in use by a running program'
   let_go
-  check "the folder as before (held editor)" same_tree g-held before
+  check "the folder still as installed" same_tree g-held installed
+  check "the uninstall to succeed once let go" uninstalls g-held
+  check "the folder as before at the end" same_tree g-held before
 }
 
 disk_cases="on_fuse_disks full_disk_refused_or_undone upgrade_advice_keeps_the_settings"
-[ ${#wine[@]} != 0 ] || disk_cases="$disk_cases disk_filled_during_the_install"
+[ ${#wine[@]} != 0 ] ||
+  disk_cases="$disk_cases disk_filled_during_the_install root_told_the_disk_refuses"
 [ -z "${KIT_HOLD_FILES:-}" ] || [ ${#wine[@]} = 0 ] || disk_cases="$disk_cases held_during_uninstall"
