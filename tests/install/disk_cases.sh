@@ -71,8 +71,13 @@ no_advice_to_run_as_root() { ! tr -d '\r' <out | grep -q 'or as root'; }
 # ntfs-3g no no-replace rename: install over an older kit copied by hand, an upgrade, a save and the uninstall all
 # finish, and the folder ends as it began.
 on_fuse_disks() {
-  local kind game
-  for kind in exfat fat ntfs; do
+  local kind game kinds="exfat fat ntfs"
+  if [ ${#wine[@]} != 0 ]; then
+    # fusefat spins for good on a request of Wine's (an upgrade's); the native run has FAT.
+    echo "    (FAT left to the native run: its FUSE driver hangs under Wine)"
+    kinds="exfat ntfs"
+  fi
+  for kind in $kinds; do
     check "an $kind disk mounted" mount_image "$kind" "disk-$kind" || continue
     game=disk-$kind/g
     hand_installed_folder "$game" 2>/dev/null
