@@ -32,6 +32,19 @@ struct Undo {
   std::string kept;            // relative path below the kept folder
 };
 
+// What the advice of --force adds when the player's settings, which the kit added and the player
+// has saved since, would go to the kept folder too: said, with the way back.
+std::string SettingsGoToo(const std::string& game, const Record& record) {
+  const RecordEntry* settings = record.Find(kit_state::kSettings);
+  if (settings == nullptr) return std::string();
+  const std::string path = files::Join(game, settings->path);
+  std::string unread;
+  const std::string hash = kit_state::JudgedHash(path, unread);
+  if (!files::Inspect(path).is_file() || settings->Has(hash)) return std::string();
+  return std::string(" (your changed ") + settings->path + " goes there too, where the game no " +
+         "longer reads it: to use it again, put it back as " + settings->path + ")";
+}
+
 // The undo of each recorded path, last recorded first. Empty, or why uninstall refuses.
 std::string PlanUndo(const std::string& game, const Record& record, bool force,
                      std::vector<Undo>& undos) {
@@ -62,7 +75,7 @@ std::string PlanUndo(const std::string& game, const Record& record, bool force,
       if (backup) {
         return target + " was changed since the install, and the file from before it lies in " +
                kit_state::kFolder + "/backup: --force moves yours to " + kit_state::kKeptFolder +
-               "/ and puts that one back";
+               "/ and puts that one back" + SettingsGoToo(game, record);
       }
       undo.action = Undo::kKeep;
     } else {

@@ -226,6 +226,7 @@ upgrade_advice_keeps_the_settings() {
     cp "$here/../aiconfig/files/game/Core/AIDefaultConfig.ai" "$kit-settings/Core/AIConfig.ai"
   done
   game_folder g-advice
+  printf 'the player'"'"'s own proxy\r\n' >g-advice/Ostrel_Dll.dll
   check "the install to succeed" status_is 0 aiconfig install --from kit-settings g-advice
   aiconfig set g-advice hard attack-delay=20
   cp -p g-advice/Core/AIConfig.ai settings-advice
@@ -246,6 +247,12 @@ upgrade_advice_keeps_the_settings() {
   aiconfig show g-advice
   check "show to give the player's attack delay" \
     bash -c "tr -d '\r' <out | sed -n '/^Hard/,/^\$/p' | grep -q 'Attack Delay *20 minutes'"
+  # A mod's proxy over the kit's, whose file from before lies in the backup: the uninstall
+  # refused advises --force, which would take the player's settings too, and says so.
+  printf 'a mod'"'"'s proxy\r\n' >g-advice/Ostrel_Dll.dll
+  check "an uninstall over the mod's proxy refused" refused aiconfig uninstall g-advice
+  check "its advice to say the settings go too, and the way back" \
+    says 'goes there too, where the game no longer reads it: to use it again, put it back as Core/AIConfig.ai'
   # Uninstall --force over the player's settings says where they go and how to use them again.
   check "uninstall --force to succeed" uninstalls --force g-advice
   check "it to say how to use the settings again" \
