@@ -399,7 +399,8 @@ class Carrier {
       changed_ = true;
       // Changed in the moment between the look and the move: it goes back, never over anything.
       const files::Entry moved = files::Inspect(backup);
-      if (!moved.is_file() || kit_state::FileHash(backup) != file.now_hash) {
+      std::string unread;
+      if (!moved.is_file() || kit_state::JudgedHash(backup, unread) != file.now_hash) {
         if (!files::MoveNew(backup, file.target)) {
           return FailWithout(incoming, "cannot put " + backup + " back as " + file.target, backup);
         }
@@ -476,9 +477,13 @@ class Carrier {
   // Why the target of a step is no longer what the plan found there, "" when it is.
   std::string ChangedSinceThePlan(const KitFile& file) const {
     const files::Entry now = files::Inspect(file.target);
-    if (now.kind == file.now.kind &&
-        (!now.is_file() || kit_state::FileHash(file.target) == file.now_hash)) {
-      return std::string();
+    if (now.kind == file.now.kind && !now.is_file()) return std::string();
+    if (now.kind == file.now.kind) {
+      // A file held so that it cannot be read is waited for, never taken for a changed one.
+      std::string unread;
+      const std::string hash = kit_state::JudgedHash(file.target, unread);
+      if (!unread.empty()) return unread;
+      if (hash == file.now_hash) return std::string();
     }
     if (!file.now.exists()) {
       return file.target + " appeared after install looked (saved meanwhile?); it is left as it is";
