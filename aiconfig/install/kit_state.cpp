@@ -182,7 +182,7 @@ std::string BecauseOfLast(const std::string& path, unsigned long long needed) {
 
 std::string NotWritable(const std::string& path) {
   const unsigned long error = files::LastErrorNumber();
-  if (files::CauseOf(error) == files::Cause::kNoRights && !privilege::RunsAsAdministrator()) {
+  if (files::CauseOf(error) == files::Cause::kNoRights && !privilege::PassesEveryRight()) {
     return path + " may not be written by this user: " + kRunAsOwner;
   }
   return path + " cannot be written" + Because(error, path);

@@ -18,16 +18,11 @@ const char kReadOnlyDiskAdvice[] =
     "mount the disk again";
 #endif
 
-#ifdef _WIN32
-const char kDiskRefusesAdvice[] =
-    "the disk refuses it even to an administrator (its file system, or rights set on the file for "
-    "another account): check the disk and the file's rights, or put the game folder on another "
-    "disk";
-#else
+// Root meets it only where the disk itself forbids the change (never on Windows: see
+// platform/privilege.h).
 const char kDiskRefusesAdvice[] =
     "the disk refuses it even to root (its file system does not allow it, or it is mounted so): "
     "check how the disk is mounted, or put the game folder on another disk";
-#endif
 
 const char kDiskFullAdvice[] = "the disk is full: free some space on it, then run this again";
 
@@ -47,7 +42,7 @@ std::string AdviceFor(unsigned long error, const std::string& path, const std::s
       return kReadOnlyDiskAdvice;
     case files::Cause::kNoRights:
       if (!path.empty() && files::HeldOpen(path)) return kInUseAdvice;
-      return privilege::RunsAsAdministrator() ? kDiskRefusesAdvice : no_rights;
+      return privilege::PassesEveryRight() ? kDiskRefusesAdvice : no_rights;
     case files::Cause::kDiskFull:
       return kDiskFullAdvice;
     case files::Cause::kOther:

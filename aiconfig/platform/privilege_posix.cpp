@@ -3,5 +3,5 @@
 #include "platform/privilege.h"
 
 namespace privilege {
-bool RunsAsAdministrator() { return geteuid() == 0; }
+bool PassesEveryRight() { return geteuid() == 0; }
 }  // namespace privilege
