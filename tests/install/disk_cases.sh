@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154 # wine, here, program and paused are the sourcing script's
 # The cases of the disks players keep games on, sourced by install_test.sh (bash), which lists
 # them with its own: exFAT, FAT and NTFS through FUSE, a disk that is full or fills during a run, the
 # advice of an upgrade refused over a changed kit file, and (Windows) a kit file that another
