@@ -157,8 +157,10 @@ class Undoer {
       out_ << "kept     " << entry.path
            << " (changed since the install: your own now; --force moves it to "
            << kit_state::kKeptFolder << "/"
-           << (IsSettings(entry) ? std::string(", where the game no longer reads it") : "") << ")"
-           << std::endl;
+           << (IsSettings(entry) ? ", where the game no longer reads it: put it back as " +
+                                       entry.path + " to use it again"
+                                 : std::string())
+           << ")" << std::endl;
     } else if (undo.action == Undo::kMoveToKept) {
       undo.kept = kit_state::KeptName(game_, entry.path);
       const std::string kept_folder = files::Join(game_, kit_state::kKeptFolder);
