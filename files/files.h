@@ -48,6 +48,7 @@ enum class Cause {
   kInUse,         // another program holds the file (Windows' sharing or lock violation)
   kReadOnlyDisk,  // the disk or its mount is read-only (EROFS; Windows: write-protected, not ready)
   kNoRights,      // this user may not (EACCES, EPERM; Windows: access denied)
+  kDiskFull,      // no space left on the disk (ENOSPC, EDQUOT; Windows: disk full)
 };
 Cause CauseOf(unsigned long error);
 
@@ -237,6 +238,8 @@ bool Move(const std::string& from, const std::string& to);
 // The same rename, but never over anything: when something is at to (it may have appeared a
 // moment ago), nothing is moved and the reason is "file exists" (EEXIST; ERROR_ALREADY_EXISTS).
 bool MoveNew(const std::string& from, const std::string& to);
+// The bytes this user may still write on the disk that holds folder, -1 when it cannot be told.
+long long FreeBytes(const std::string& folder);
 // Makes one folder (its parent must exist).
 bool MakeFolder(const std::string& path);
 // Removes a folder only when it is empty.

@@ -285,6 +285,9 @@ Cause CauseOf(unsigned long error) {
       return Cause::kReadOnlyDisk;
     case ERROR_ACCESS_DENIED:
       return Cause::kNoRights;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return Cause::kDiskFull;
     default:
       return Cause::kOther;
   }
@@ -405,6 +408,13 @@ bool MakeWritable(const std::string& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return Failed();
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
   return SetFileAttributesW(Widen(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) || Failed();
+}
+
+long long FreeBytes(const std::string& folder) {
+  // A quota of this user's counts: the bytes free to the caller.
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(Widen(folder).c_str(), &available, nullptr, nullptr)) return -1;
+  return static_cast<long long>(available.QuadPart);
 }
 
 bool HeldOpen(const std::string& path) {

@@ -19,6 +19,9 @@ packages+=(ccache)
 packages+=(python3)
 # The runs of install and uninstall killed at each file operation, and slowed (tests/install).
 packages+=(strace)
+# The disks players use, made by the install cases from image files (tests/install/disk_cases.sh):
+# exFAT, FAT and NTFS through FUSE.
+packages+=(fuse3 exfat-fuse exfatprogs fusefat dosfstools ntfs-3g)
 if [ "${KIT_SKIP_VM32:-0}" != 1 ]; then
   # The emulated 32-bit machine that runs the 32-bit files.
   packages+=(qemu-system-x86 qemu-utils debootstrap cpio e2fsprogs ca-certificates)

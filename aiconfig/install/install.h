@@ -32,8 +32,10 @@
 // tells from the disk and the record what to undo: a kit's file is one whose SHA-256 the record
 // holds; a backup that exists is put back; a file of the record that is not there was never put
 // there. Uninstall rewrites the record after each file it has undone, so that a stopped uninstall
-// goes on where it stopped; a kit's folder without a record holds only leftovers of a run stopped
-// before its record was in place, which uninstall removes.
+// goes on where it stopped; on a disk too full for a new record it goes on without, but where the
+// disk alone would mislead the next run (a file put back that bears a checksum of the kit's); a
+// kit's folder without a record holds only leftovers of a run stopped before its record was in
+// place, which uninstall removes.
 //
 // The record's format, lines of text ending in '\n', at most 64 KiB and 64 entries:
 //

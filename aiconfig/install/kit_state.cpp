@@ -10,6 +10,7 @@
 #include "output/advice.h"
 #include "output/output.h"
 #include "output/shell_quote.h"
+#include "platform/privilege.h"
 
 namespace kit_state {
 
@@ -27,6 +28,8 @@ constexpr char kRecordHeader[] = "ai-control-kit record 1";
 // running aiconfig.exe moved out of the way. All but the lock are leftovers once a run holds the
 // lock.
 constexpr char kLockName[] = "lock";
+// What a lock file takes of a disk: one block of the file system.
+constexpr unsigned long long kLockRoom = 4096;
 constexpr const char* kLeftovers[] = {"incoming", "record.tmp", kAsideName};
 
 const char* KindName(Kind kind) {
@@ -167,21 +170,58 @@ std::string Printable(const std::string& text) {
 
 }  // namespace
 
-std::string Because(unsigned long error, const std::string& path) {
-  const std::string advice = AdviceFor(error, path, kRunAsOwner);
+std::string Because(unsigned long error, const std::string& path, unsigned long long needed) {
+  std::string advice = AdviceFor(error, path, kRunAsOwner);
+  if (needed > 0 && files::CauseOf(error) == files::Cause::kDiskFull) {
+    advice = DiskFullAdvice(needed);
+  }
   return ": " + files::ErrorText(error) + (advice.empty() ? std::string() : ": " + advice);
 }
 
-std::string BecauseOfLast(const std::string& path) {
-  return Because(files::LastErrorNumber(), path);
+std::string BecauseOfLast(const std::string& path, unsigned long long needed) {
+  return Because(files::LastErrorNumber(), path, needed);
 }
 
 std::string NotWritable(const std::string& path) {
   const unsigned long error = files::LastErrorNumber();
-  if (files::CauseOf(error) == files::Cause::kNoRights) {
+  if (files::CauseOf(error) == files::Cause::kNoRights && !privilege::PassesEveryRight()) {
     return path + " may not be written by this user: " + kRunAsOwner;
   }
   return path + " cannot be written" + Because(error, path);
+}
+
+std::string InUse(const std::string& path) {
+  return path +
+         " is in use by a running program: close the game and the editor first (a scan or a "
+         "backup that holds it ends by itself: then run this again)";
+}
+
+std::string JudgedHash(const std::string& path, std::string& why) {
+  std::string hash = FileHash(path);
+  if (!hash.empty() || !files::Inspect(path).is_file()) return hash;
+  // Held by another program without sharing its reading (a backup or sync program): waited
+  // out as every change is, then read again.
+  if (files::HeldOpen(path)) {
+    why = InUse(path);
+    return std::string();
+  }
+  hash = FileHash(path);
+  if (!hash.empty() || !files::Inspect(path).is_file()) return hash;
+  const unsigned long error = files::ReadError(path);
+  why = files::HeldOpen(path) ? InUse(path)
+        : error != 0          ? path + " cannot be read" + Because(error, path)
+                              : path + " cannot be read (larger than any file of the kit's)";
+  return std::string();
+}
+
+std::string KeptName(const std::string& game, const std::string& relative) {
+  const std::string kept = files::Join(game, kKeptFolder);
+  if (!files::Inspect(files::Join(kept, relative)).exists()) return relative;
+  for (int i = 2; i < 1000; ++i) {
+    const std::string candidate = relative + "." + std::to_string(i);
+    if (!files::Inspect(files::Join(kept, candidate)).exists()) return candidate;
+  }
+  return std::string();
 }
 
 std::string Path(const std::string& game_dir, const std::string& relative) {
@@ -382,6 +422,7 @@ int RunGuard::Take(const char* command) {
       if (files::Inspect(state_).is_folder()) continue;
       return Refuse(command, "cannot make " + state_ + Because(error, game_));
     }
+    const bool made = !folder.exists();
     std::string other;
     switch (lock_.Take(lock_path, holder, other)) {
       case files::Lock::kTaken:
@@ -401,7 +442,9 @@ int RunGuard::Take(const char* command) {
     }
     const unsigned long error = files::LastErrorNumber();
     if (!files::Inspect(state_).exists()) continue;
-    return Refuse(command, "cannot write " + lock_path + Because(error, lock_path));
+    // The kit's folder made for the lock goes with it (a full disk): nothing is left behind.
+    if (made) files::RemoveEmptyFolder(state_);
+    return Refuse(command, "cannot write " + lock_path + Because(error, lock_path, kLockRoom));
   }
   return Refuse(command, "cannot make " + state_ + ": another run keeps removing it");
 }

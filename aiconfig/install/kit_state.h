@@ -33,13 +33,27 @@ constexpr char kRunAsOwner[] =
 // ": REASON: ADVICE", the end of a message on a failed call that concerned path: the system's
 // words for error and the advice that fits them (output/advice.h; kRunAsOwner for a want of
 // rights), or ": REASON" alone.
-std::string Because(unsigned long error, const std::string& path);
+// needed, when not 0, is what the run needs of a full disk in bytes, which its advice names.
+std::string Because(unsigned long error, const std::string& path, unsigned long long needed = 0);
 // Because for the last failure of the file layer.
-std::string BecauseOfLast(const std::string& path);
+std::string BecauseOfLast(const std::string& path, unsigned long long needed = 0);
 // Why a folder that files::IsWritableFolder found unwritable cannot be changed, from the reason it
 // kept: "PATH may not be written by this user: " + kRunAsOwner for a want of rights, else
 // "PATH cannot be written: REASON: ADVICE" (a read-only disk).
 std::string NotWritable(const std::string& path);
+
+// "PATH is in use by a running program: ..." with the advice to close the game and the editor.
+std::string InUse(const std::string& path);
+
+// The SHA-256 of a file in the game folder that a run must judge (the kit's, or the player's?):
+// a file another program holds is waited for (files::HeldOpen) and read again. A file that still
+// cannot be read gives "" and why (in use, or the system's reason), for a refusal: an unread file
+// is never taken for one the player changed. "" without why when nothing (or no file) is there.
+std::string JudgedHash(const std::string& path, std::string& why);
+
+// A name below the kept folder for the player's file at relative: relative itself, or with ".2",
+// ".3" ... when that is taken; "" when a thousand are.
+std::string KeptName(const std::string& game_dir, const std::string& relative);
 
 // GAME_DIR/.ai-control-kit/RELATIVE.
 std::string Path(const std::string& game_dir, const std::string& relative);

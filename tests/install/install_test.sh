@@ -19,7 +19,7 @@ shift
 wine=("$@")
 scratch=$(mktemp -d)
 chmod 755 "$scratch"
-trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf -- "$scratch"' EXIT
+trap 'unmount_disks 2>/dev/null; chmod -R u+w "$scratch" 2>/dev/null; rm -rf -- "$scratch"' EXIT
 cd "$scratch" || exit 2
 
 # shellcheck source=../support/case_runner.sh
@@ -1146,9 +1146,9 @@ EOS
 # file, an indexer reads the kit's files again and again): install, an upgrade, set and
 # uninstall wait for it and finish, whether it shares deletion or not. Held for good, each ends
 # with the words "in use" and the folder as before. KIT_HOLD_FILES is the holding program.
-holding() { # holding [--no-delete-sharing] HOLD PATH...: the holder in the background
+holding() { # holding [--no-delete-sharing | --no-sharing] HOLD PATH...: the holder in the background
   local options=()
-  [ "$1" != --no-delete-sharing ] || { options=(--no-delete-sharing); shift; }
+  case $1 in --no-*) options=("$1") && shift ;; esac
   rm -f ready stop
   "${wine[@]}" "$KIT_HOLD_FILES" "${options[@]}" "$1" ready stop "${@:2}" >holder.out 2>&1 &
   holder=$!
@@ -1202,6 +1202,8 @@ files_held_for_a_moment() {
   check "the folder as before at the end" same_tree g45 before
 }
 
+# shellcheck source=disk_cases.sh
+. "$here/disk_cases.sh"
 cases="first_install upgrade_over_a_hand_installed_older_kit changed_settings_then_removal
   not_a_game_folder source_without_its_console_program upgrade_over_a_replaced_kit_file
   install_over_a_leftover_backup planted_record lower_case_core stopped_between_steps
@@ -1226,6 +1228,7 @@ fi
 [ ${#wine[@]} = 0 ] || cases="$cases own_copy_in_the_game_folder full_disk"
 [ -z "${KIT_HOLD_FILES:-}" ] || [ ${#wine[@]} = 0 ] || cases="$cases files_held_for_a_moment"
 . "$here/fault_cases.sh" # what a copy keeps and when it reaches the disk: cases of their own
+cases="$cases $disk_cases"
 # KIT_INSTALL_CASES picks cases by name: the runs under strace have a test of their own
 # (tests/install/CMakeLists.txt), natively.
 skipped=0
@@ -1237,6 +1240,7 @@ if [ -n "${KIT_INSTALL_CASES:-}" ]; then
     cases=""
   fi
 fi
+pick_disk_cases
 for c in $cases; do
   run_case "$c"
 done
