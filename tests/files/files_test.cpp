@@ -91,6 +91,9 @@ void RemoveTree(const fs::path& folder) {
 #ifdef _WIN32
   const std::string unix_name = UnixName(folder.generic_string());
   if (!unix_name.empty()) {
+    // The Unix program may end after its start has returned: only for a folder that is there,
+    // and waited for until it is gone.
+    if (!fs::exists(fs::symlink_status(folder, ignored))) return;
     RunUnixProgram("/bin/rm -rf \"" + unix_name + "\"");
     for (int waited = 0; waited < 100 && fs::exists(folder, ignored); ++waited) Sleep(50);
     return;
