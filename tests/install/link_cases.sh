@@ -85,6 +85,17 @@ added aiconfig.exe $(sha256sum <outside/key | cut -d' ' -f1)"
     check "the link itself moved" [ "$(readlink gR/ai-control-kit-kept/aiconfig.exe)" = ../outside/key ]
   fi
   check "the file it leads to as before (--force)" outside_as_before
+  # The backup a replaced file would be put back from is a link: the record is refused, nothing
+  # of what it leads to is moved into the game folder.
+  rm -rf gR && game_folder gR && mkdir -p gR/.ai-control-kit/backup
+  ln -s ../../../outside/key gR/.ai-control-kit/backup/aiconfig_editor.exe
+  printf 'ai-control-kit record 1\nversion 1.1.0\nstate installed\nreplaced aiconfig_editor.exe %s\n' \
+    "$(sha256sum <outside/key | cut -d' ' -f1)" >gR/.ai-control-kit/record
+  snapshot gR >before
+  check "an uninstall from a backup that is a link refused" refused aiconfig uninstall gR
+  check "it to say the record leads through a link" says 'through a link'
+  check "the file it leads to as before (backup)" outside_as_before
+  check "the game folder as before (backup)" same_tree gR before
 }
 
 # A mod manager deploys the kit's files as links into its staging folder: install refuses them,
