@@ -65,6 +65,16 @@ Entry InspectFollowing(const std::string& path) {
   return FromStat(info);
 }
 
+Itself IsTheFileItself(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? Itself::kMissing : Itself::kOther;
+  }
+  if (S_ISLNK(info.st_mode)) return Itself::kLink;
+  if (!S_ISREG(info.st_mode)) return Itself::kOther;
+  return info.st_nlink > 1 ? Itself::kSeveralNames : Itself::kYes;
+}
+
 bool SameEntry(const std::string& a, const std::string& b) {
   struct stat x, y;
   return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&

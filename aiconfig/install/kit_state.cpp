@@ -379,6 +379,27 @@ void RemoveLeftovers(const std::string& game) {
   files::RemoveEmptyFolder(backup);
 }
 
+namespace {
+
+// What the clean-up left at a leftover's name, which it removes as a file only: a link (on Windows
+// also a name that opens through to another file), a folder or a pipe, which no run makes there.
+// The refusal that names it, "" when there is none.
+std::string LeftoverInTheWay(const std::string& game) {
+  for (const char* name : kLeftovers) {
+    const std::string path = Path(game, name);
+    const files::Entry entry = files::Inspect(path);
+    if (!entry.exists() || entry.is_file()) continue;
+    return path +
+           (entry.is_link()     ? " is a link"
+            : entry.is_folder() ? " is a folder"
+                                : " is not a file") +
+           ", not a file of the kit's: remove it, then run this again";
+  }
+  return std::string();
+}
+
+}  // namespace
+
 // What the kit's folder holds besides the lock, "" when nothing (or it cannot be listed).
 std::string OtherFiles(const std::string& game) {
   std::vector<std::string> names;
@@ -454,6 +475,8 @@ int RunGuard::Start(const char* command, bool dry_run, bool& have_record, Record
     const int refused = Take(command);
     if (refused != 0) return refused;
     RemoveLeftovers(game_);
+    const std::string in_the_way = LeftoverInTheWay(game_);
+    if (!in_the_way.empty()) return Refuse(command, in_the_way);
   }
   std::string why;
   if (!Read(game_, have_record, record, why)) return Refuse(command, why);

@@ -1204,11 +1204,14 @@ files_held_for_a_moment() {
 
 # shellcheck source=disk_cases.sh
 . "$here/disk_cases.sh"
+# shellcheck source=link_cases.sh
+. "$here/link_cases.sh"
 cases="first_install upgrade_over_a_hand_installed_older_kit changed_settings_then_removal
   not_a_game_folder source_without_its_console_program upgrade_over_a_replaced_kit_file
   install_over_a_leftover_backup planted_record lower_case_core stopped_between_steps
   doctor_names_versions game_folder_or_the_unpacked_kit default_source_is_the_programs_folder
-  record_names_only_the_kit links_the_player_made the_kits_version_named lock_is_only_its_own_file"
+  record_names_only_the_kit links_the_player_made the_kits_version_named lock_is_only_its_own_file
+  $link_cases"
 if [ "$(id -u)" = 0 ]; then
   cases="$cases unwritable_folder"
   [ ${#wine[@]} != 0 ] || cases="$cases read_only_core_refused read_only_disk"
