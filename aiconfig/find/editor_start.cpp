@@ -285,7 +285,7 @@ EditorStart PlanEditorStart(const std::string& game_dir, const Game* known) {
                  (steam_problem.empty() ? std::string() : " (and " + steam_problem + ")");
   // The editor is a 32-bit program: Debian's Wine runs it with its 32-bit part.
   plan.advice =
-      "install Wine; on Debian and Ubuntu:\n"
+      "install Wine; on Debian and the systems made from it:\n"
       "  sudo dpkg --add-architecture i386 && sudo apt update && "
       "sudo apt install wine wine32:i386\n"
       "(elsewhere your system's wine package)";

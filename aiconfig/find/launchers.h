@@ -33,7 +33,7 @@ enum class PlaceKind {
 struct Place {
   PlaceKind kind = PlaceKind::kGame;
   std::string folder;
-  std::string key;     // the launcher's name of the game ("1207658930"), for its prefix
+  std::string key;     // the launcher's name of the game ("1400000001"), for its prefix
   std::string prefix;  // the Wine prefix the game runs in, when the file says
   std::string wine;    // the Wine program the launcher runs it with, when the file says
 };

@@ -6,7 +6,8 @@
 It must pass desktop-file-validate, ask for a terminal, and start the menu of the aiconfig
 beside it (not one on PATH, nor one of the folder it is started from), from a folder whose name
 holds a space, a quote and a dollar sign, as a file manager starts it (tests/support/
-desktop_exec.py reads its Exec as a desktop environment does). Prints PASS, FAIL or SKIP per
+desktop_exec.py reads its Exec as a desktop environment does), also through a link to it in the
+desktop's list of applications. Prints PASS, FAIL or SKIP per
 case and "N passed, N failed, N skipped"; exits 1 on any failure.
 """
 import os
@@ -69,18 +70,25 @@ def starts_the_menu_beside_it(scratch):
         os.chmod(os.path.join(folder, "aiconfig"), 0o755)
     home = os.path.join(scratch, "home")
     os.makedirs(home)
+    # Started where it is, and through a link to it in the desktop's list of applications.
+    applications = os.path.join(home, ".local/share/applications")
+    os.makedirs(applications)
+    os.symlink(os.path.join(kit, "ai-control-kit.desktop"),
+               os.path.join(applications, "ai-control-kit.desktop"))
     problems = []
-    try:
-        words = desktop_exec.exec_words(os.path.join(kit, "ai-control-kit.desktop"))
-    except ValueError as error:
-        return report("starts_the_menu_beside_it", [f"its Exec: {error}"])
-    env = {"HOME": home, "PATH": decoys + ":/usr/bin:/bin"}
-    done = subprocess.run(words, cwd=scratch, env=env, input="", capture_output=True, text=True,
-                          timeout=60)
-    if done.returncode != 0 or "decoy" in done.stdout:
-        problems.append(f"status {done.returncode}: {done.stdout!r} {done.stderr!r}")
-    if not done.stdout.startswith("No game folder found") or "type a folder" not in done.stdout:
-        problems.append(f"the menu: {done.stdout!r}")
+    for folder in (kit, applications):
+        try:
+            words = desktop_exec.exec_words(os.path.join(folder, "ai-control-kit.desktop"))
+        except ValueError as error:
+            return report("starts_the_menu_beside_it", [f"its Exec: {error}"])
+        env = {"HOME": home, "PATH": decoys + ":/usr/bin:/bin"}
+        done = subprocess.run(words, cwd=scratch, env=env, input="", capture_output=True,
+                              text=True, timeout=60)
+        if done.returncode != 0 or "decoy" in done.stdout:
+            problems.append(f"from {folder}: status {done.returncode}: {done.stdout!r} "
+                            f"{done.stderr!r}")
+        elif not done.stdout.startswith("No game folder found") or "type a folder" not in done.stdout:
+            problems.append(f"from {folder}: the menu: {done.stdout!r}")
     report("starts_the_menu_beside_it", problems)
 
 

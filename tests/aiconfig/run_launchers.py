@@ -68,11 +68,11 @@ def heroic_gog(h, config=".config/heroic"):
     folder = game(f"{h}/Games/Heroic/{GAME}")
     named = f"{h}/{config}/gog_store/installed.json"
     write(named, json.dumps({"installed": [
-        {"platform": "windows", "install_path": folder, "appName": "1207658930",
+        {"platform": "windows", "install_path": folder, "appName": "1400000001",
          "is_dlc": False}, {"platform": "windows", "install_path": "relative/ignored"}]}))
     prefix = f"{h}/Games/Heroic/Prefixes/default/{GAME}"
     os.makedirs(prefix + "/drive_c")
-    write(f"{h}/{config}/GamesConfig/1207658930.json", json.dumps({"1207658930": {
+    write(f"{h}/{config}/GamesConfig/1400000001.json", json.dumps({"1400000001": {
         "winePrefix": prefix, "wineVersion": {"bin": "/usr/bin/wine", "type": "wine"}}}))
     return folder, named, prefix
 
@@ -81,10 +81,10 @@ def heroic_gog_flatpak(h):
     return heroic_gog(h, ".var/app/com.heroicgameslauncher.hgl/config/heroic")
 
 
-def heroic_epic(h):
-    folder = game(f"{h}/Games/Heroic/Epic Game")
+def heroic_legendary(h):
+    folder = game(f"{h}/Games/Heroic/Store Game")
     named = f"{h}/.config/heroic/legendaryConfig/legendary/installed.json"
-    write(named, json.dumps({"Fennec": {"app_name": "Fennec", "install_path": folder,
+    write(named, json.dumps({"AppOne": {"app_name": "AppOne", "install_path": folder,
                                         "platform": "Windows"}}))
     return folder, named, None
 
@@ -124,7 +124,7 @@ def lutris_prefix_only(h):
 
 def bottles(h, data=".local/share"):
     bottle = f"{h}/{data}/bottles/bottles/Games"
-    write(bottle + "/bottle.yml", "Name: Games\nPath: Games\nRunner: soda-7.0-9\n")
+    write(bottle + "/bottle.yml", "Name: Games\nPath: Games\nRunner: runner-7.0\n")
     folder = game(f"{bottle}/drive_c/Program Files/{GAME}")
     return folder, bottle, bottle
 
@@ -137,7 +137,7 @@ def wine_registry(h):
     """~/.wine's system.reg naming a folder on drive D:, which only its dosdevices link reaches."""
     prefix = f"{h}/.wine"
     folder = game(f"{h}/disk/Spiele/{GAME}")
-    write(f"{prefix}/system.reg", registry([("1207658930", "d:\\SPIELE\\" + GAME)]))
+    write(f"{prefix}/system.reg", registry([("1400000001", "d:\\SPIELE\\" + GAME)]))
     os.makedirs(f"{prefix}/dosdevices")
     os.symlink("../../disk", f"{prefix}/dosdevices/d:")
     return folder, f"{prefix}/system.reg", prefix
@@ -187,7 +187,7 @@ def steam_library_case(h):
 HOMES = [  # name, maker, "found"
     ("heroic_gog", heroic_gog, "heroic"),
     ("heroic_gog_flatpak", heroic_gog_flatpak, "heroic"),
-    ("heroic_epic", heroic_epic, "heroic"),
+    ("heroic_legendary", heroic_legendary, "heroic"),
     ("heroic_sideload", heroic_sideload, "heroic"),
     ("legendary", legendary, "legendary"),
     ("lutris", lutris, "lutris"),
@@ -207,7 +207,7 @@ HOMES = [  # name, maker, "found"
 TRUNCATED_JSON = '{"installed": [{"install_path": "/home/x/Games/'
 BROKEN = [
     ("broken_heroic_json", ".config/heroic/gog_store/installed.json", TRUNCATED_JSON),
-    ("broken_heroic_prefixes", ".config/heroic/GamesConfig/1207658930.json", '{"1207658930": {'),
+    ("broken_heroic_prefixes", ".config/heroic/GamesConfig/1400000001.json", '{"1400000001": {'),
     ("broken_legendary_zeros", ".config/legendary/installed.json", "\0" * 4096),
     ("broken_lutris_loop", ".config/lutris/games/game.yml", "@loop"),
     ("broken_lutris_zeros", ".local/share/lutris/games/game.yml", "game:\n  exe: /x\0\0\0"),

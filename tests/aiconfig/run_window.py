@@ -205,7 +205,7 @@ def heroic_own_wine(home):
           json.dumps({"installed": [{"install_path": folder, "appName": "77"}]}))
     prefix = f"{home.h}/Games/Heroic/Prefixes/default/{GAME}"
     os.makedirs(prefix)
-    wine = f"{home.h}/.config/heroic/tools/wine/Wine-GE/bin/wine"
+    wine = f"{home.h}/.config/heroic/tools/wine/Wine-Custom/bin/wine"
     stand_in(wine, f"{home.records}/heroic-wine")
     write(f"{home.h}/.config/heroic/GamesConfig/77.json", json.dumps(
         {"77": {"winePrefix": prefix, "wineVersion": {"bin": wine, "type": "wine"}}}))

@@ -2,6 +2,7 @@
 // the proxy and a stand-in game module), runs the host there once, and checks its report and
 // the log on disk byte for byte. The programs are taken from the folder of this program. Ends
 // with one timing run of the host and a line "N passed, N failed, N skipped" (nothing is skipped).
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -479,6 +480,21 @@ std::vector<Case> Cases() {
   return cases;
 }
 
+// The guide tells players that nothing needs setting for the proxy under Wine or Proton: these
+// cases load it as the game does, so they show that only while Wine's overrides name neither
+// the proxy nor the game's module (the launcher's default names only Wine's own helpers).
+bool WithoutOverridesOfTheModules() {
+  char value[4096] = "";
+  const DWORD length = GetEnvironmentVariableA("WINEDLLOVERRIDES", value, sizeof(value));
+  std::string overrides(value, length < sizeof(value) ? length : 0);
+  for (char& c : overrides) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  const bool without = overrides.find("ostrel") == std::string::npos &&
+                       overrides.find("vavira") == std::string::npos;
+  printf("%s loads_without_overrides (WINEDLLOVERRIDES=%s)\n", without ? "PASS" : "FAIL",
+         length == 0 ? "unset" : value);
+  return without;
+}
+
 }  // namespace
 
 int main() {
@@ -490,6 +506,7 @@ int main() {
   if (GetCurrentDirectoryA(MAX_PATH, root) == 0) return 2;
 
   int passed = 0, failed = 0;
+  (WithoutOverridesOfTheModules() ? passed : failed)++;
   for (const Case& test : Cases()) (RunCase(test, bin, root) ? passed : failed)++;
 
   // One run of the host that times loads and calls; its figures are reported, not judged.
