@@ -200,23 +200,22 @@ class Searcher {
                                             std::to_string(launchers::kMaxListed) + " only");
     }
     if (paths.empty()) {
-      search_.looked.push_back(std::string(SourceWords(row.source)) + ", " + row.yields + ": " +
-                               Shown(files::Join(base, row.path)) + " (not there)");
+      search_.looked.push_back(std::string(row.yields) + ": " + Shown(files::Join(base, row.path)) +
+                               " (not there)");
     }
     for (const std::string& path : paths) {
       if (OutOfTime(path)) break;
       if (row.reader == nullptr) {
         const bool there = files::IsDirectory(path);
-        search_.looked.push_back(std::string(SourceWords(row.source)) + ", " + row.yields + ": " +
-                                 Shown(path) + (there ? "" : " (not there)"));
+        search_.looked.push_back(std::string(row.yields) + ": " + Shown(path) +
+                                 (there ? "" : " (not there)"));
         if (there) found.push_back({{row.itself, path, "", "", ""}, path});
         continue;
       }
       std::string bytes, problem;
       const launchers::Outcome outcome =
           launchers::ReadOutsideFile(path, launchers::kMaxFileSize, bytes, problem);
-      search_.looked.push_back(std::string(SourceWords(row.source)) + ", " + row.yields + ": " +
-                               Shown(path) +
+      search_.looked.push_back(std::string(row.yields) + ": " + Shown(path) +
                                (outcome == launchers::Outcome::kMissing ? " (not there)" : ""));
       if (outcome == launchers::Outcome::kMissing) continue;
       std::vector<launchers::Place> places;
