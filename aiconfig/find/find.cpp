@@ -170,7 +170,9 @@ class Searcher {
       }
       for (const std::string& library : libraries) LookInLibrary(library);
     }
-    // The games added to the store by hand, whose prefixes are this root's.
+#ifndef _WIN32
+    // The games added to the store by hand, whose prefixes are this root's (their programs are
+    // taken by Linux paths only).
     for (const launchers::Row& row : launchers::Rows()) {
       if (row.base != launchers::Base::kSteamRoot) continue;
       for (const Found& found : ReadRow(row, root.path)) {
@@ -180,6 +182,7 @@ class Searcher {
         Consider(found.place.folder, row.source, found.from, true, runs);
       }
     }
+#endif
   }
 
   // A place a launcher's file names, and that file.

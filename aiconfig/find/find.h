@@ -13,7 +13,7 @@
 //      Legendary, Lutris, Bottles, the default Wine prefix, minigalaxy) and the Wine prefixes they
 //      name, each looked at through its system.reg (wine_registry.h) and its usual folders; the
 //      games added to the store by hand (each root's userdata/*/config/shortcuts.vdf) come with
-//      their root;
+//      their root (elsewhere than Windows);
 //   4. on Windows, the folders the other store's registry entries name.
 // Folders are compared by their resolved paths (links followed; on Windows without letter
 // case), so each game, root and library comes once; a library whose steamapps (or its common) is

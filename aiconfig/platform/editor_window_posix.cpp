@@ -44,10 +44,22 @@ bool StartDetached(const ProgramStart& start, std::string& problem) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(&word[0]);
   argv.push_back(nullptr);
+  // This environment without the names the start sets, then those.
   std::vector<std::string> settings;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string setting = *entry;
+    bool replaced = false;
+    for (const auto& own : start.environment) {
+      replaced = replaced || setting.compare(0, own.first.size() + 1, own.first + "=") == 0;
+    }
+    if (!replaced) settings.push_back(setting);
+  }
   for (const auto& setting : start.environment) {
     settings.push_back(setting.first + "=" + setting.second);
   }
+  std::vector<char*> envp;
+  for (std::string& setting : settings) envp.push_back(&setting[0]);
+  envp.push_back(nullptr);
   // A pipe closed by the exec: a byte through it is the exec's failure, its errno.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
@@ -71,12 +83,11 @@ bool StartDetached(const ProgramStart& start, std::string& problem) {
       dup2(null, 1);
       dup2(null, 2);
     }
-    for (std::string& setting : settings) putenv(&setting[0]);
     int error = 0;
     if (!start.folder.empty() && chdir(start.folder.c_str()) != 0) {
       error = errno;
     } else {
-      execv(argv[0], argv.data());
+      execve(argv[0], argv.data(), envp.data());
       error = errno;
     }
     const unsigned char byte = static_cast<unsigned char>(error > 255 ? 255 : error);
