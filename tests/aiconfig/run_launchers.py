@@ -277,9 +277,28 @@ def broken_case(scratch, name, relative, content):
     return problems
 
 
+def too_many_files(scratch):
+    """A folder of more launcher files than a row reads: said, naming it; the first ones read."""
+    h = os.path.join(scratch, "too_many_files")
+    games = f"{h}/.config/lutris/games"
+    os.makedirs(games)
+    folder = game(f"{h}/Games/{GAME}")
+    for number in range(1001):
+        write(f"{games}/{number:04}.yml", "game:\n  working_dir: %s\n" % folder)
+    status, document, _ = run_find(h, scratch)
+    problems = []
+    if status != 0 or [g["path"] for g in document["games"]] != [os.path.realpath(folder)]:
+        problems.append(f"status {status}, the game once: {document['games']}")
+    if not any(w.startswith(f"aiconfig: {games}/*.yml: more than 1000 names") for w in
+               document["warnings"]):
+        problems.append(f"a warning naming the folder: {document['warnings']}")
+    return problems
+
+
 def main():
     cases = [(n, lambda s, n=n, m=m, f=f: home_case(s, n, m, f)) for n, m, f in HOMES]
     cases += [(n, lambda s, n=n, r=r, c=c: broken_case(s, n, r, c)) for n, r, c in BROKEN]
+    cases.append(("too_many_files", too_many_files))
     if PICKED:
         cases = [c for c in cases if c[0] in PICKED]
         if not cases:
