@@ -9,10 +9,11 @@
 //
 // then, for the folder chosen, doctor's verdict in one line and the actions: install (upgrade
 // when the kit is there), doctor's full report, uninstall (when the kit is there), the AI Control
-// window (through Wine or Proton elsewhere than Windows), quit. Each action prints what its command
-// prints, then the actions come again. Before a change the menu says what will change; an uninstall
-// waits for "y". An empty line or the end of the input quits. Exit status: 0, or the status of the
-// last install, uninstall or window opening that failed and was not followed by one that succeeded.
+// window, quit. Each action prints what its command prints, then the actions come
+// again. Before a change the menu says what will change; an uninstall waits for "y". An empty
+// line or the end of the input quits.
+// Exit status: 0, or the status of the last install, uninstall or window opening that failed and
+// was not followed by one that succeeded.
 #include <iostream>
 #include <sstream>
 #include <vector>
