@@ -37,7 +37,9 @@ bool ReadSmall(const std::string& path, std::string& bytes) {
 
 bool ParseVdf(const std::string& path, vdf::Node& root) {
   std::string bytes, problem;
-  return ReadSmall(path, bytes) && vdf::Parse(bytes, root, problem);
+  return launchers::ReadOutsideFile(path, vdf::kMaxFileSize, bytes, problem) ==
+             launchers::Outcome::kRead &&
+         vdf::Parse(bytes, root, problem);
 }
 
 const vdf::Node* Child(const vdf::Node& node, const std::string& key) {
@@ -153,10 +155,13 @@ void ThroughProton(const std::string& proton, const std::string& compat, const s
   plan.ready = true;
 }
 
-// The game as the search finds it, when it does.
+// The game as the launchers' places find it, when they do (not as the current folder: what
+// runs the game is what counts).
 bool Searched(const std::string& game_dir, Game& game) {
   const std::string key = SameFolderKey(game_dir);
-  for (const Game& found : FindGames().games) {
+  Limits limits;
+  limits.around = false;
+  for (const Game& found : FindGames(limits).games) {
     if (SameFolderKey(found.path) == key) {
       game = found;
       return true;
@@ -211,11 +216,15 @@ EditorStart PlanEditorStart(const std::string& game_dir, const Game* known) {
   plan.editor = files::Join(folder, editor.name);
   plan.start.folder = folder;
   Game game;
+  bool found = true;
   if (known != nullptr) {
     game = *known;
-  } else if (!Searched(folder, game)) {
-    game.path = folder;
-    // A folder of a library's steamapps/common is that library's game.
+  } else {
+    found = Searched(folder, game);
+  }
+  if (!found) game.path = folder;
+  if (!found || game.source == Source::kCurrentFolder || game.source == Source::kProgramFolder) {
+    // A folder of a library's steamapps/common is that library's game all the same.
     const std::string common = files::FolderOf(folder);
     const std::string steamapps = files::FolderOf(common);
     if (any_case::SameIgnoringCase(LastPart(common), "common") &&

@@ -43,8 +43,10 @@ class Searcher {
   explicit Searcher(const Limits& limits) : limits_(limits), start_(Milliseconds()) {}
 
   Search Run() {
-    LookAround(".", Source::kCurrentFolder, "the current folder");
-    LookAround(files::ProgramFolder(), Source::kProgramFolder, "aiconfig's folder");
+    if (limits_.around) {
+      LookAround(".", Source::kCurrentFolder, "the current folder");
+      LookAround(files::ProgramFolder(), Source::kProgramFolder, "aiconfig's folder");
+    }
     for (const Named& root : StoreRoots()) {
       if (stopped_) break;
       LookInStoreRoot(root);

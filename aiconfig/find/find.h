@@ -45,12 +45,15 @@ constexpr std::size_t kMaxGames = 256;
 // A search of thousands of folders takes a second or two, under a compatibility layer too.
 constexpr std::uint32_t kSearchMilliseconds = 10000;
 
-// The bounds of one search; the tests give smaller ones.
+// The bounds of one search (the tests give smaller ones), and whether it looks around.
 struct Limits {
   std::size_t folders_per_library = kMaxFoldersPerLibrary;
   std::size_t libraries = kMaxLibraries;
   std::size_t games = kMaxGames;
   std::uint32_t milliseconds = kSearchMilliseconds;
+  // Whether the current folder and aiconfig's are looked at (first); without them a game is
+  // found as its launcher keeps it.
+  bool around = true;
 };
 
 // Where a game folder was found.

@@ -163,6 +163,22 @@ def steam_proton_menu(home):
     return problems
 
 
+def from_the_game_folder(home):
+    """Started in the game folder, the folder left out: still the game's own launcher's way."""
+    problems = []
+    folder, root, compat = home.steam_game()
+    started(home, home.run("window", cwd=folder), "proton",
+            expected(["run", f"{folder}/{EDITOR}"], folder, STEAM_COMPAT_DATA_PATH=compat,
+                     STEAM_COMPAT_CLIENT_INSTALL_PATH=root, SteamAppId=APP_ID), problems, folder)
+    home.wine_on_path()
+    prefix = f"{home.h}/Games/lutris-game"
+    other = game_folder(f"{prefix}/drive_c/GOG Games/{GAME}")
+    write(f"{home.h}/.config/lutris/games/lutris-game.yml", f"game:\n  prefix: {prefix}\n")
+    started(home, home.run("window", cwd=other), "path-wine",
+            expected([f"{other}/{EDITOR}"], other, WINEPREFIX=prefix), problems, other)
+    return problems
+
+
 def steam_runtime(home):
     """A Proton that asks for the Steam Linux Runtime starts inside it, as Steam starts it."""
     folder, root, compat = home.steam_game()
@@ -287,7 +303,7 @@ def no_editor(home):
     return problems
 
 
-CASES = [steam_proton, steam_proton_menu, steam_runtime, steam_tool_mapping, heroic_own_wine,
+CASES = [steam_proton, steam_proton_menu, from_the_game_folder, steam_runtime, steam_tool_mapping, heroic_own_wine,
          lutris_prefix, plain_folder, no_wine, steam_without_prefix, no_editor]
 
 
