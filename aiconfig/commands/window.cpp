@@ -17,8 +17,7 @@ int OpenWindow(const std::string& game_dir, std::ostream& out) {
     out << "the AI Control window is opening" << std::endl;
     return 0;
   }
-  failure.what = "window: " + problem;
-  failure.next = "install the kit: " + shell_quote::Command("install", files::FullPath(game_dir));
+  failure.what = "window: " + problem;  // a missing editor's says to install the kit
 #else
   const find::EditorStart plan = find::PlanEditorStart(game_dir, nullptr);
   if (!plan.ready) {
