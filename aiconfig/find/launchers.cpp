@@ -77,7 +77,9 @@ const json* ObjectAt(const json& object, const char* key) {
 }
 
 bool Take(std::vector<Place>& places, const Place& place) {
-  if (place.folder.empty() || place.folder[0] != '/') return true;  // a relative path: whose?
+  // A relative path (whose?) or one holding a zero byte (which names no file) is passed over.
+  if (place.folder.empty() || place.folder[0] != '/') return true;
+  if (place.folder.find('\0') != std::string::npos) return true;
   if (places.size() >= kMaxPlaces) return false;
   places.push_back(place);
   return true;

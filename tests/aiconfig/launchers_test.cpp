@@ -157,7 +157,7 @@ TEST(LauncherFiles, LutrisGameFilesInTheYamlSubset) {
   EXPECT_FALSE(launchers::ReadLutrisGame(std::string("game:\0\0", 7), "/g.yml", places, problem));
 }
 
-TEST(LauncherFiles, JsonNestedTooDeepIsRefusedNotRead) {
+TEST(LauncherFiles, JsonTooDeepOrCutIsRefusedAndAPathWithAZeroIsPassedOver) {
   std::vector<launchers::Place> places;
   std::string problem;
   const std::string deep = std::string(1000, '[') + std::string(1000, ']');
@@ -166,6 +166,13 @@ TEST(LauncherFiles, JsonNestedTooDeepIsRefusedNotRead) {
   EXPECT_FALSE(
       launchers::ReadLegendary("{\"a\": {\"install_path\": \"/x", "/i.json", places, problem));
   EXPECT_NE(problem.find("byte"), std::string::npos) << problem;
+  // A path with a zero byte in it names no folder: passed over, the others taken.
+  ASSERT_TRUE(launchers::ReadLegendary(
+      "{\"a\": {\"install_path\": \"/x\\u0000y\"}, \"b\": {\"install_path\": \"/z\"}}", "/i.json",
+      places, problem))
+      << problem;
+  ASSERT_EQ(places.size(), 1u);
+  EXPECT_EQ(places[0].folder, "/z");
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (readers[pick](bytes, "/fuzz/bottles/NAME/bottle.yml", places, problem)) {
     if (places.size() > launchers::kMaxPlaces) std::abort();
     for (const launchers::Place& place : places) {
-      if (place.folder.empty() || place.folder[0] != '/') std::abort();  // absolute paths only
+      // Absolute paths only, each naming a file (no zero byte in it).
+      if (place.folder.empty() || place.folder[0] != '/') std::abort();
+      if (place.folder.find('\0') != std::string::npos) std::abort();
     }
   } else if (problem.empty()) {
     std::abort();  // every refusal says why
