@@ -176,7 +176,11 @@ bool GogPaths(const std::string& text, std::vector<std::string>& paths, bool& cu
       continue;  // a value of another type: no path
     }
     ++pos;
-    if (!Unquote(line, pos, value) || value.empty() || value.size() > kMaxValueChars) continue;
+    // A path with a zero in it (an escape can make one) names no folder.
+    if (!Unquote(line, pos, value) || value.empty() || value.size() > kMaxValueChars ||
+        value.find('\0') != std::string::npos) {
+      continue;
+    }
     taken = true;
     if (paths.size() >= kMaxGogEntries) {
       cut = true;

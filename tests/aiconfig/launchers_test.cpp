@@ -40,6 +40,9 @@ TEST(WineRegistry, TakesThePathOfEachGameKeyOnly) {
        "[Software\\\\GOG.com\\\\Games\\\\1] 1\n\"path\"=str(2):\"%X%\"\n\"path\"=\"C:\\\\open\n"
        "\"data\"=hex:00,\\\n  \"path\"=\"C:\\\\in a binary\"\n\"path\"=\"C:\\\\Right\"\n",
        {"C:\\Right"}},
+      {"a path made to hold a zero byte names no folder",
+       "[Software\\\\GOG.com\\\\Games\\\\1] 1\n\"path\"=\"C:\\\\A\\0B\"\n",
+       {}},
       {"the first path of a key only",
        "[Software\\\\GOG.com\\\\Games\\\\1] 1\n\"path\"=\"C:\\\\1\"\n\"path\"=\"C:\\\\2\"\n",
        {"C:\\1"}},

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (wine_registry::GogPaths(bytes, paths, cut, problem)) {
       if (paths.size() > wine_registry::kMaxGogEntries) std::abort();
       for (const std::string& path : paths) {
-        if (path.empty() || path.size() > 4 * wine_registry::kMaxValueChars) std::abort();
+        if (path.empty() || path.size() > wine_registry::kMaxValueChars) std::abort();
+        if (path.find('\0') != std::string::npos) std::abort();
       }
     }
     return 0;
