@@ -4,8 +4,9 @@
 //     (LIBRARY/steamapps/compatdata/APPID/pfx): the Proton that the prefix's config_info names,
 //     else the tool Steam's config/config.vdf maps the game to, run as Steam runs it (in the
 //     Steam Linux Runtime when the Proton asks for one and it is there);
-//   - a game of another launcher in the launcher's prefix, with the launcher's Wine (or Proton)
-//     when it names one and it is there, else the `wine` on PATH;
+//   - a game of another launcher in the launcher's prefix, with the Wine (or Proton) the launcher
+//     names for it (a path, or a Lutris game's own Wine build by name) when it is there, else
+//     the `wine` on PATH;
 //   - any other folder with the `wine` on PATH, in its default prefix.
 // Nothing in a prefix is changed beyond what starting a program there does; a Steam prefix that
 // is not there yet is never made.

@@ -214,7 +214,12 @@ class Searcher {
         const bool there = files::IsDirectory(path);
         search_.looked.push_back(std::string(row.yields) + ": " + Shown(path) +
                                  (there ? "" : " (not there)"));
-        if (there) found.push_back({{row.itself, path, "", "", ""}, path});
+        if (there) {
+          launchers::Place itself;
+          itself.kind = row.itself;
+          itself.folder = path;
+          found.push_back({itself, path});
+        }
         continue;
       }
       std::string bytes, problem;
@@ -271,6 +276,7 @@ class Searcher {
         runs.prefix = entry.second.place.prefix;
         runs.wine = entry.second.place.wine;
       }
+      if (runs.wine.empty()) runs.wine = RunnerWine(entry.first, entry.second.place.runner, homes);
       Consider(entry.second.place.folder, entry.first, entry.second.from, true, runs);
     }
     for (auto& entry : libraries) {
@@ -286,8 +292,24 @@ class Searcher {
       Game runs;
       runs.prefix = entry.second.place.folder;
       runs.wine = entry.second.place.wine;
+      if (runs.wine.empty()) runs.wine = RunnerWine(entry.first, entry.second.place.runner, homes);
       LookInPrefix(entry.first, runs);
     }
+  }
+
+  // The launcher's own Wine build of that name, where the launcher keeps it; empty when none is.
+  static std::string RunnerWine(Source source, const std::string& runner,
+                                const HomeFolders& homes) {
+    if (runner.empty()) return std::string();
+    for (const launchers::RunnerFolder& folder : launchers::RunnerFolders()) {
+      if (folder.source != source) continue;
+      const std::string& base = folder.base == launchers::Base::kData ? homes.data : homes.home;
+      if (base.empty()) continue;
+      const std::string wine =
+          files::Join(base, std::string(folder.before) + runner + folder.after);
+      if (files::ReadState(wine) == files::FileState::kFile) return wine;
+    }
+    return std::string();
   }
 
   // Every folder of folder, in the order of their names, at most folders_per_library of them.

@@ -283,6 +283,11 @@ bool ReadLutrisGame(const std::string& bytes, const std::string&, std::vector<Pl
   if (!ReadYaml(bytes, entries, problem)) return false;
   Place place;
   place.prefix = YamlAt(entries, "game/prefix");
+  // The launcher's own Wine build by its name (a name only: never a path of the file's).
+  const std::string runner = YamlAt(entries, "wine/version");
+  if (runner.find('/') == std::string::npos && runner != "." && runner != "..") {
+    place.runner = runner;
+  }
   const std::string program = YamlAt(entries, "game/exe");
   if (!program.empty()) {
     place.folder = files::FolderOf(program);
@@ -409,6 +414,16 @@ const std::vector<Row>& Rows() {
        ReadSteamShortcuts, PlaceKind::kGame, "Steam's games added by hand"},
   };
   return rows;
+}
+
+const std::vector<RunnerFolder>& RunnerFolders() {
+  using find::Source;
+  static const std::vector<RunnerFolder> folders = {
+      {Source::kLutris, Base::kData, "lutris/runners/wine/", "/bin/wine"},
+      {Source::kLutris, Base::kHome, ".var/app/net.lutris.Lutris/data/lutris/runners/wine/",
+       "/bin/wine"},
+  };
+  return folders;
 }
 
 Outcome ReadOutsideFile(const std::string& path, std::size_t limit, std::string& bytes,

@@ -36,6 +36,7 @@ struct Place {
   std::string key;     // the launcher's name of the game ("1400000001"), for its prefix
   std::string prefix;  // the Wine prefix the game runs in, when the file says
   std::string wine;    // the Wine program the launcher runs it with, when the file says
+  std::string runner;  // or the name of the launcher's own Wine build, found by the search
 };
 
 // A reader: the file's bytes and its path; false with problem when the file is broken.
@@ -61,6 +62,16 @@ struct Row {
 };
 
 const std::vector<Row>& Rows();
+
+// Where a launcher keeps its own Wine builds by name, below a base (a Lutris game's
+// "lutris-7.2": $XDG_DATA_HOME/lutris/runners/wine/lutris-7.2/bin/wine), tried in this order.
+struct RunnerFolder {
+  find::Source source;
+  Base base;
+  const char* before;  // the path up to the runner's name
+  const char* after;   // and after it
+};
+const std::vector<RunnerFolder>& RunnerFolders();
 
 // The readers, each over one file's bytes (the fuzzers and unit tests call them directly).
 bool ReadHeroicGog(const std::string& bytes, const std::string& path, std::vector<Place>& places,

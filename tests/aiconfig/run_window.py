@@ -164,7 +164,8 @@ def steam_proton_menu(home):
 
 
 def from_the_game_folder(home):
-    """Started in the game folder, the folder left out: still the game's own launcher's way."""
+    """Started in the game folder, the folder left out: still the game's own launcher's way (for
+    a Lutris game that names no Wine build of its own, the wine on PATH in its prefix)."""
     problems = []
     folder, root, compat = home.steam_game()
     started(home, home.run("window", cwd=folder), "proton",
@@ -233,14 +234,18 @@ def heroic_own_wine(home):
 
 
 def lutris_prefix(home):
+    """Lutris's game in its prefix, with Lutris's own Wine build the game names."""
     home.wine_on_path()
     prefix = f"{home.h}/Games/game-of-test"
     folder = game_folder(f"{prefix}/drive_c/GOG Games/{GAME}")
     write(f"{home.h}/.config/lutris/games/game-of-test.yml",
-          f"game:\n  exe: {folder}/Game.exe\n  prefix: {prefix}\nrunner: wine\n")
+          f"game:\n  exe: {folder}/Game.exe\n  prefix: {prefix}\nrunner: wine\n"
+          "wine:\n  version: lutris-7.2\n")
+    stand_in(f"{home.h}/.local/share/lutris/runners/wine/lutris-7.2/bin/wine",
+             f"{home.records}/lutris-wine")
     done = home.run("window", folder)
     problems = []
-    started(home, done, "path-wine", expected([f"{folder}/{EDITOR}"], folder, WINEPREFIX=prefix),
+    started(home, done, "lutris-wine", expected([f"{folder}/{EDITOR}"], folder, WINEPREFIX=prefix),
             problems, home.h)
     return problems
 
