@@ -250,6 +250,20 @@ def lutris_prefix(home):
     return problems
 
 
+def bottle_runner(home):
+    """A game in a bottle: the bottle is the prefix, its runner the Wine."""
+    home.wine_on_path()
+    bottles = f"{home.h}/.var/app/com.usebottles.bottles/data/bottles"
+    bottle = f"{bottles}/bottles/Games"
+    write(f"{bottle}/bottle.yml", "Name: Games\nPath: Games\nRunner: runner-8.0\n")
+    folder = game_folder(f"{bottle}/drive_c/Program Files/{GAME}")
+    stand_in(f"{bottles}/runners/runner-8.0/bin/wine", f"{home.records}/bottle-wine")
+    problems = []
+    started(home, home.run("window", folder), "bottle-wine",
+            expected([f"{folder}/{EDITOR}"], folder, WINEPREFIX=bottle), problems, home.h)
+    return problems
+
+
 def plain_folder(home):
     home.wine_on_path()
     folder = game_folder(f"{home.h}/elsewhere/{GAME}")
@@ -308,8 +322,9 @@ def no_editor(home):
     return problems
 
 
-CASES = [steam_proton, steam_proton_menu, from_the_game_folder, steam_runtime, steam_tool_mapping, heroic_own_wine,
-         lutris_prefix, plain_folder, no_wine, steam_without_prefix, no_editor]
+CASES = [steam_proton, steam_proton_menu, from_the_game_folder, steam_runtime, steam_tool_mapping,
+         heroic_own_wine, lutris_prefix, bottle_runner, plain_folder, no_wine,
+         steam_without_prefix, no_editor]
 
 
 def main():
