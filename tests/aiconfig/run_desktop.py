@@ -87,7 +87,8 @@ def starts_the_menu_beside_it(scratch):
         if done.returncode != 0 or "decoy" in done.stdout:
             problems.append(f"from {folder}: status {done.returncode}: {done.stdout!r} "
                             f"{done.stderr!r}")
-        elif not done.stdout.startswith("No game folder found") or "type a folder" not in done.stdout:
+        elif (not done.stdout.startswith("No game folder found") or
+              "type a folder" not in done.stdout):
             problems.append(f"from {folder}: the menu: {done.stdout!r}")
     report("starts_the_menu_beside_it", problems)
 
