@@ -113,6 +113,7 @@ std::string RuntimeEntry(const std::string& proton, const std::vector<std::strin
   for (const Runtime& runtime : kRuntimes) {
     if (wanted->value != runtime.app_id) continue;
     for (const std::string& library : libraries) {
+      if (library.empty()) continue;  // no root: nothing relative to the current folder
       const std::string entry = files::Join(
           library, std::string("steamapps/common/") + runtime.folder + "/_v2-entry-point");
       if (IsProgramFile(entry)) return entry;
