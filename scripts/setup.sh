@@ -13,6 +13,8 @@ packages=(
 # The release archives (scripts/release.sh); the locale that one of the two builds of
 # scripts/check-reproducible.sh runs in.
 packages+=(zip unzip locales)
+# The check of the Linux archive's desktop launcher (tests/launcher_desktop, the release check).
+packages+=(desktop-file-utils)
 # The compiler cache of the test builds (scripts/build.sh).
 packages+=(ccache)
 # The stand-in program files of the install and doctor cases (tests/support/make_versioned_pe.py).

@@ -113,8 +113,10 @@ bash scripts/build.sh win32 win64 native fuzz
 stage "fuzzing smoke run"
 # Each fuzzer starts from its seeds, copied into build/ so that the tree stays clean. It runs
 # before anything else starts: each fuzzer has a CPU of its own for its fixed time, the settings
-# and .vdf fuzzers one after the other on one, the PE and log fuzzers on the second.
-mkdir -p build/fuzz/corpus build/fuzz/pe-corpus build/fuzz/log-corpus build/fuzz/vdf-corpus
+# and .vdf fuzzers one after the other on one, the PE, log and launchers' files fuzzers on the
+# second (30 s on each).
+mkdir -p build/fuzz/corpus build/fuzz/pe-corpus build/fuzz/log-corpus build/fuzz/vdf-corpus \
+  build/fuzz/launchers-corpus
 cp editor/resources/*.ai build/fuzz/corpus/
 python3 tests/aiconfig/limits/make_pe_cases.py build/fuzz/pe-seeds
 find build/fuzz/pe-seeds -name '*.dll' -size -64k -exec cp {} build/fuzz/pe-corpus/ \;
@@ -131,8 +133,9 @@ fuzz() { # fuzz NAME CORPUS SECONDS: the exit status in build/fuzz/smoke-NAME.st
 { fuzz settings_fuzzer corpus 20; fuzz vdf_fuzzer vdf-corpus 10; } &
 fuzz pe_fuzzer pe-corpus 15
 fuzz log_fuzzer log-corpus 10
+fuzz launchers_fuzzer launchers-corpus 5
 wait
-for fuzzer in settings_fuzzer vdf_fuzzer pe_fuzzer log_fuzzer; do
+for fuzzer in settings_fuzzer vdf_fuzzer pe_fuzzer log_fuzzer launchers_fuzzer; do
   log=build/fuzz/smoke-$fuzzer.log
   if [ "$(cat "build/fuzz/smoke-$fuzzer.status")" = 0 ]; then
     echo "$fuzzer: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs"

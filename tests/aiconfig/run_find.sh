@@ -632,8 +632,9 @@ menu_quits() {
   go "$menu_game" && stdin_text=$'1\n' run_with "$kit_program" menu
   check "the end of the input quits the actions" status_is 0
   quit=$(sed -n 's/^  \([0-9]*\)  quit$/\1/p' "$scratch/out" | head -n 1)
+  check "no editor: no window choice" lacks out "open the AI Control window"
+  # Elsewhere than Windows the window starts through Wine or Proton: run_window.py.
   if [ "$windows" = 1 ]; then
-    check "no editor: no window choice" lacks out "open the AI Control window"
     # A stand-in program started as the editor: a console program, which ends at once.
     cp "$program" "$menu_game/AIConfig_Editor.exe"
     stdin_text=$'1\n3\n' run_with "$kit_program" menu
@@ -641,8 +642,6 @@ menu_quits() {
     check "started: status 0" status_is 0
     check "started" says out "the AI Control window is opening"
     rm -f "$menu_game/AIConfig_Editor.exe"
-  else
-    check "no window choice elsewhere" lacks out "open the AI Control window"
   fi
   go "$scratch/elsewhere" &&
     stdin_text="$typed"$'\n'"$(shown_path "$menu_game")"$'\n'"$quit"$'\n' run_with "$kit_program" menu
