@@ -81,7 +81,8 @@ std::string FolderPart(const std::string& relative) {
   return slash == std::string::npos ? std::string() : relative.substr(0, slash);
 }
 
-bool MakeFolders(const std::string& base, const std::string& relative) {
+bool MakeFolders(const std::string& base, const std::string& relative,
+                 std::vector<std::string>* made) {
   std::string path = base;
   std::string::size_type start = 0;
   while (start < relative.size()) {
@@ -89,7 +90,10 @@ bool MakeFolders(const std::string& base, const std::string& relative) {
     if (slash == std::string::npos) slash = relative.size();
     path = files::Join(path, relative.substr(start, slash - start));
     const files::Entry entry = files::Inspect(path);
-    if (!entry.exists() && !files::MakeFolder(path)) return false;
+    if (!entry.exists()) {
+      if (!files::MakeFolder(path)) return false;
+      if (made != nullptr) made->push_back(path);
+    }
     if (entry.exists() && !entry.is_folder()) return false;
     start = slash + 1;
   }
@@ -117,6 +121,10 @@ bool ThroughLink(const std::string& base, const std::string& relative, bool core
     start = slash + 1;
   }
   return false;
+}
+
+void RemoveMadeFolders(const std::vector<std::string>& made) {
+  for (auto it = made.rbegin(); it != made.rend(); ++it) files::RemoveEmptyFolder(*it);
 }
 
 // Removes what a stopped run may have left in the kit's folder: its leftover files (files only)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "files.h"
 #include "install/record.h"
@@ -49,8 +50,13 @@ std::string Relative(const std::string& folder, const std::string& name);
 std::string FolderPart(const std::string& relative);
 
 // Makes every missing folder of relative (a folder path, '/' between parts) below base; false when
-// one cannot be made or a part is no folder.
-bool MakeFolders(const std::string& base, const std::string& relative);
+// one cannot be made or a part is no folder. made, when given, gets each folder it made, the
+// outermost first, for RemoveMadeFolders.
+bool MakeFolders(const std::string& base, const std::string& relative,
+                 std::vector<std::string>* made = nullptr);
+// Removes the folders MakeFolders made that are still empty, the innermost first: what a move
+// that then failed would leave behind. A folder that holds anything stays.
+void RemoveMadeFolders(const std::vector<std::string>& made);
 
 // Removes what a stopped run may have left in the kit's folder: its leftover files (files only)
 // and the empty folders below backup/. Run with the lock held, before the work.

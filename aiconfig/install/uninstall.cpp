@@ -169,12 +169,18 @@ class Undoer {
       const std::string kept_folder = files::Join(game_, kit_state::kKeptFolder);
       const std::string kept_path = files::Join(kept_folder, undo.kept);
       if (!dry_run_) {
+        std::vector<std::string> made;
         if (undo.kept.empty() ||
             !kit_state::MakeFolders(
-                game_,
-                kit_state::FolderPart(std::string(kit_state::kKeptFolder) + "/" + undo.kept)) ||
+                game_, kit_state::FolderPart(std::string(kit_state::kKeptFolder) + "/" + undo.kept),
+                &made) ||
             !files::MoveNew(target, kept_path)) {
-          return Fail("cannot move " + target + " to " + kept_path, target);
+          // The reason first: the kept folder made for this move goes again when nothing is in
+          // it, so that a refusal leaves the game folder as it was.
+          const std::string why =
+              "cannot move " + target + " to " + kept_path + refusal::BecauseOfLast(target);
+          kit_state::RemoveMadeFolders(made);
+          return Stop(why);
         }
         changed_ = true;
       }
