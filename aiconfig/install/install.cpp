@@ -13,11 +13,13 @@
 #include "files.h"
 #include "forwarded_exports.h"
 #include "install/kit_state.h"
+#include "install/record.h"
 #include "kit/kit_files.h"
 #include "kit/program_version.h"
 #include "kit/sha256.h"
 #include "output/advice.h"
 #include "output/output.h"
+#include "output/refusal.h"
 #include "output/shell_quote.h"
 #include "platform/virtual_store.h"
 
@@ -44,10 +46,10 @@ std::string KitSourceProblem(const std::string& from, const std::string& game) {
 
 namespace {
 
-using kit_state::Kind;
-using kit_state::Record;
-using kit_state::RecordEntry;
-using kit_state::Refuse;
+using kit_record::Kind;
+using kit_record::Record;
+using kit_record::RecordEntry;
+using refusal::Refuse;
 
 constexpr char kCommand[] = "install";
 
@@ -227,7 +229,7 @@ std::string CheckPlan(const GameFolder& folder, const Plan& plan) {
     // out (HeldOpen).
     if (file.now.exists() && !files::IsRunningProgram(file.target) &&
         files::HeldOpen(file.target)) {
-      return kit_state::InUse(file.target);
+      return refusal::InUse(file.target);
     }
   }
   // The copies need room on the game folder's disk before anything of it moves: refused here,
@@ -241,7 +243,7 @@ std::string CheckPlan(const GameFolder& folder, const Plan& plan) {
   }
   for (const std::string& path : {game, folder.core_path, files::Join(game, kit_state::kFolder)}) {
     if (files::Inspect(path).exists() && !files::IsWritableFolder(path)) {
-      return kit_state::NotWritable(path);
+      return refusal::NotWritable(path);
     }
   }
   return std::string();
@@ -327,10 +329,10 @@ class Carrier {
       : folder_(folder), plan_(plan), earlier_record_(earlier_record), out_(out) {}
 
   int Run(Record& record) {
-    if (!kit_state::Write(game(), record)) {
+    if (!kit_record::Write(game(), record)) {
       // Nothing of the game folder has changed yet.
       return Refuse(kCommand, "cannot write " + kit_state::Path(game(), "record") +
-                                  kit_state::BecauseOfLast(kit_state::Path(game(), "record")));
+                                  refusal::BecauseOfLast(kit_state::Path(game(), "record")));
     }
     MaybeStop(++step_number_);
     int counts[3] = {0, 0, 0};
@@ -345,7 +347,7 @@ class Carrier {
       ++counts[step.action];
     }
     record.complete = true;
-    if (!kit_state::Write(game(), record)) {
+    if (!kit_record::Write(game(), record)) {
       return Fail("cannot write " + kit_state::Path(game(), "record"),
                   kit_state::Path(game(), "record"));
     }
@@ -472,7 +474,7 @@ class Carrier {
 
   // A failed step after the copy was made: the copy goes (a full disk gets its room back).
   int FailWithout(const std::string& incoming, const std::string& what, const std::string& path) {
-    const std::string because = kit_state::BecauseOfLast(path);
+    const std::string because = refusal::BecauseOfLast(path);
     files::RemoveFile(incoming);
     return Stop(what + because);
   }
@@ -504,7 +506,7 @@ class Carrier {
   // A failed call: what failed, the system's reason and the advice that fits it (path: the file
   // or folder the call concerned).
   int Fail(const std::string& what, const std::string& path, unsigned long long needed = 0) {
-    return Stop(what + kit_state::BecauseOfLast(path, needed));
+    return Stop(what + refusal::BecauseOfLast(path, needed));
   }
 
   // Ends the run at this step: a refusal when nothing of the game folder has changed yet (the
@@ -515,7 +517,7 @@ class Carrier {
       if (earlier_record_.empty()) {
         files::RemoveFile(kit_state::Path(game(), "record"));
       } else {
-        kit_state::WriteText(game(), earlier_record_);
+        kit_record::WriteText(game(), earlier_record_);
       }
       kit_state::RemoveLeftovers(game());
       return Refuse(kCommand, why);
@@ -564,7 +566,7 @@ int InstallKit(const InstallOptions& options, std::ostream& out) {
                                 " stopped partway: first run " +
                                 shell_quote::Command("uninstall", game) + ", then install again");
   }
-  const std::string earlier_record = have_record ? kit_state::Format(record) : std::string();
+  const std::string earlier_record = have_record ? kit_record::Format(record) : std::string();
   const files::Entry state_folder = files::Inspect(files::Join(game, kit_state::kFolder));
   if (state_folder.exists() && !state_folder.is_folder()) {
     return Refuse(kCommand,

@@ -9,19 +9,21 @@
 #include "files.h"
 #include "install/install.h"
 #include "install/kit_state.h"
+#include "install/record.h"
 #include "output/output.h"
+#include "output/refusal.h"
 #include "output/shell_quote.h"
 
 namespace {
 
-bool IsSettings(const kit_state::RecordEntry& entry) {
+bool IsSettings(const kit_record::RecordEntry& entry) {
   return any_case::SameIgnoringCase(entry.path, kit_state::kSettings);
 }
 
-using kit_state::Kind;
-using kit_state::Record;
-using kit_state::RecordEntry;
-using kit_state::Refuse;
+using kit_record::Kind;
+using kit_record::Record;
+using kit_record::RecordEntry;
+using refusal::Refuse;
 
 constexpr char kCommand[] = "uninstall";
 
@@ -86,12 +88,12 @@ std::string PlanUndo(const std::string& game, const Record& record, bool force,
     // The running aiconfig's own file is moved aside, not refused.
     if ((undo.action == Undo::kRemove || undo.action == Undo::kMoveToKept) &&
         !files::IsRunningProgram(target) && files::HeldOpen(target)) {
-      return kit_state::InUse(target);
+      return refusal::InUse(target);
     }
     undos.push_back(undo);
   }
   if (!files::IsWritableFolder(game)) {
-    return kit_state::NotWritable(game);
+    return refusal::NotWritable(game);
   }
   if (kit_state::ThroughLink(game, kit_state::kKeptFolder)) {
     return files::Join(game, kit_state::kKeptFolder) + " is a link: move it away first";
@@ -117,12 +119,12 @@ class Undoer {
         // is everywhere but a file put back that bears a checksum of the kit's.
         const bool must_forget = MustForget(undo);
         record.entries.pop_back();
-        if (!kit_state::Write(game_, record)) {
+        if (!kit_record::Write(game_, record)) {
           const unsigned long error = files::LastErrorNumber();
           if (must_forget || files::CauseOf(error) != files::Cause::kDiskFull) {
             const std::string path = kit_state::Path(game_, "record");
             return Stop("cannot write " + path +
-                        kit_state::Because(error, path, kit_state::Format(record).size() + 4096));
+                        refusal::Because(error, path, kit_record::Format(record).size() + 4096));
           }
         }
       }
@@ -167,12 +169,18 @@ class Undoer {
       const std::string kept_folder = files::Join(game_, kit_state::kKeptFolder);
       const std::string kept_path = files::Join(kept_folder, undo.kept);
       if (!dry_run_) {
+        std::vector<std::string> made;
         if (undo.kept.empty() ||
             !kit_state::MakeFolders(
-                game_,
-                kit_state::FolderPart(std::string(kit_state::kKeptFolder) + "/" + undo.kept)) ||
+                game_, kit_state::FolderPart(std::string(kit_state::kKeptFolder) + "/" + undo.kept),
+                &made) ||
             !files::MoveNew(target, kept_path)) {
-          return Fail("cannot move " + target + " to " + kept_path, target);
+          // The reason first: the kept folder made for this move goes again when nothing is in
+          // it, so that a refusal leaves the game folder as it was.
+          const std::string why =
+              "cannot move " + target + " to " + kept_path + refusal::BecauseOfLast(target);
+          kit_state::RemoveMadeFolders(made);
+          return Stop(why);
         }
         changed_ = true;
       }
@@ -255,7 +263,7 @@ class Undoer {
   // A failed call: what failed, the system's reason and the advice that fits it (path: the file
   // the call concerned).
   int Fail(const std::string& what, const std::string& path) {
-    return Stop(what + kit_state::BecauseOfLast(path));
+    return Stop(what + refusal::BecauseOfLast(path));
   }
 
   // Ends the run here: a refusal when nothing has changed yet, else exit 3 with the advice to
@@ -318,7 +326,7 @@ RecordedInstall ReadRecordedInstall(const std::string& game_dir) {
   bool exists = false;
   Record record;
   std::string why;
-  if (!kit_state::Read(game_dir, exists, record, why)) return RecordedInstall::kNotTheKits;
+  if (!kit_record::Read(game_dir, exists, record, why)) return RecordedInstall::kNotTheKits;
   if (!exists) return RecordedInstall::kNone;
   return record.complete ? RecordedInstall::kInstalled : RecordedInstall::kStopped;
 }

@@ -80,6 +80,11 @@ added aiconfig.exe $(sha256sum <outside/key | cut -d' ' -f1)"
     check "uninstall --force refused (status $status)" [ "$status" = 2 ]
     check "it to say the link cannot be moved" says 'cannot move gR/aiconfig.exe .*a link to a file elsewhere'
     check "the link as it was (--force)" [ "$(readlink gR/aiconfig.exe)" = ../outside/key ]
+    check "no kept folder left by the refusal" absent gR/ai-control-kit-kept
+    # A kept folder the player had stays, empty or not.
+    mkdir gR/ai-control-kit-kept
+    check "uninstall --force refused again" refused aiconfig uninstall --force gR
+    check "the kept folder the player had left" [ -d gR/ai-control-kit-kept ]
   else
     check "uninstall --force to succeed (status $status)" [ "$status" = 0 ]
     check "the link itself moved" [ "$(readlink gR/ai-control-kit-kept/aiconfig.exe)" = ../outside/key ]
@@ -131,6 +136,7 @@ deployed_from_a_staging_folder() {
     # Stopped at the defaults' link, after the kit's own settings went (the walk runs backwards).
     check "uninstall --force to stop at the link (status $status)" [ "$status" = 3 ]
     check "it to say the link cannot be moved" says 'cannot move gS/Core/AIDefaultConfig.ai .*a link to a file elsewhere'
+    check "no kept folder left by the failed move" absent gS/ai-control-kit-kept
     check "the uninstall to finish" uninstalls gS
     check "it to keep the deployed editor" says 'kept     aiconfig_editor.exe'
     check "the editor's link left as deployed" \
