@@ -462,11 +462,17 @@ class Carrier {
   int Keep(const KitFile& file, const std::string& incoming) {
     const std::string name = kit_state::KeptName(game(), file.relative);
     const std::string kept = files::Join(files::Join(game(), kit_state::kKeptFolder), name);
+    std::vector<std::string> made;
     if (name.empty() ||
         !kit_state::MakeFolders(
-            game(), kit_state::FolderPart(std::string(kit_state::kKeptFolder) + "/" + name)) ||
+            game(), kit_state::FolderPart(std::string(kit_state::kKeptFolder) + "/" + name),
+            &made) ||
         !files::MoveNew(file.target, kept)) {
-      return FailWithout(incoming, "cannot move " + file.target + " to " + kept, file.target);
+      // The reason first: the kept folder made for this move goes again when nothing is in it.
+      const std::string why =
+          "cannot move " + file.target + " to " + kept + refusal::BecauseOfLast(file.target);
+      kit_state::RemoveMadeFolders(made);
+      return StopWithout(incoming, why);
     }
     changed_ = true;
     return 0;
