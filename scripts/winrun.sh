@@ -18,6 +18,10 @@
 #       (WINEPREFIX, DISPLAY, ...). Every run for that prefix then uses the session.
 #   sh winrun.sh --stop
 #       Ends the session of the prefix: the wineserver with every program left, and Xvfb.
+#   sh winrun.sh --join      sh winrun.sh --leave
+#       A test run's session (ctest's fixture wine_session): --join uses the session of the
+#       prefix if one runs and else starts one, noted as the run's own; --leave ends only a
+#       session that --join started, so that a session started by hand outlives the run.
 #
 # A run without a session starts one of its own and ends it afterwards: slower by a few seconds,
 # but complete, so that anything can start a single program with nothing prepared.
@@ -43,7 +47,7 @@ set -u
 
 usage() {
   echo "usage: winrun.sh [--timeout SECONDS] [--console] PROGRAM [ARGUMENT ...]" \
-    "| --start | --stop" >&2
+    "| --start | --stop | --join | --leave" >&2
   exit 2
 }
 
@@ -213,6 +217,27 @@ case ${1:-} in
   --stop)
     settle
     stop_session
+    exit 0
+    ;;
+  --join)
+    settle
+    if in_session; then
+      echo "winrun: joined the session running for $WINEPREFIX (display $DISPLAY)"
+      exit 0
+    fi
+    start_session || exit 1
+    echo "joined=1" >>"$session_file"
+    echo "winrun: started a session for $WINEPREFIX (display $DISPLAY); --leave ends it"
+    exit 0
+    ;;
+  --leave)
+    settle
+    if grep -qx 'joined=1' "$session_file" 2>/dev/null; then
+      stop_session
+      echo "winrun: ended the session that --join started for $WINEPREFIX"
+    elif [ -f "$session_file" ]; then
+      echo "winrun: left the session for $WINEPREFIX running: it was started with --start"
+    fi
     exit 0
     ;;
   --timeout)
