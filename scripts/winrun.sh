@@ -120,9 +120,14 @@ start_session() {
       >>"$WINEPREFIX/user.reg"
   fi
   if ! "$WINESERVER" -p >/dev/null 2>&1 </dev/null; then
-    echo "winrun: a wineserver already runs for $WINEPREFIX (another test run?)" >&2
-    return 1
+    [ "${busy_quietly:-0}" = 1 ] ||
+      echo "winrun: a wineserver already runs for $WINEPREFIX (another test run?);" \
+        "if none does: WINEPREFIX='$WINEPREFIX' $WINESERVER -k" >&2
+    return 2
   fi
+  # From here the session is this run's own, and only then may its end stop it: a run that
+  # found another's wineserver leaves that session alone.
+  session_owned=1
   # Xvfb picks a free display itself and writes its number to the file.
   rm -f "$WINEPREFIX/kit-display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WINEPREFIX/kit-display" \
@@ -174,10 +179,13 @@ start_session() {
 }
 
 # Ends the session; the wineserver saves the prefix's registry as it ends.
+# -k returns before the wineserver has gone (it waits for its processes to end first): a session
+# started at once after it would find that wineserver still there. -w waits for it, bounded.
 stop_session() {
   [ -f "$session_file" ] || return 0
   xvfb=$(sed -n 's/^xvfb=//p' "$session_file")
   "$WINESERVER" -k >/dev/null 2>&1
+  timeout 30 "$WINESERVER" -w >/dev/null 2>&1 </dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -f "$session_file" "$WINEPREFIX/kit-keeper"
 }
@@ -221,11 +229,24 @@ case ${1:-} in
     ;;
   --join)
     settle
-    if in_session; then
-      echo "winrun: joined the session running for $WINEPREFIX (display $DISPLAY)"
-      exit 0
-    fi
-    start_session || exit 1
+    # A single program's run that made a session of its own ends it when the program ends: wait
+    # for that a bounded time, then say what holds the prefix.
+    waited=0
+    while :; do
+      if in_session; then
+        echo "winrun: joined the session running for $WINEPREFIX (display $DISPLAY)"
+        exit 0
+      fi
+      [ $waited -lt 60 ] && busy_quietly=1 || busy_quietly=0
+      start_session
+      case $? in
+        0) break ;;
+        2) [ $busy_quietly = 1 ] || exit 1 ;;
+        *) exit 1 ;;
+      esac
+      sleep 1
+      waited=$((waited + 1))
+    done
     echo "joined=1" >>"$session_file"
     echo "winrun: started a session for $WINEPREFIX (display $DISPLAY); --leave ends it"
     exit 0
@@ -258,7 +279,8 @@ program=$1
 shift
 settle "$program"
 if ! in_session; then
-  trap stop_session EXIT
+  session_owned=0
+  trap '[ "$session_owned" = 0 ] || stop_session' EXIT
   trap 'exit 129' HUP
   trap 'exit 130' INT
   trap 'exit 143' TERM

@@ -71,5 +71,25 @@ case $output in *"got [word]"*) kept=0 ;; *) kept=1 ;; esac
 [ $status = 5 ] && [ $kept = 0 ]
 check reads_what_is_typed_into_a_console $? "status $status, printed: $output"
 
+# A run without a session that finds another's wineserver for its prefix (a session whose note
+# names an Xvfb that has gone) must fail as not started and leave that wineserver running.
+prefix=$(mktemp -d)
+server=/usr/lib/wine/wineserver64
+[ -x "$server" ] || server=wineserver
+WINEPREFIX=$prefix "$server" -p >/dev/null 2>&1 </dev/null
+echo "xvfb=999999999" >"$prefix/kit-session"
+# shellcheck disable=SC2086
+output=$(WINEPREFIX=$prefix $launcher --timeout 60 cmd /c exit 2>&1 </dev/null)
+status=$?
+case $output in *"a wineserver already runs for $prefix"*) named=0 ;; *) named=1 ;; esac
+# wineserver -p starts a server only where none runs: it fails while the first one lives.
+WINEPREFIX=$prefix "$server" -p >/dev/null 2>&1 </dev/null
+alive=$?
+WINEPREFIX=$prefix "$server" -k >/dev/null 2>&1 </dev/null
+rm -rf "$prefix"
+[ $status = 125 ] && [ $named = 0 ] && [ $alive != 0 ]
+check leaves_another_sessions_wineserver_alone $? \
+  "status $status, the other wineserver $([ $alive != 0 ] && echo alive || echo stopped), printed: $output"
+
 echo "$passed passed, $failed failed, 0 skipped"
 [ $failed = 0 ]
