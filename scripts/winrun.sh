@@ -7,6 +7,9 @@
 #       status. Past its limit (SECONDS, else KIT_WINRUN_TIMEOUT, else 300) the program is stopped
 #       with every process it started, a line "winrun: PROGRAM ran past its limit of N s and was
 #       stopped" goes to stderr, and the status is 124. What it printed so far stays printed.
+#       A program that could not be started (no such file, no Windows program, a DLL or a function
+#       it imports missing, a DLL that failed to start, no session) gets a line "winrun: PROGRAM
+#       could not be started: why" with the command that shows what Wine says of it, and 125.
 #       --console: the program gets a console, as a console window gives it: a terminal of its
 #       own, 200 columns wide, made by script(1). What winrun reads is typed into it (Enter is
 #       "\r"; type only once the program waits, what comes earlier meets the terminal before Wine
@@ -277,6 +280,30 @@ esac
 
 program=$1
 shift
+# A program file that Wine cannot load would go to Wine's shell instead, which ends with status 1
+# (and a line of its own on standard output), as if the program had ended so: said here, 125.
+case $program in
+  */*)
+    case $program in
+      *.[eE][xX][eE] | *.[dD][lL][lL])
+        reason=
+        if [ ! -e "$program" ]; then
+          reason="no such file"
+        elif [ ! -f "$program" ]; then
+          reason="not a file"
+        elif [ ! -r "$program" ]; then
+          reason="it may not be read"
+        elif [ -z "$(pe_machine "$program")" ]; then
+          reason="not a Windows program for x86 or x86-64"
+        fi
+        if [ -n "$reason" ]; then
+          echo "winrun: ${program##*/} could not be started: $reason ($program)" >&2
+          exit 125
+        fi
+        ;;
+    esac
+    ;;
+esac
 settle "$program"
 if ! in_session; then
   session_owned=0
@@ -302,5 +329,23 @@ status=$?
 if [ $status = 124 ] || [ $status = 137 ]; then
   echo "winrun: ${program##*/} ran past its limit of $limit s and was stopped" >&2
   status=124
+fi
+# Wine's loader ends a process that could not start with the status of the reason (an NTSTATUS,
+# of which the exit status keeps the last byte) and, under WINEDEBUG=-all, says nothing: the
+# statuses of those reasons are said as that, never handed on as the program's own (no program
+# of the kit or its tests ends with them).
+case $status in
+  53) reason="a DLL it needs was not found (0xc0000135)" ;;
+  57) reason="a function it imports is missing from its DLL (0xc0000139)" ;;
+  66) reason="a DLL it loads failed to start (0xc0000142)" ;;
+  123) reason="Wine cannot load its file (0xc000007b)" ;;
+  *) reason= ;;
+esac
+if [ -n "$reason" ]; then
+  again="WINEDEBUG=err+module sh $(quoted "$checkout/scripts/winrun.sh") $(quoted "$program")"
+  for word in "$@"; do again="$again $(quoted "$word")"; done
+  echo "winrun: ${program##*/} could not be started: $reason; for what Wine says of it," \
+    "run: $again" >&2
+  status=125
 fi
 exit $status
