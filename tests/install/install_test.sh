@@ -1037,11 +1037,17 @@ left_out_because() { # left_out_because CASE
   case $1 in
     unwritable_folder)
       [ "$(id -u)" = 0 ] || echo "runs as root only: it runs aiconfig as the user nobody" ;;
-    read_only_core_refused | read_only_disk)
+    read_only_core_refused)
       if [ $windows = 1 ]; then
         echo "native only: run as root, Wine writes read-only files all the same"
       elif [ "$(id -u)" != 0 ]; then
-        echo "runs as root only: it runs aiconfig as the user nobody or in a mount namespace"
+        echo "runs as root only: it runs aiconfig as the user nobody"
+      fi ;;
+    read_only_disk)
+      if [ $windows = 1 ]; then
+        echo "native only: the session's wineserver, which opens the files, sees no mount of the test's own"
+      elif [ "$(id -u)" != 0 ]; then
+        echo "runs as root only: it mounts the game folder read-only"
       fi ;;
     pasted_advice) [ $windows = 0 ] || echo "native only: pasted_advice_in_cmd is its Windows twin" ;;
     pasted_advice_in_cmd) [ $windows = 1 ] || echo "Windows only: pasted_advice is its native twin" ;;
