@@ -244,7 +244,7 @@ case ${1:-} in
       start_session
       case $? in
         0) break ;;
-        2) [ $busy_quietly = 1 ] || exit 1 ;;
+        2) [ "$busy_quietly" = 1 ] || exit 1 ;;
         *) exit 1 ;;
       esac
       sleep 1
