@@ -90,7 +90,7 @@ stage_table() { # stage_table STATUS: seconds per stage; the last one marked if 
 wine_session=0
 finish() {
   local status=$?
-  [ "$wine_session" = 0 ] || sh scripts/winrun.sh --stop || true
+  [ "$wine_session" = 0 ] || sh scripts/winrun.sh --leave || true
   if [ -n "$vm32_pid" ] && kill -0 "$vm32_pid" 2>/dev/null; then
     # A stage failed while the 32-bit stage ran: it ends with every process of its session (the
     # emulated machine runs in a process group of its own there, under timeout).
@@ -168,11 +168,10 @@ stage "docs/aiconfig.md against today's aiconfig"
 bash scripts/gen-aiconfig-docs.sh --check
 
 stage "win64 tests under Wine"
+# ctest's fixture wine_session starts the launcher's session and ends it (tests/CMakeLists.txt),
+# as in a run by hand; a run stopped inside ctest has it ended here.
 wine_session=1
-session=$(sh scripts/winrun.sh --start)
-eval "$session"
 ctest --preset win64
-sh scripts/winrun.sh --stop
 wine_session=0
 
 if [ "${KIT_SKIP_REPRO:-0}" = 1 ]; then

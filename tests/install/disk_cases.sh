@@ -8,7 +8,7 @@
 # mount.exfat-fuse wants as root; FAT through fusefat and NTFS through ntfs-3g on the image
 # itself; a small tmpfs), once
 # for all the cases that use them, and unmounted at the end (unmount_disks, from the script's
-# trap). pick_disk_cases leaves out, with the reason, a case that this machine cannot run.
+# trap). disk_case_lacks tells why a case cannot run on this machine.
 
 disk_mounts=()
 disk_loops=()
@@ -24,6 +24,17 @@ unmount_disks() {
 disk_case_lacks() {
   local need
   case $1 in
+  disk_filled_during_the_install | root_told_the_disk_refuses)
+    [ ${#wine[@]} = 0 ] || { echo "native only: strace cannot put faults into the wineserver's calls" && return; } ;;
+  held_during_uninstall)
+    if [ ${#wine[@]} = 0 ]; then
+      echo "Windows only: another program's open file blocks a change there"
+    elif [ -z "${KIT_HOLD_FILES:-}" ]; then
+      echo "KIT_HOLD_FILES names no program to hold the files"
+    fi
+    return ;;
+  esac
+  case $1 in
   on_fuse_disks) need="mkfs.exfat mount.exfat-fuse losetup mkfs.vfat fusefat mkfs.ntfs ntfs-3g" ;;
   full_disk_refused_or_undone) need="mount fallocate" ;;
   disk_filled_during_the_install) need="mount fallocate strace" ;;
@@ -35,19 +46,6 @@ disk_case_lacks() {
   for need in $need; do
     command -v "$need" >/dev/null || { echo "no $need: scripts/setup.sh installs it" && return; }
   done
-}
-pick_disk_cases() { # drops from $cases what cannot run here, each named with its reason
-  local c why kept=""
-  for c in $cases; do
-    why=$(disk_case_lacks "$c")
-    if [ -n "$why" ]; then
-      echo "SKIP $c ($why)"
-      skipped=$((skipped + 1))
-    else
-      kept="$kept $c"
-    fi
-  done
-  cases=$kept
 }
 
 mount_image() { # mount_image exfat|fat|ntfs DIR: an image of that file system mounted at DIR
@@ -303,7 +301,5 @@ held_during_uninstall() {
   check "the folder as before at the end" same_tree g-held before
 }
 
-disk_cases="on_fuse_disks full_disk_refused_or_undone upgrade_advice_keeps_the_settings"
-[ ${#wine[@]} != 0 ] ||
-  disk_cases="$disk_cases disk_filled_during_the_install root_told_the_disk_refuses"
-[ -z "${KIT_HOLD_FILES:-}" ] || [ ${#wine[@]} = 0 ] || disk_cases="$disk_cases held_during_uninstall"
+disk_cases="on_fuse_disks full_disk_refused_or_undone upgrade_advice_keeps_the_settings
+  disk_filled_during_the_install root_told_the_disk_refuses held_during_uninstall"
