@@ -180,7 +180,7 @@ fi
 # Every file of the archive's game folder in place, each as the archive holds it, after that
 # run with the switch set.
 whole=OK
-for f in $(cd "$work/native/$top" && find . -type f ! -name aiconfig ! -name 'ai-control-kit-*' | sort); do
+for f in $(cd "$work/native/$top" && find . -type f ! -name aiconfig ! -name 'ai-control-kit*' | sort); do
   cmp -s "$work/native/$top/$f" "$work/game/$f" || { whole=NO; echo "    not installed: $f"; }
 done
 [ -f "$work/game/.ai-control-kit/record" ] || whole=NO
