@@ -215,6 +215,7 @@ class Source:
         self.statement_lines = set()
         self._match_brackets()
         self.open_of = {v: k for k, v in self.close_of.items()}
+        self.windows_lines = self._windows_lines()
 
     def line_of(self, pos):
         lo, hi = 0, len(self.starts) - 1
@@ -225,6 +226,34 @@ class Source:
             else:
                 hi = mid - 1
         return lo + 1
+
+    def _windows_lines(self):
+        """The lines that only a Windows build compiles: inside #ifdef _WIN32 (or #if
+        defined(_WIN32)), or the #else of #ifndef _WIN32."""
+        lines = set()
+        stack = []  # per open #if: True (Windows only), False (never on Windows), None
+        for number, row in enumerate(self.text.split("\n"), 1):
+            found = re.match(r"\s*#\s*(ifdef|ifndef|if|elif|else|endif)\b(.*)", row)
+            if found:
+                word, rest = found.group(1), found.group(2).strip()
+                windows = re.fullmatch(r"(defined\s*\(?\s*)?_WIN32\s*\)?", rest) is not None
+                not_windows = re.fullmatch(r"!\s*defined\s*\(?\s*_WIN32\s*\)?", rest) is not None
+                if word == "ifdef":
+                    stack.append(True if rest == "_WIN32" else None)
+                elif word == "ifndef":
+                    stack.append(False if rest == "_WIN32" else None)
+                elif word == "if":
+                    stack.append(True if windows else False if not_windows else None)
+                elif word == "elif" and stack:
+                    stack[-1] = None
+                elif word == "else" and stack and stack[-1] is not None:
+                    stack[-1] = not stack[-1]
+                elif word == "endif" and stack:
+                    stack.pop()
+                continue
+            if True in stack:
+                lines.add(number)
+        return lines
 
     def in_define(self, pos):
         return any(a <= pos < b for a, b in self.defines)
@@ -282,6 +311,7 @@ class Mutant:
         self.last_line = source.line_of(max(start, end - 1))
         self.original_line = source.text[source.starts[self.line - 1]:].split("\n", 1)[0].strip()
         self.ident = ""
+        self.windows = self.line in source.windows_lines
 
     def apply(self, text):
         return text[:self.start] + self.replacement + text[self.end:]
@@ -319,6 +349,8 @@ def constant_mutants(src):
         r"(?<![\w.'])(0[xX][0-9A-Fa-f]+(?:'[0-9A-Fa-f]+)*|0[0-7]*|[1-9][0-9]*(?:'[0-9]+)*)"
         r"([uUlLzZ]*)(?![\w.'])")
     for m in pattern.finditer(src.masked):
+        if re.search(r"\)\s*((const|noexcept|override)\s*)*=\s*$", src.masked[:m.start()][-80:]):
+            continue  # a pure virtual function's "= 0"
         digits = m.group(1).replace("'", "")
         if digits[:2] in ("0x", "0X"):
             value = int(digits, 16)
@@ -564,8 +596,10 @@ def changed_lines(repo, base, head):
     return {p: ls for p, ls in lines.items() if ls}
 
 
-def preset_of(path):
-    return "win64" if WINDOWS_ONLY.search(path) else "native"
+def preset_of(mutant):
+    """Where a mutant is built and tested: under Wine for a Windows-only file or a line inside
+    #ifdef _WIN32, else natively."""
+    return "win64" if WINDOWS_ONLY.search(mutant.path) or mutant.windows else "native"
 
 
 def covering_tests(path, preset):
@@ -622,6 +656,7 @@ class Slot:
         self.stop = stop_event
         self.wine_env = None
         self.compiled = {}
+        self.clean_objects = {}  # per preset, the objects of the tree without a mutant
         self.process = None
         self.lock = threading.Lock()
 
@@ -720,6 +755,20 @@ class Slot:
     def build(self, preset, log, limit, readonly):
         return self.run(["bash", "scripts/build.sh", preset], self.env(preset, readonly), limit,
                         log)
+
+    def objects(self, preset, since_ns=0):
+        """{object file: its SHA-1} of the preset's build, those written since since_ns."""
+        found = {}
+        for folder, _, names in os.walk(os.path.join(self.src, "build", preset)):
+            for name in names:
+                if not name.endswith((".o", ".obj")):
+                    continue
+                path = os.path.join(folder, name)
+                if os.stat(path).st_mtime_ns < since_ns:
+                    continue
+                with open(path, "rb") as f:
+                    found[path] = hashlib.sha1(f.read()).hexdigest()
+        return found
 
     def compiled_files(self, preset):
         """The copy's files that the preset compiles, from the dependency files of its build."""
@@ -825,6 +874,7 @@ class Run:
                     failures.append("scripts/build.sh %s failed in %s (see %s)" %
                                     (preset, slot.src, log))
                 else:
+                    slot.clean_objects[preset] = slot.objects(preset)
                     self.say("built %s in %s (%s)" % (preset, slot.src, seconds(took)))
 
         for slot in self.slots:
@@ -882,7 +932,7 @@ class Run:
         return 120 + 3 * sum(self.baseline[(preset, n)] for n in names)
 
     def run_one(self, slot, mutant):
-        preset = preset_of(mutant.path)
+        preset = preset_of(mutant)
         log = os.path.join(self.logs, "%s.txt" % mutant.ident)
         began = time.monotonic()
         names = self.tests_for(mutant, preset)
@@ -899,9 +949,17 @@ class Run:
         try:
             with open(target, "w", encoding="utf-8", newline="") as f:
                 f.write(mutant.apply(original))
+            since = time.time_ns() - 50_000_000
             status, _ = slot.build(preset, log, limit, readonly=True)
             if status != 0:
                 return "did not build", "", time.monotonic() - began
+            # Objects the same as without the mutant: an #if left the line out, or the
+            # compiler made the same code of it. Nothing to test.
+            clean = slot.clean_objects[preset]
+            if all(clean.get(path) == digest for path, digest in
+                   slot.objects(preset, since).items()):
+                return "no change", "the %s build compiles to the same objects" % preset, \
+                    time.monotonic() - began
             if preset == "win64":
                 slot.start_wine(log)
             for name in names:
@@ -922,7 +980,13 @@ class Run:
             with open(target, "w", encoding="utf-8", newline="") as f:
                 f.write(original)
 
-    def work(self, slot, jobs):
+    def work(self, slot, jobs, done):
+        try:
+            self.work_through(slot, jobs)
+        finally:
+            done.set()
+
+    def work_through(self, slot, jobs):
         while not self.stop.is_set():
             try:
                 mutant = jobs.get_nowait()
@@ -942,21 +1006,26 @@ class Run:
         jobs = queue.Queue()
         for mutant in self.mutants:
             jobs.put(mutant)
-        threads = [threading.Thread(target=self.work, args=(slot, jobs), daemon=True)
-                   for slot in self.slots]
-        for thread in threads:
-            thread.start()
+        # Each worker says it has ended through an event, not join: a join that a signal
+        # interrupts can take a thread that still runs for ended, and the copy would keep its
+        # mutant.
+        ended = [threading.Event() for _ in self.slots]
+        for slot, done in zip(self.slots, ended):
+            threading.Thread(target=self.work, args=(slot, jobs, done), daemon=True).start()
         try:
-            while any(thread.is_alive() for thread in threads):
-                for thread in threads:
-                    thread.join(0.5)
+            while not all(done.is_set() for done in ended):
+                time.sleep(0.2)
         except KeyboardInterrupt:
             self.say("mutate: stopping; the copies get their files back")
             self.stop.set()
             for slot in self.slots:
                 slot.kill()
-            for thread in threads:
-                thread.join(30)
+            give_up = time.monotonic() + 60
+            while not all(done.is_set() for done in ended) and time.monotonic() < give_up:
+                try:
+                    time.sleep(0.2)
+                except KeyboardInterrupt:
+                    pass
             raise
         finally:
             for slot in self.slots:
@@ -1022,14 +1091,13 @@ def main():
 
     tests_of = {}
     for mutant in chosen:
-        preset = preset_of(mutant.path)
+        preset = preset_of(mutant)
         names = args.tests.split(",") if args.tests else covering_tests(mutant.path, preset)
         tests_of[(mutant.path, preset)] = names
     if args.list:
         for mutant in chosen:
-            preset = preset_of(mutant.path)
-            print("%s %s: %s  | %s" % (mutant.ident, mutant.where(), mutant.label,
-                                       shown(mutant.original_line)))
+            print("%s %s: %s  | %s  [%s]" % (mutant.ident, mutant.where(), mutant.label,
+                                            shown(mutant.original_line), preset_of(mutant)))
         for (path, preset), names in sorted(tests_of.items()):
             print("tests of %s (%s): %s" % (path, preset, ", ".join(names) or "none"))
         return 0
@@ -1037,13 +1105,22 @@ def main():
         print("no mutant: the change touched no product line that a fault could be put into")
         return 0
 
+    def interrupted(number, _frame):
+        raise KeyboardInterrupt("signal %d" % number)
+
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, interrupted)
     run = Run(args, repo, chosen, tests_of)
     print("copies and logs in %s" % run.root, flush=True)
-    if not run.prepare():
-        return 3
     try:
+        if not run.prepare():
+            return 3
         run.execute()
     except KeyboardInterrupt:
+        run.stop.set()
+        for slot in run.slots:
+            slot.kill()
+            slot.stop_wine(os.path.join(run.logs, "wine-stop.txt"))
         return 130
     order = {id(m): k for k, m in enumerate(chosen)}
     results = sorted(run.results, key=lambda r: order[id(r[0])])
@@ -1054,12 +1131,14 @@ def main():
         for mutant, _, detail in survivors:
             print("  %s: %s  | %s  [%s, %s]" % (mutant.where(), mutant.label,
                                                shown(mutant.original_line), mutant.ident,
-                                               preset_of(mutant.path)))
+                                               preset_of(mutant)))
     else:
         print("No mutant survived.")
     others = [r for r in results if r[1] not in ("survived", "killed", "did not build")]
+    if others:
+        print("Not tested:")
     for mutant, verdict, detail in others:
-        print("  %s %s: %s (%s)" % (verdict, mutant.where(), mutant.label, detail))
+        print("  %s: %s  %s: %s" % (mutant.where(), mutant.label, verdict, detail))
     print("took %s; logs in %s" % (seconds(time.monotonic() - began), run.logs))
     return 0
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """scripts/mutate.py on a tiny project of its own: a git history of two commits, whose change
-adds a clamp (tested) and a doubling (not tested) to files/tiny.cpp. The listing must put
-faults on the change's code lines only (not on a comment, a string, an include or a line the
-change left alone), and a run must report the doubling's faults and the clamp's equivalent
-`>` → `>=` as survivors, kill the clamp's other faults, and leave the copy's source as it was.
+adds a clamp (tested), a doubling (not tested), a function an #if 0 leaves out and one for
+Windows only to files/tiny.cpp. The listing must put faults on the change's code lines only (not
+on a comment, a string, an include or a line the change left alone), the Windows line under Wine;
+a run must report the doubling's faults and the clamp's equivalent `>` → `>=` as survivors, kill
+the clamp's other faults, find that the left-out line changes no object, and leave the copies'
+source as it was.
 Prints PASS/FAIL lines and "N passed, N failed"."""
 
 import os
@@ -58,9 +60,17 @@ int Clamped(int v) {
 }
 int Twice(int v) { return v * 2; }
 const char* Word() { return "a < b == 5"; }
+#if 0
+int Unused(int v) { return v - 1; }
+#endif
+#ifdef _WIN32
+int OnWindows() { return 4; }
+#endif
 """
 CLAMP_LINE = 6
 TWICE_LINE = 9
+UNUSED_LINE = 12
+WINDOWS_LINE = 15
 
 
 def run(command, cwd):
@@ -107,10 +117,17 @@ def main():
         run(git + ["commit", "-q", "-am", "change"], repo)
 
         listing = run([sys.executable, TOOL, "--base", base, "--list"], repo)
-        rows = re.findall(r"^m\d+ files/tiny\.cpp:(\d+): (.*?)  \|", listing.stdout, re.M)
-        lines = {int(line) for line, _ in rows}
-        check("faults on the change's code lines only", lines == {CLAMP_LINE, TWICE_LINE},
+        rows = re.findall(r"^m\d+ files/tiny\.cpp:(\d+): (.*?)  \|.*\[(\w+)\]$", listing.stdout,
+                          re.M)
+        lines = {int(line) for line, _, _ in rows}
+        check("faults on the change's code lines only",
+              lines == {CLAMP_LINE, TWICE_LINE, UNUSED_LINE, WINDOWS_LINE},
               "lines %s in:\n%s" % (sorted(lines), listing.stdout))
+        presets = {int(line): preset for line, _, preset in rows}
+        check("a line inside #ifdef _WIN32 under Wine, the others natively",
+              presets == {CLAMP_LINE: "native", TWICE_LINE: "native", UNUSED_LINE: "native",
+                          WINDOWS_LINE: "win64"}, str(presets))
+        rows = [(line, label) for line, label, _ in rows]
         clamp = {label for line, label in rows if int(line) == CLAMP_LINE}
         wanted = {"`>` → `>=`", "`10` → `11`", "`10` → `0`"}
         check("the clamp's comparison and constants", wanted <= clamp,
@@ -120,10 +137,13 @@ def main():
               str(clamp))
 
         scratch = os.path.join(work, "scratch")
+        picks = [word for line in (CLAMP_LINE, TWICE_LINE, UNUSED_LINE)
+                 for word in ("--only", "files/tiny.cpp:%d" % line)]
         result = run([sys.executable, TOOL, "--base", base, "--jobs", "2", "--scratch", scratch,
-                      "--tests", "files_tests"], repo)
+                      "--tests", "files_tests"] + picks, repo)
         out = result.stdout
-        survivors = out.split("Survivors", 1)[1] if "Survivors" in out else ""
+        survivors = out.split("Survivors", 1)[1].split("Not tested:")[0] if "Survivors" in out \
+            else ""
         check("a run ends 0", result.returncode == 0, out)
         for label, line in (("`2` → `3`", TWICE_LINE), ("`2` → `0`", TWICE_LINE),
                             ("`>` → `>=`", CLAMP_LINE)):
@@ -134,6 +154,9 @@ def main():
             killed = re.search(r"^killed +m\d+ files/tiny\.cpp:%d: %s +by files_tests" %
                                (CLAMP_LINE, re.escape(label)), out, re.M)
             check("killed %s" % label, bool(killed) and label not in survivors, out)
+        unchanged = re.findall(r"^no change +m\d+ files/tiny\.cpp:%d: " % UNUSED_LINE, out, re.M)
+        check("the mutants of a line an #if leaves out change nothing",
+              len(unchanged) == 2 and "tiny.cpp:%d" % UNUSED_LINE not in survivors, out)
         restored = True
         for slot in ("slot0", "slot1"):
             with open(os.path.join(scratch, slot, "files", "tiny.cpp"), encoding="utf-8") as f:
