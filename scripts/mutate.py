@@ -610,11 +610,12 @@ def covering_tests(path, preset):
 
 
 def sample(mutants, limit, seed):
-    """At most limit mutants, spread over the files and then over the lines of each: the files
-    take turns, each giving the mutant of a line it has not given yet (in an order the seed
-    shuffles), and a second mutant of a line only once every line has given one."""
-    if limit is None or len(mutants) <= limit:
-        return list(mutants)
+    """At most limit mutants (all without one), spread over the files and then over the lines of
+    each: the files take turns, each giving the mutant of a line it has not given yet (in an
+    order the seed shuffles), and a second mutant of a line only once every line has given one.
+    In the order of picking."""
+    if limit is None:
+        limit = len(mutants)
     rng = random.Random(seed)
     by_file = {}
     for mutant in mutants:
@@ -636,7 +637,6 @@ def sample(mutants, limit, seed):
         for order in queues:
             if order and len(picked) < limit:
                 picked.append(order.pop(0))
-    picked.sort(key=lambda x: (x.path, x.line, x.start))
     return picked
 
 
@@ -1082,7 +1082,10 @@ def main():
     for path, line in picks:
         if path not in changed:
             parser.error("%s is not a product source the change touched" % path)
-    chosen = sample(mutants, args.limit, args.seed)
+    # Run in the sample's order of picking, so that a run stopped early has still visited every
+    # file; numbered and listed in the files' order.
+    run_order = sample(mutants, args.limit, args.seed)
+    chosen = sorted(run_order, key=lambda x: (x.path, x.line, x.start))
     for number, mutant in enumerate(chosen, 1):
         mutant.ident = "m%d" % number
     if len(chosen) < len(mutants):
@@ -1110,7 +1113,7 @@ def main():
 
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(number, interrupted)
-    run = Run(args, repo, chosen, tests_of)
+    run = Run(args, repo, run_order, tests_of)
     print("copies and logs in %s" % run.root, flush=True)
     try:
         if not run.prepare():
