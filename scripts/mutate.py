@@ -5,7 +5,7 @@ one of those tests are listed, with file, line and the change.
 
     python3 scripts/mutate.py --base REV [--head REV] [--jobs N] [--limit N] [--seed N]
                               [--only FILE[:LINE]]... [--list] [--timeout SECONDS]
-                              [--tests NAME,...] [--scratch DIR]
+                              [--preset native|win64] [--tests NAME,...] [--scratch DIR]
 
 It is a tool for the change's author, not a gate: it prints what each mutant did and the
 survivors, never a score, and exits 0 whatever survived (2 for a wrong command line, 3 when the
@@ -26,7 +26,8 @@ changed: wording is pinned by the golden files, and a fault there is no fault of
 
 Where a mutant runs: a file that only the Windows build compiles (WINDOWS_ONLY: *_win32.*,
 proxy/, editor/window/) is built in the win64 preset and tested under Wine, in one session of
-scripts/winrun.sh per scratch copy; every other file in the native preset. Which tests run is
+scripts/winrun.sh per scratch copy; every other file in the native preset (--preset win64 puts
+them under Wine too: a call whose effect only Windows has passes every native test). Which tests run is
 COVERING_TESTS below, by folder; each mutant runs its tests one at a time, in the table's order,
 and stops at the first that fails (or runs past the mutant's limit: killed too). A mutant that
 does not build, or whose file the preset does not compile at all (seen in the build's dependency
@@ -596,9 +597,14 @@ def changed_lines(repo, base, head):
     return {p: ls for p, ls in lines.items() if ls}
 
 
+FORCED_PRESET = []  # --preset: every mutant there
+
+
 def preset_of(mutant):
     """Where a mutant is built and tested: under Wine for a Windows-only file or a line inside
-    #ifdef _WIN32, else natively."""
+    #ifdef _WIN32, else natively (or where --preset says)."""
+    if FORCED_PRESET:
+        return FORCED_PRESET[0]
     return "win64" if WINDOWS_ONLY.search(mutant.path) or mutant.windows else "native"
 
 
@@ -1049,6 +1055,9 @@ def main():
                         help="list the mutants and the tests each would run, build nothing")
     parser.add_argument("--timeout", type=float, help="seconds one mutant may take, its build "
                         "included (default: 120 + 3 times its tests' time without a mutant)")
+    parser.add_argument("--preset", choices=("native", "win64"),
+                        help="build and test every mutant in this preset: win64 puts a file both "
+                        "builds compile under Wine too, for a call whose effect is Windows' only")
     parser.add_argument("--tests", help="these ctest names for every mutant, instead of the "
                         "table (comma-separated)")
     parser.add_argument("--scratch", help="the folder of the copies and logs "
@@ -1057,6 +1066,8 @@ def main():
     if args.jobs < 1 or (args.limit is not None and args.limit < 1):
         parser.error("--jobs and --limit take a number above 0")
 
+    if args.preset:
+        FORCED_PRESET.append(args.preset)
     repo = git(".", "rev-parse", "--show-toplevel").strip()
     os.chdir(repo)
     args.head = git(repo, "rev-parse", "--verify", args.head + "^{commit}").strip()
