@@ -41,6 +41,7 @@ cache (CCACHE_READONLY). Each run's logs: SCRATCH/logs/RUN/ID.txt.
 """
 
 import argparse
+import fcntl
 import hashlib
 import io
 import json
@@ -853,7 +854,7 @@ class Run:
         root = args.scratch or "/tmp/kit-mutate-" + hashlib.sha1(repo.encode()).hexdigest()[:8]
         self.root = root
         self.logs = os.path.join(root, "logs", time.strftime("%Y%m%d-%H%M%S"))
-        os.makedirs(self.logs, exist_ok=True)
+        os.makedirs(root, exist_ok=True)
         self.slots = [Slot(root, k, self.stop) for k in range(args.jobs)]
         self.baseline = {}
         self.results = []
@@ -862,6 +863,17 @@ class Run:
     def say(self, text):
         with self.print_lock:
             print(text, flush=True)
+
+    def take_scratch(self):
+        """One run at a time in a scratch folder: two would write into the same copies. The
+        lock is held by the open file and goes with the process, however it ends."""
+        self.lock_file = open(os.path.join(self.root, ".lock"), "w")
+        try:
+            fcntl.flock(self.lock_file, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError:
+            return False
+        os.makedirs(self.logs, exist_ok=True)
+        return True
 
     def prepare(self):
         """Every copy synced and built in the presets the mutants need; each covering test run
@@ -1125,6 +1137,9 @@ def main():
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(number, interrupted)
     run = Run(args, repo, run_order, tests_of)
+    if not run.take_scratch():
+        print("mutate: another run uses %s; wait for it, or give --scratch" % run.root)
+        return 3
     print("copies and logs in %s" % run.root, flush=True)
     try:
         if not run.prepare():
