@@ -9,7 +9,8 @@ one of those tests are listed, with file, line and the change.
 
 It is a tool for the change's author, not a gate: it prints what each mutant did and the
 survivors, never a score, and exits 0 whatever survived (2 for a wrong command line, 3 when the
-scratch copy does not build or a covering test fails without any mutant).
+scratch copy does not build or another run holds the scratch folder; a covering test that fails
+without any mutant is said and left out).
 
 The faults, on the lines `git diff BASE HEAD` adds or changes in the product's folders (PRODUCT):
   - a comparison turned or shifted by one (< and <=, > and >=, == and !=);
