@@ -207,6 +207,7 @@ TEST(Utf8Pieces, WholeLengthHoldsOnlyACutCharacter) {
       {"", 0},
       {"Jos\xC3\xA9", 5},        // é whole
       {"Jos\xC3", 3},            // é cut after its lead
+      {"1\xC2", 1},              // ° cut: the lowest lead of two bytes
       {"\xE6\x97\xA5", 3},       // 日 whole
       {"a\xE6\x97", 1},          // 日 cut after two of three
       {"a\xE6", 1},              // and after one
