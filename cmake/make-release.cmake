@@ -60,8 +60,9 @@ if(NOT epoch MATCHES "^[0-9]+$")
   message(FATAL_ERROR "make-release: SOURCE_DATE_EPOCH '${epoch}' is not a number of seconds")
 endif()
 
-set(win_name ai-control-kit-${KIT_VERSION}-win32)
-set(linux_name ai-control-kit-${KIT_VERSION}-linux-x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/archive_names.cmake)
+set(win_name ${KIT_WIN32_ARCHIVE_STEM})
+set(linux_name ${KIT_LINUX_ARCHIVE_STEM})
 set(stage ${KIT_RELEASE_DIR}/.stage)
 file(REMOVE_RECURSE ${stage})
 file(REMOVE ${KIT_RELEASE_DIR}/${win_name}.zip ${KIT_RELEASE_DIR}/${linux_name}.tar.gz
