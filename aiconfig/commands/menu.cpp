@@ -26,6 +26,7 @@
 #include "find/find.h"
 #include "install/install.h"
 #include "kit/kit_files.h"
+#include "output/player_words.h"
 #include "output/shell_quote.h"
 #include "platform/editor_window.h"
 
@@ -94,10 +95,13 @@ std::string DoctorLine(const std::string& folder) {
   }
   if (faults == 0 && warnings == 0) return "doctor: all is well";
   std::string words;
-  if (faults > 0) words = std::to_string(faults) + (faults == 1 ? " fault" : " faults");
+  if (faults > 0) {
+    words = std::to_string(faults) + " " +
+            (faults == 1 ? player_words::kProblem : player_words::kProblems);
+  }
   if (warnings > 0) {
-    words += (words.empty() ? "" : ", ") + std::to_string(warnings) +
-             (warnings == 1 ? " warning" : " warnings");
+    words += (words.empty() ? "" : ", ") + std::to_string(warnings) + " " +
+             (warnings == 1 ? player_words::kWarning : player_words::kWarnings);
   }
   return "doctor: " + words + " (choose doctor for the report)";
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "output/player_words.h"
+
 namespace {
 bool g_colour = false;
 
@@ -47,7 +49,7 @@ void ChooseColour(ColourChoice choice) {
 }
 
 bool ToneOf(const std::string& word, Tone& tone) {
-  if (word == "error" || word == "fault") {
+  if (word == "error" || word == player_words::kProblem) {
     tone = Tone::kError;
   } else if (word == "warning") {
     tone = Tone::kWarning;

@@ -6,7 +6,7 @@
 // (437, 850, 866, 932, ...), never UTF-8, while the program's text is UTF-8 throughout.
 #pragma once
 
-// The tones of the words error, warning, note, fault and ok.
+// The tones of the words error, warning, note, problem and ok.
 enum class Tone { kError, kWarning, kNote, kOk };
 
 namespace console {

@@ -452,13 +452,13 @@ game_folder_or_the_unpacked_kit() {
     check "$dir: doctor's status 2" status_is 2 aiconfig doctor "$dir"
     case $want in
       game)
-        check "$dir: VAVIra.dll named missing" says '^fault: *VAVIra.dll is missing: the proxy loads'
+        check "$dir: VAVIra.dll named missing" says '^problem: *VAVIra.dll is missing: the proxy loads'
         check "$dir: not called the unpacked kit" not_says 'unpacked kit, not a game folder'
         ;;
-      kit) check "$dir: called the unpacked kit" says "^fault: *$dir is the unpacked kit, not a game folder" ;;
+      kit) check "$dir: called the unpacked kit" says "^problem: *$dir is the unpacked kit, not a game folder" ;;
     esac
     if [ "$holds" = log-126 ]; then
-      check "$dir: the log's error explained" says '^fault: *VAVIra_Ostrel_log.txt: .*error 126, the module was not found'
+      check "$dir: the log's error explained" says '^problem: *VAVIra_Ostrel_log.txt: .*error 126, the module was not found'
     fi
   done <<'EOF'
 installed-log       installed log-126      game
@@ -505,7 +505,7 @@ pasted_advice() {
   check "the folder as before again" same_tree "$game" before
   AICONFIG_STOP_AFTER_STEP=2 aiconfig install --from kit "$game"
   aiconfig doctor "$game"
-  check "doctor to name the stopped install" says "^fault: *an install into this folder stopped"
+  check "doctor to name the stopped install" says "^problem: *an install into this folder stopped"
   check "doctor's advice after a stopped install to paste and uninstall" pasted_each
   check "doctor's uninstall to name the folder" grep -q "uninstalled from $game" pasted
   check "the folder as before a third time" same_tree "$game" before
