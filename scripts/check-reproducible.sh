@@ -162,8 +162,10 @@ fi
 # The native aiconfig knows the proxy of its own release, and installs from its folder.
 mkdir -p "$work/game"
 printf 'game module\n' >"$work/game/VAVIra.dll"
+# The tests' switch to stop a run after a step is not in a player's program: set, it changes
+# nothing, and the install goes on to its end.
 knows=NO
-if "$native" install "$work/game" >"$work/install.log" 2>&1 &&
+if AICONFIG_STOP_AFTER_STEP=2 "$native" install "$work/game" >"$work/install.log" 2>&1 &&
   cmp -s "$work/game/Ostrel_Dll.dll" "$work/native/$top/Ostrel_Dll.dll"; then
   # Its exit status is 2 here: the stand-in VAVIra.dll is no program.
   "$native" doctor --json "$work/game" >"$work/doctor.json" 2>&1 || true
@@ -175,6 +177,25 @@ else
   result NO "the native aiconfig did not install its archive's files or know its proxy"
   sed 's/^/    /' "$work/install.log" "$work/doctor.json" 2>/dev/null || true
 fi
+# Every file of the archive's game folder in place, each as the archive holds it, after that
+# run with the switch set.
+whole=OK
+for f in $(cd "$work/native/$top" && find . -type f ! -name aiconfig ! -name 'ai-control-kit-*' | sort); do
+  cmp -s "$work/native/$top/$f" "$work/game/$f" || { whole=NO; echo "    not installed: $f"; }
+done
+[ -f "$work/game/.ai-control-kit/record" ] || whole=NO
+if [ "$whole" = OK ] && grep -q '^aiconfig: installed ' "$work/install.log"; then
+  result OK "AICONFIG_STOP_AFTER_STEP=2 ./aiconfig install: a whole install, the switch unknown"
+else
+  result NO "AICONFIG_STOP_AFTER_STEP=2 ./aiconfig install did not install every file:"
+  sed 's/^/    /' "$work/install.log"
+fi
+# Nor does any program of either archive hold the switch's name.
+mkdir -p "$work/zipped"
+unzip -q "$zip" -d "$work/zipped"
+hooked=$(grep -l AICONFIG_STOP_AFTER_STEP "$native" "$work/zipped"/*.exe "$work/zipped"/*.dll || true)
+[ -z "$hooked" ] && result OK "no program of the archives knows AICONFIG_STOP_AFTER_STEP" ||
+  result NO "programs that know AICONFIG_STOP_AFTER_STEP: $hooked"
 
 # The guide's Linux way, in the unpacked archive's folder: ./aiconfig install into a game folder
 # whose path has spaces and a quote, then the undo command it prints, pasted into sh as printed,

@@ -8,6 +8,7 @@
 #include "output/colour.h"
 #include "output/document.h"
 #include "output/output.h"
+#include "output/shell_quote.h"
 #include "settings/settings_paths.h"
 
 namespace {
@@ -31,7 +32,8 @@ int Check(const std::vector<std::string>& paths, std::size_t max_findings, bool 
       }
     }
     if (report.cut() && !json) {
-      out << file << ": " << LeftOutLine(report) << " (--max-findings 0 shows them all)\n";
+      out << shell_quote::Shown(file) << ": " << LeftOutLine(report)
+          << " (--max-findings 0 shows them all)\n";
     }
     for (const auto& entry : report.left_out) left_out[entry.first] += entry.second;
     cut = cut || report.cut();

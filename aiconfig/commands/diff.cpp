@@ -8,6 +8,7 @@
 #include "output/document.h"
 #include "output/failure.h"
 #include "output/output.h"
+#include "output/shell_quote.h"
 #include "settings/levels.h"
 #include "settings/message_capture.h"
 #include "settings/missing_settings.h"
@@ -107,7 +108,8 @@ int Diff(const std::string& a, const std::string& b, bool json, std::ostream& ou
     result["differences"] = differences;
     out << output::JsonText(result) << std::endl;
   } else {
-    out << "--- " << file_a << "\n+++ " << file_b << "\n" << lines;
+    out << "--- " << shell_quote::Shown(file_a) << "\n+++ " << shell_quote::Shown(file_b) << "\n"
+        << lines;
     if (differences.empty()) {
       out << "the editor reads the same values from both\n";
     } else if (!window_differs) {

@@ -9,6 +9,7 @@
 #include "output/colour.h"
 #include "output/document.h"
 #include "output/output.h"
+#include "output/shell_quote.h"
 
 int RunDoctor(const std::string& game_dir, bool json, std::ostream& out) {
   Verdict worst = Verdict::kOk;
@@ -16,8 +17,8 @@ int RunDoctor(const std::string& game_dir, bool json, std::ostream& out) {
   // The folder checked, as given and, where that differs, as the system finds it.
   const std::string full = files::FullPath(game_dir);
   if (!json) {
-    out << "folder: " << game_dir;
-    if (!full.empty() && full != game_dir) out << " (" << full << ")";
+    out << "folder: " << shell_quote::Shown(game_dir);
+    if (!full.empty() && full != game_dir) out << " (" << shell_quote::Shown(full) << ")";
     out << "\n";
   }
   for (const DoctorResult& result : DiagnoseFolder(game_dir)) {
@@ -33,7 +34,7 @@ int RunDoctor(const std::string& game_dir, bool json, std::ostream& out) {
     Tone tone = Tone::kOk;
     ToneOf(verdict, tone);
     WriteTinted(out, tone, verdict + ":");
-    out << std::string(8 - verdict.size(), ' ') << result.message << "\n";
+    out << std::string(8 - verdict.size(), ' ') << output::OneLineOf(result.message) << "\n";
     for (const std::string& detail : result.details) {
       out << "         ";
       WriteFindingLine(out, detail);

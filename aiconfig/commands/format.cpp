@@ -4,6 +4,7 @@
 #include "commands/settings_change.h"
 #include "files.h"
 #include "output/failure.h"
+#include "output/shell_quote.h"
 #include "settings/settings_paths.h"
 
 namespace {
@@ -22,12 +23,12 @@ int Format(const std::string& path, bool check_only, bool force, bool dry_run, s
   }
   const bool same = ReadsAs(bytes, levels.Text());
   if (check_only) {
-    out << file << (same ? ": in the editor's text" : ": differs from the editor's text")
-        << std::endl;
+    out << shell_quote::Shown(file)
+        << (same ? ": in the editor's text" : ": differs from the editor's text") << std::endl;
     return same ? 0 : 1;
   }
   if (same) {
-    out << file << ": already in the editor's text" << std::endl;
+    out << shell_quote::Shown(file) << ": already in the editor's text" << std::endl;
     return 0;
   }
   return Conclude(file, std::string(), bytes, true, levels, dry_run, out);

@@ -26,6 +26,7 @@
 #include "find/find.h"
 #include "install/install.h"
 #include "kit/kit_files.h"
+#include "output/output.h"
 #include "output/player_words.h"
 #include "output/shell_quote.h"
 #include "platform/editor_window.h"
@@ -160,7 +161,9 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
     const bool installed = KitInstalled(folder);
     // The kit that this program came with: none when it is the game folder's own copy.
     const bool kit_at_hand = KitSourceProblem(files::ProgramFolder(), folder).empty();
-    out << "\n" << files::FullPath(folder) << "\n" << DoctorLine(folder) << "\n";
+    out << "\n"
+        << shell_quote::Shown(files::FullPath(folder)) << "\n"
+        << output::OneLineOf(DoctorLine(folder)) << "\n";
     std::vector<Action> actions;
     std::vector<std::string> words;
     if (kit_at_hand) {
@@ -201,7 +204,7 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
       case Action::kInstall: {
         out << "\nThis puts the kit's files (the AI Control editor, the proxy, aiconfig and the "
                "settings files) into "
-            << files::FullPath(folder)
+            << shell_quote::Shown(files::FullPath(folder))
             << ". Files it replaces are kept in .ai-control-kit/backup there, and your own "
                "Core/AIConfig.ai is never changed; uninstall puts everything back. It will:\n";
         const std::string question =
@@ -219,7 +222,7 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
         RunDoctor(folder, false, out);  // a report, not a change: its verdict is not the menu's
         break;
       case Action::kUninstall:
-        out << "\nThis takes the kit's files out of " << files::FullPath(folder)
+        out << "\nThis takes the kit's files out of " << shell_quote::Shown(files::FullPath(folder))
             << " and puts back what was there before the install. It will:\n";
         if (PreviewAndAsk(true, options, "Type y and Enter to uninstall: ", in, out, refused)) {
           status = UninstallKit(options, out);
@@ -234,7 +237,7 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
           out << "the AI Control window is opening\n";
           status = 0;
         } else {
-          std::cerr << "aiconfig: " << problem << std::endl;
+          std::cerr << "aiconfig: " << output::OneLineOf(problem) << std::endl;
           status = 2;
         }
         break;

@@ -38,7 +38,7 @@ int Reset(const std::string& path, bool force, bool dry_run, std::ostream& out) 
               shell_quote::Command("check", defaults)));
     }
   }
-  if (!opened) out << file << ": " << kMissingSettingsSentence << "\n";
+  if (!opened) out << shell_quote::Shown(file) << ": " << kMissingSettingsSentence << "\n";
   std::string bytes;
   const bool have_bytes = opened && files::ReadAll(file, bytes);
   return Conclude(file, Changes(before, ValuesOf(levels)), bytes, have_bytes, levels, dry_run, out);

@@ -83,17 +83,18 @@ int Conclude(const std::string& file, const std::string& changes, const std::str
              bool have_bytes, const EditorLevels& levels, bool dry_run, std::ostream& out) {
   const std::string text = levels.Text();
   if (have_bytes && EditorBytes(text) == bytes) {
-    out << file << ": nothing to change" << std::endl;
+    out << shell_quote::Shown(file) << ": nothing to change" << std::endl;
     return 0;
   }
   if (dry_run) {
     out << changes;
-    if (changes.empty()) out << file << ": no value changes; the text becomes the editor's\n";
+    if (changes.empty())
+      out << shell_quote::Shown(file) << ": no value changes; the text becomes the editor's\n";
     std::string diff = UnifiedDiff(AsRead(bytes), text, file, file + " (new)");
     if (diff.empty() && have_bytes) {
       diff = "(the same lines; the line ends become CR LF)\n";
     }
-    out << diff << file << ": dry run, nothing written" << std::endl;
+    out << diff << shell_quote::Shown(file) << ": dry run, nothing written" << std::endl;
     return 0;
   }
   if (file == files::kStandardInputName) {
@@ -107,10 +108,10 @@ int Conclude(const std::string& file, const std::string& changes, const std::str
   }
   {
     MessageCapture quiet;  // the reason is told below, with the editor's message in it
-    if (!SaveSettingsFile(file.c_str()))
-      return ReportFailure(SaveFailureOf(file, LastSaveFailure()));
+    if (!levels.Save(file)) return ReportFailure(SaveFailureOf(file, LastSaveFailure()));
   }
   out << changes;
-  out << file << (changes.empty() ? ": saved in the editor's text" : ": saved") << std::endl;
+  out << shell_quote::Shown(file) << (changes.empty() ? ": saved in the editor's text" : ": saved")
+      << std::endl;
   return 0;
 }

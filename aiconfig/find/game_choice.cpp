@@ -46,7 +46,7 @@ int ChooseGameFolder(const std::string& command, std::string& folder, std::ostre
                    " found; name the one you mean";
     for (const find::Game& game : search.games) {
       failure.next += (failure.next.empty() ? "" : "\n") +
-                      shell_quote::WithFolder(shell_quote::Quoted(game.path));
+                      shell_quote::WithFolder(shell_quote::Path(game.path));
     }
   }
   return ReportFailure(failure);

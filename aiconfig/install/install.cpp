@@ -16,6 +16,7 @@
 #include "kit/kit_files.h"
 #include "kit/program_version.h"
 #include "kit/sha256.h"
+#include "output/output.h"
 #include "output/shell_quote.h"
 #include "platform/virtual_store.h"
 
@@ -259,14 +260,19 @@ std::string Described(const std::string& version) {
   return version.empty() ? "a kit without a version record" : version;
 }
 
-// The test hook: AICONFIG_STOP_AFTER_STEP=N ends the process at once after step N, as a power cut
-// or a killed run would.
+// The tests' switch, in test builds only (KIT_TEST_HOOKS): AICONFIG_STOP_AFTER_STEP=N ends the
+// process at once after step N, as a power cut or a killed run would. A player's program has no
+// such switch.
 void MaybeStop(int step) {
+#ifdef KIT_TEST_HOOKS
   const char* stop = std::getenv("AICONFIG_STOP_AFTER_STEP");
   if (stop != nullptr && std::atoi(stop) == step) {
     std::cout.flush();
     std::_Exit(9);
   }
+#else
+  (void)step;
+#endif
 }
 
 // Carries the plan out, the record in place. Each step is one change of the game folder, printed
@@ -301,9 +307,10 @@ class Carrier {
       return Fail("cannot write " + kit_state::Path(game(), "record"),
                   kit_state::Path(game(), "record"));
     }
-    out_ << "aiconfig: installed " << Described(plan_.version) << " into " << game() << ": "
-         << counts[0] << " added, " << counts[1] << " replaced, " << counts[2]
-         << " upgraded; to undo it, run " << shell_quote::Command("uninstall", game()) << std::endl;
+    out_ << "aiconfig: installed " << Described(plan_.version) << " into "
+         << shell_quote::Shown(game()) << ": " << counts[0] << " added, " << counts[1]
+         << " replaced, " << counts[2] << " upgraded; to undo it, run "
+         << shell_quote::Command("uninstall", game()) << std::endl;
     return 0;
   }
 
@@ -433,7 +440,7 @@ class Carrier {
       kit_state::RemoveLeftovers(game());
       return Refuse(kCommand, why);
     }
-    std::cerr << "aiconfig: install: " << why
+    std::cerr << "aiconfig: install: " << output::OneLineOf(why)
               << "; the folder is partly installed: to undo what was done, run "
               << shell_quote::Command("uninstall", game()) << std::endl;
     return 3;
@@ -452,19 +459,19 @@ class Carrier {
 int InstallKit(const InstallOptions& options, std::ostream& out) {
   const std::string& game = options.game_dir;
   if (!files::InspectFollowing(game).is_folder()) {
-    return Refuse(kCommand, game + " is not a folder");
+    return Refuse(kCommand, shell_quote::Shown(game) + " is not a folder");
   }
   const std::string from = options.from.empty() ? files::ProgramFolder() : options.from;
   const std::string no_kit = KitSourceProblem(from, game);
   if (!no_kit.empty()) return Refuse(kCommand, no_kit);
   if (!options.force && !any_case::FindInFolder(game, KIT_GAME_MODULE).found()) {
-    return Refuse(kCommand, game + " holds no " KIT_GAME_MODULE
-                                   ", so it is not the game's folder; give the folder that holds "
-                                   "the game's " KIT_GAME_MODULE
-                                   " (--force installs all the same)");
+    return Refuse(kCommand, shell_quote::Shown(game) +
+                                " holds no " KIT_GAME_MODULE
+                                ", so it is not the game's folder; give the folder that holds "
+                                "the game's " KIT_GAME_MODULE " (--force installs all the same)");
   }
   const std::string problem = virtual_store::ProtectedFolderProblem(game);
-  if (!problem.empty()) return Refuse(kCommand, game + ": " + problem);
+  if (!problem.empty()) return Refuse(kCommand, shell_quote::Shown(game) + ": " + problem);
   // One run at a time, from before the record is read until the run ends; a dry run changes
   // nothing and takes no lock.
   kit_state::RunGuard guard(game);
@@ -473,13 +480,15 @@ int InstallKit(const InstallOptions& options, std::ostream& out) {
   const int refused = guard.Start(kCommand, options.dry_run, have_record, record);
   if (refused != 0) return refused;
   if (have_record && !record.complete) {
-    return Refuse(kCommand, "an earlier install into " + game + " stopped partway: first run " +
+    return Refuse(kCommand, "an earlier install into " + shell_quote::Shown(game) +
+                                " stopped partway: first run " +
                                 shell_quote::Command("uninstall", game) + ", then install again");
   }
   const std::string earlier_record = have_record ? kit_state::Format(record) : std::string();
   const files::Entry state_folder = files::Inspect(files::Join(game, kit_state::kFolder));
   if (state_folder.exists() && !state_folder.is_folder()) {
-    return Refuse(kCommand, files::Join(game, kit_state::kFolder) + " is not a folder");
+    return Refuse(kCommand,
+                  shell_quote::Shown(files::Join(game, kit_state::kFolder)) + " is not a folder");
   }
 
   GameFolder folder;
@@ -492,7 +501,7 @@ int InstallKit(const InstallOptions& options, std::ostream& out) {
   if (!why.empty()) return Refuse(kCommand, why);
 
   if (plan.steps.empty() && !plan.make_core) {
-    out << "aiconfig: " << game << " holds this kit's files already ("
+    out << "aiconfig: " << shell_quote::Shown(game) << " holds this kit's files already ("
         << (plan.version.empty() ? Described(plan.version) : "version " + plan.version)
         << "): nothing to do" << std::endl;
     return 0;

@@ -8,6 +8,8 @@
 #include "kit/kit_files.h"
 #include "kit/sha256.h"
 #include "output/advice.h"
+#include "output/output.h"
+#include "output/shell_quote.h"
 
 namespace kit_state {
 
@@ -344,13 +346,14 @@ std::string OtherFiles(const std::string& game) {
   if (!files::ListFolder(files::Join(game, kFolder), kMaxRecordEntries, names)) return others;
   for (const std::string& name : names) {
     if (name == kLockName) continue;
-    others += (others.empty() ? "" : ", ") + name;
+    others += (others.empty() ? "" : ", ") + shell_quote::Shown(name);
   }
   return others;
 }
 
 int Refuse(const std::string& command, const std::string& message) {
-  std::cerr << "aiconfig: " << command << ": " << message << "; nothing was changed" << std::endl;
+  std::cerr << "aiconfig: " << command << ": " << output::OneLineOf(message)
+            << "; nothing was changed" << std::endl;
   return 2;
 }
 

@@ -8,6 +8,7 @@
 #include "files.h"
 #include "install/install.h"
 #include "install/kit_state.h"
+#include "output/output.h"
 #include "output/shell_quote.h"
 
 namespace {
@@ -123,8 +124,8 @@ class Undoer {
       out_ << "kept     " << kit_state::kFolder << "/ (it holds " << others
            << ", which are not the kit's)" << std::endl;
     }
-    out_ << "aiconfig: uninstalled from " << game_ << ": " << removed_ << " removed, " << restored_
-         << " restored, " << kept_ << " kept" << std::endl;
+    out_ << "aiconfig: uninstalled from " << shell_quote::Shown(game_) << ": " << removed_
+         << " removed, " << restored_ << " restored, " << kept_ << " kept" << std::endl;
     return 0;
   }
 
@@ -138,7 +139,7 @@ class Undoer {
     }
     if (undo.action == Undo::kKeep) {
       ++kept_;
-      out_ << "kept     " << entry.path
+      out_ << "kept     " << shell_quote::Shown(entry.path)
            << " (changed since the install: your own now; --force moves it to "
            << kit_state::kKeptFolder << "/)" << std::endl;
     } else if (undo.action == Undo::kMoveToKept) {
@@ -156,8 +157,8 @@ class Undoer {
         changed_ = true;
       }
       ++kept_;
-      out_ << "moved    " << entry.path << " to " << kit_state::kKeptFolder << "/" << undo.kept
-           << " (changed since the install)" << std::endl;
+      out_ << "moved    " << shell_quote::Shown(entry.path) << " to " << kit_state::kKeptFolder
+           << "/" << undo.kept << " (changed since the install)" << std::endl;
     } else if (undo.action == Undo::kRemove) {
       if (!dry_run_) {
         // Looked at again: the player may have saved over the kit's file since the plan.
@@ -179,7 +180,7 @@ class Undoer {
       }
       if (!undo.restore_after) {
         ++removed_;
-        out_ << "removed  " << entry.path << std::endl;
+        out_ << "removed  " << shell_quote::Shown(entry.path) << std::endl;
       }
     }
     if (undo.action == Undo::kRestore || undo.restore_after) {
@@ -191,7 +192,8 @@ class Undoer {
         changed_ = true;
       }
       ++restored_;
-      out_ << "restored " << entry.path << " (the file from before the install)" << std::endl;
+      out_ << "restored " << shell_quote::Shown(entry.path) << " (the file from before the install)"
+           << std::endl;
     }
     return 0;
   }
@@ -221,7 +223,7 @@ class Undoer {
   int Stop(const std::string& why) {
     // Stopped by the very first change (a read-only folder): a refusal.
     if (!changed_) return Refuse(kCommand, why);
-    std::cerr << "aiconfig: uninstall: " << why
+    std::cerr << "aiconfig: uninstall: " << output::OneLineOf(why)
               << "; the rest is still recorded: once the cause is gone, run "
               << shell_quote::Command("uninstall", game_) << std::endl;
     return 3;
@@ -239,11 +241,12 @@ class Undoer {
 int UninstallKit(const InstallOptions& options, std::ostream& out) {
   const std::string& game = options.game_dir;
   if (!files::InspectFollowing(game).is_folder()) {
-    return Refuse(kCommand, game + " is not a folder");
+    return Refuse(kCommand, shell_quote::Shown(game) + " is not a folder");
   }
   const std::string state = files::Join(game, kit_state::kFolder);
-  const std::string nothing_to_undo = "no install is recorded in " + game + " (no " +
-                                      kit_state::kFolder + "/record): there is nothing to undo";
+  const std::string nothing_to_undo = "no install is recorded in " + shell_quote::Shown(game) +
+                                      " (no " + kit_state::kFolder +
+                                      "/record): there is nothing to undo";
   if (!files::Inspect(state).exists()) return Refuse(kCommand, nothing_to_undo);
   kit_state::RunGuard guard(game);
   bool have_record = false;
@@ -254,14 +257,15 @@ int UninstallKit(const InstallOptions& options, std::ostream& out) {
     // A run stopped before its record was in place changed nothing else: what it left goes.
     const std::string others = kit_state::OtherFiles(game);
     if (options.dry_run || !others.empty()) {
-      return Refuse(kCommand,
-                    nothing_to_undo + (others.empty() ? std::string()
-                                                      : "; " + state + " holds " + others +
-                                                            ", which are not the kit's"));
+      return Refuse(kCommand, nothing_to_undo +
+                                  (others.empty() ? std::string()
+                                                  : "; " + shell_quote::Shown(state) + " holds " +
+                                                        others + ", which are not the kit's"));
     }
     out << "removed  " << kit_state::kFolder << "/ (left by a run that was stopped before it "
         << "changed anything)" << std::endl;
-    out << "aiconfig: uninstalled from " << game << ": nothing else was installed" << std::endl;
+    out << "aiconfig: uninstalled from " << shell_quote::Shown(game)
+        << ": nothing else was installed" << std::endl;
     return 0;
   }
   std::vector<Undo> undos;

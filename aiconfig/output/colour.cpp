@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "output/output.h"
 #include "output/player_words.h"
 
 namespace {
@@ -63,7 +64,9 @@ bool ToneOf(const std::string& word, Tone& tone) {
   return true;
 }
 
-void WriteFindingLine(std::ostream& out, const std::string& line) {
+void WriteFindingLine(std::ostream& out, const std::string& text) {
+  // One line, whatever names it quotes.
+  const std::string line = output::OneLineOf(text);
   std::size_t best = std::string::npos;
   std::string word;
   for (const char* severity : {"error", "warning", "note"}) {

@@ -6,6 +6,7 @@
 #include "output/advice.h"
 #include "output/document.h"
 #include "output/output.h"
+#include "output/shell_quote.h"
 
 std::string OneLine(const char* message) {
   std::string line = message != nullptr ? message : "";
@@ -49,7 +50,7 @@ nlohmann::ordered_json FailureJson(const Failure& failure) {
 }
 
 int ReportRefusal(const std::string& message) {
-  std::cerr << "aiconfig: " << message << std::endl;
+  std::cerr << "aiconfig: " << output::OneLineOf(message) << std::endl;
   if (g_json_failures) {
     Failure failure;
     failure.what = message;
@@ -60,11 +61,13 @@ int ReportRefusal(const std::string& message) {
 
 int ReportFailure(const Failure& failure) {
   if (g_json_failures) std::cout << output::JsonText(FailureJson(failure)) << std::endl;
-  const std::string reason = ReasonOf(failure);
+  // The file, what and reason make one line: a line feed in them comes from a name.
+  const std::string reason = output::OneLineOf(ReasonOf(failure));
   if (failure.file.empty()) {
-    std::cerr << "aiconfig: " << failure.what;
+    std::cerr << "aiconfig: " << output::OneLineOf(failure.what);
   } else {
-    std::cerr << "aiconfig: " << failure.file << ": " << failure.what;
+    std::cerr << "aiconfig: " << shell_quote::Shown(failure.file) << ": "
+              << output::OneLineOf(failure.what);
   }
   if (!reason.empty()) std::cerr << ": " << reason;
   std::cerr << "\n";
@@ -107,7 +110,7 @@ Failure SaveFailureOf(const std::string& file, const SaveFailure& save) {
   failure.file = file;
   failure.system_error = save.system_error;
   failure.editor_message = kSaveError;
-  const std::string folder = files::FolderOf(file);
+  const std::string folder = shell_quote::Shown(files::FolderOf(file));
   switch (save.step) {
     case SaveStep::kFileReadOnly:
       failure.what = "cannot save: the file may not be written";

@@ -6,18 +6,30 @@
 
 namespace shell_quote {
 
-// The word quoted for that shell, always, so that spaces and the shell's own characters in a path
-// stay one literal word. Windows: in double quotes, with the backslashes before the closing quote
-// doubled so that the program's argument parser keeps them ("C:\Games\" stays C:\Games\); a path
-// cannot hold a double quote there. POSIX: in single quotes, each single quote written '\''.
-// A control character (line feed and tab too) or a byte that is not UTF-8 never reaches the
-// terminal as itself, so the word stays on one line and shows what it holds: POSIX writes it as
-// ls does, $'\n' or $'\351' between the quoted parts ('My'$'\n''Game'), which the shell reads
-// back as the byte; Windows, whose folder names cannot hold one, as "\xNN".
+// The word quoted for that shell, always, so that spaces and the shell's own characters stay one
+// literal word, and so that no character reaches the terminal as anything but itself: the word
+// stays on one line and shows what it holds.
+// Windows: in double quotes, with the backslashes before a closing quote doubled so that the
+// program's argument parser keeps them ("C:\Games\" stays C:\Games\); a path cannot hold a double
+// quote there. Each "%" stands outside the quotes, between the pieces before and after it
+// ("pct"%"PATH"%"x"): no variable's name holds a quote, so cmd expands no %NAME% there, at its
+// prompt and under cmd /c alike, where inside quotes it would. A character that does not print
+// as itself (a C1 control, a mark that reorders the line) is shown as "\xNN": cmd has no way
+// to write it.
+// POSIX: in single quotes, each single quote written '\''; a word with a control character,
+// a byte that is not UTF-8 or such a mark is the output of printf ("$(printf 'My\nGame')"),
+// which sh (dash) reads as bash does; only line feeds that end the word come after it as
+// $'\n', which sh does not read (Path avoids them).
 std::string Quoted(const std::string& word);
 
-// A path shown on a line of its own: as it is when every character of it prints as itself,
-// else Quoted.
+// A path as a word of a suggested command: Quoted, after "./" (".\" on Windows) when it begins
+// with "-", so that no parser takes it for an option; on POSIX a name ending in line feeds gets
+// a "/" after them, which names the same folder.
+std::string Path(const std::string& path);
+
+// A path shown in a message or on a line of its own: as it is when every character of it prints
+// as itself, else quoted as ls shows a name: 'My'$'\n''Game' (Windows: in double quotes, with
+// "\xNN" for such a character). The one way every path reaches the screen.
 std::string Shown(const std::string& path);
 
 // A word of a suggested command: as it is when it holds only characters that the shell takes
@@ -35,10 +47,12 @@ void RememberCommandLine(int argc, const char* const* argv);
 std::string Program();
 
 // Every suggested command is built here: the program, then ARGUMENTS, words that need no quoting
-// or are quoted already. The forms below are what the messages use.
+// or are quoted already. The forms below are what the messages use. On Windows a quoted program
+// comes after "@", so that cmd /c keeps the line's quotes (it drops the first and the last
+// of a line that begins with one).
 std::string Suggested(const std::string& arguments);
 
-// "PROGRAM ARGUMENTS 'PATH'": the path last and always quoted. ARGUMENTS are the command and its
+// "PROGRAM ARGUMENTS 'PATH'": the path last, as Path writes it. ARGUMENTS are the command and its
 // switches, plain words.
 std::string Command(const std::string& arguments, const std::string& path);
 

@@ -12,6 +12,7 @@
 #include "ai_settings.h"
 #include "files.h"
 #include "output/output.h"
+#include "output/shell_quote.h"
 #include "settings/levels.h"
 #include "settings/message_capture.h"
 #include "settings/missing_settings.h"
@@ -496,7 +497,7 @@ CheckReport CheckText(const std::string& bytes, std::size_t max_findings) {
   EditorLevels levels;
   CheckObserver observer(findings);
   std::istringstream in(bytes);
-  LoadSettingsStream(in, &observer);
+  LoadSettingsStream(in, levels.records(), &observer);
   std::istringstream again(bytes);
   CheckRepeatedHeaders(again, findings);
   return findings.Finish();
@@ -515,7 +516,7 @@ const char* SeverityName(Severity severity) {
 }
 
 std::string FormatFinding(const std::string& file, const Finding& finding) {
-  std::string line = file + ":";
+  std::string line = shell_quote::Shown(file) + ":";
   if (finding.line > 0) line += std::to_string(finding.line) + ":";
   return line + " " + SeverityName(finding.severity()) + ": " + finding.text + " [" +
          finding.code() + "]";

@@ -67,20 +67,22 @@ void SetKeyValue(AISettings& record, int key, std::int32_t value) {
 }
 
 EditorLevels::EditorLevels() {
-  SettingsRegistry::Clear();
   for (const char* name : wording::kLevelNames) {
     records_.push_back(std::unique_ptr<AISettings>(new AISettings(name)));
+    walked_.push_back(records_.back().get());
   }
 }
 
-EditorLevels::~EditorLevels() { SettingsRegistry::Clear(); }
+EditorLevels::~EditorLevels() {
+  for (const AISettings* record : walked_) SettingsRegistry::Remove(record);
+}
 
 LoadOutcome EditorLevels::Load(const std::string& file, ReadObserver* observer) {
   LoadOutcome outcome;
   files::InputFile in;
   outcome.state = in.Open(file, false);
   StopWatch watch(observer);
-  outcome.opened = LoadSettingsFrom(in, &watch);
+  outcome.opened = LoadSettingsFrom(in, walked_, &watch);
   outcome.stopped_at = watch.stopped_at;
   outcome.complete = outcome.opened && watch.stopped_at < 0;
   return outcome;
@@ -88,6 +90,10 @@ LoadOutcome EditorLevels::Load(const std::string& file, ReadObserver* observer) 
 
 std::string EditorLevels::Text() const {
   std::ostringstream out;
-  for (const auto& record : records_) record->WriteSection(out);
+  for (const AISettings* record : walked_) record->WriteSection(out);
   return out.str();
+}
+
+bool EditorLevels::Save(const std::string& file) const {
+  return SaveSettingsFile(file.c_str(), walked_);
 }

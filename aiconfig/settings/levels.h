@@ -21,8 +21,9 @@ struct LoadOutcome {
   bool Read(int index) const { return opened && (stopped_at < 0 || index < stopped_at); }
 };
 
-// Five records named and constructed in the editor's order; the only records in the registry
-// while the object lives (it empties the registry when made and when ended).
+// Five records named and constructed in the editor's order. Its loads and its save walk these
+// five alone, whatever other records the process holds; they leave the process-wide registry
+// when the object ends.
 class EditorLevels {
  public:
   EditorLevels();
@@ -40,8 +41,16 @@ class EditorLevels {
   // The editor's text of all five records, with "\n" line ends as the section writer writes them.
   std::string Text() const;
 
+  // The editor's save of the five records (SaveSettingsFile): false when the file was not
+  // replaced, with the reason in LastSaveFailure().
+  bool Save(const std::string& file) const;
+
+  // The five in their order, for a load walk over a stream the caller holds.
+  const SettingsRecords& records() const { return walked_; }
+
  private:
   std::vector<std::unique_ptr<AISettings>> records_;
+  SettingsRecords walked_;  // the same records, as the walks take them
 };
 
 // One record's value of key k (kSettingsKeys order); flags as 0 or 1.

@@ -5,6 +5,7 @@
 
 #include "output/document.h"
 #include "output/failure.h"
+#include "output/shell_quote.h"
 #include "settings_wording.h"
 
 namespace {
@@ -58,7 +59,7 @@ std::int32_t WindowKeeps(const wording::Slider& slider, std::int32_t value) {
 std::string ShowText(const std::string& file, const LoadOutcome& outcome,
                      const EditorLevels& levels) {
   std::ostringstream out;
-  out << "file: " << file << "\n";
+  out << "file: " << shell_quote::Shown(file) << "\n";
   if (outcome.complete) {
     out << "load: complete\n";
   } else {

@@ -1,12 +1,12 @@
 #include "ai_settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
-#include <vector>
 
 namespace {
 // Made by static initialisation before the main routine; released at process exit.
-std::vector<AISettings*> g_settings_registry;
+SettingsRecords g_settings_registry;
 }  // namespace
 
 AISettings::AISettings(const char* name)
@@ -37,5 +37,13 @@ std::size_t SettingsRegistry::Count() { return g_settings_registry.size(); }
 AISettings* SettingsRegistry::At(std::size_t index) { return g_settings_registry[index]; }
 
 void SettingsRegistry::Append(AISettings* record) { g_settings_registry.push_back(record); }
+
+const SettingsRecords& SettingsRegistry::Records() { return g_settings_registry; }
+
+void SettingsRegistry::Remove(const AISettings* record) {
+  g_settings_registry.erase(
+      std::remove(g_settings_registry.begin(), g_settings_registry.end(), record),
+      g_settings_registry.end());
+}
 
 void SettingsRegistry::Clear() { g_settings_registry.clear(); }

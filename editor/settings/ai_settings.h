@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <vector>
 
 class ReadObserver;
 
@@ -38,16 +39,25 @@ class AISettings {
   std::uint8_t bDonations;
 };
 
-// Every AISettings ever constructed, in construction order. Loads and saves walk it; it only
-// holds addresses and never drops an entry, so its records must outlive the last load or save.
+// The records a load or a save walks, one section each, in this order.
+using SettingsRecords = std::vector<AISettings*>;
+
+// Every AISettings ever constructed, in construction order. The editor's loads and saves walk it;
+// it only holds addresses and never drops an entry, so its records must outlive the last load or
+// save.
 class SettingsRegistry {
  public:
   static std::size_t Count();
   static AISettings* At(std::size_t index);
   static void Append(AISettings* record);
-  // Empties the list. aiconfig makes the editor's five records afresh for each file it reads
-  // (EditorLevels), and unit tests make and end records freely: each starts from an empty list.
+  // The list itself, for the walks below.
+  static const SettingsRecords& Records();
+  // Takes one record out of the list. aiconfig's records walk lists of their own (EditorLevels)
+  // and leave this one when they end, so that it never holds the address of an ended record.
   // The editor itself never calls it.
+  static void Remove(const AISettings* record);
+  // Empties the list: unit tests make and end records freely, and each starts from an empty
+  // list. The editor itself never calls it.
   static void Clear();
 };
 
@@ -58,6 +68,8 @@ bool LoadSettingsFile(const char* path);
 // a flushed temporary beside it, as files::Replace does for a save: attributes kept, a link
 // stays a link, leftover temporaries skipped.
 bool SaveSettingsFile(const char* path);
+// The same save of the records given, in their order.
+bool SaveSettingsFile(const char* path, const SettingsRecords& records);
 
 // Start-up calls this with false when it could not make the program's folder the working
 // directory: the editor's relative file names would then find another folder's files, so from
@@ -65,14 +77,17 @@ bool SaveSettingsFile(const char* path);
 // ("File error!"), false. True (the state at start) lets them open files again.
 void SetSettingsFolderEntered(bool entered);
 
-// The load walk over an already open stream: a rewind and a ReadSection per record, the syntax
-// message at the first record whose section is not found. Shared by the file load and the fuzzer.
+// The load walk over an already open stream: a rewind and a ReadSection per registered record,
+// the syntax message at the first record whose section is not found. Shared by the file load and
+// the fuzzer.
 void LoadSettingsStream(std::istream& in);
 // The same walk, telling the observer (may be null) of every rewind, line and decision.
 void LoadSettingsStream(std::istream& in, ReadObserver* observer);
-// LoadSettingsFile over a stream that the caller opened: the open-failure message and false when
-// the stream is failed, else the load walk and true.
-bool LoadSettingsFrom(std::istream& in, ReadObserver* observer);
+// The same walk over the records given, in their order.
+void LoadSettingsStream(std::istream& in, const SettingsRecords& records, ReadObserver* observer);
+// LoadSettingsFile over a stream that the caller opened, for the records given: the open-failure
+// message and false when the stream is failed, else the load walk and true.
+bool LoadSettingsFrom(std::istream& in, const SettingsRecords& records, ReadObserver* observer);
 
 // The nine keys of a section, in the order the reader tries them on every line and the writer
 // writes them: the four integers, then the five flags.

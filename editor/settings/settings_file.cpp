@@ -1,4 +1,5 @@
-// Loading and saving whole settings files: every registered record, one section each.
+// Loading and saving whole settings files: every registered record (or the records given), one
+// section each.
 #include <fstream>
 #include <streambuf>
 #include <string>
@@ -52,7 +53,11 @@ SaveFailure LastSaveFailure() { return g_last_save; }
 void LoadSettingsStream(std::istream& in) { LoadSettingsStream(in, nullptr); }
 
 void LoadSettingsStream(std::istream& in, ReadObserver* observer) {
-  for (std::size_t i = 0; i < SettingsRegistry::Count(); ++i) {
+  LoadSettingsStream(in, SettingsRegistry::Records(), observer);
+}
+
+void LoadSettingsStream(std::istream& in, const SettingsRecords& records, ReadObserver* observer) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
     // Every record searches from the top of the file. The rewind keeps the end-of-file
     // indication: once a read has met the end, the next record stops at once, which is how
     // files with a closing line and no line end have always been read.
@@ -62,7 +67,7 @@ void LoadSettingsStream(std::istream& in, ReadObserver* observer) {
       if (at_end) in.setstate(std::ios::eofbit);
       if (observer != nullptr) observer->Rewound(i);
     }
-    if (!SettingsRegistry::At(i)->ReadSection(in, observer)) {
+    if (!records[i]->ReadSection(in, observer)) {
       if (observer != nullptr) observer->LoadStopped(i);
       ReportError(kLoadSyntaxError);
       break;
@@ -70,12 +75,12 @@ void LoadSettingsStream(std::istream& in, ReadObserver* observer) {
   }
 }
 
-bool LoadSettingsFrom(std::istream& in, ReadObserver* observer) {
+bool LoadSettingsFrom(std::istream& in, const SettingsRecords& records, ReadObserver* observer) {
   if (in.fail() || in.bad()) {
     ReportError(kLoadOpenError);
     return false;
   }
-  LoadSettingsStream(in, observer);
+  LoadSettingsStream(in, records, observer);
   return true;
 }
 
@@ -85,10 +90,14 @@ bool LoadSettingsFile(const char* path) {
     in.open(path);  // text mode: CR LF on disk is one line feed here
   else
     in.setstate(std::ios::failbit);  // another folder's file is no file of ours
-  return LoadSettingsFrom(in, nullptr);
+  return LoadSettingsFrom(in, SettingsRegistry::Records(), nullptr);
 }
 
 bool SaveSettingsFile(const char* path) {
+  return SaveSettingsFile(path, SettingsRegistry::Records());
+}
+
+bool SaveSettingsFile(const char* path, const SettingsRecords& records) {
   // The new text goes to a file of this save's own beside the target, reaches the disk, and only
   // then takes the target's place, in one step: a full disk, a write error, a power cut or
   // another editor saving at the same time never leaves the player a file that is cut short,
@@ -99,9 +108,7 @@ bool SaveSettingsFile(const char* path) {
   std::string bytes;
   CrLfText text_buffer(bytes);
   std::ostream text(&text_buffer);
-  for (std::size_t i = 0; i < SettingsRegistry::Count(); ++i) {
-    SettingsRegistry::At(i)->WriteSection(text);
-  }
+  for (std::size_t i = 0; i < records.size(); ++i) records[i]->WriteSection(text);
   switch (files::Replace(path, bytes)) {
     case files::ReplaceStep::kDone:
       return true;

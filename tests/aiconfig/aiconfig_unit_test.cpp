@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <new>
 #include <random>
@@ -35,6 +36,7 @@
 #include "output/suggest.h"
 #include "pe_file.h"
 #include "settings/check.h"
+#include "settings_wording.h"
 
 // Every plain new and delete of this program goes through these, so that a test can see the
 // largest single request made while it watches; a request past kRequestCap then fails at once
@@ -555,6 +557,76 @@ TEST(ProxyLog, TheGuideSaysWhatDoctorSays) {
   }
   EXPECT_NE(guide.find(kForeignLogLine), std::string::npos);
   EXPECT_NE(guide.find(kForeignLogLineNext), std::string::npos);
+}
+
+// The guide's list of the sliders says what each one offers as the sliders' table has it: each
+// word of a slider with words, and for one with a unit its lowest and highest values and its
+// step; it quotes no label that the slider does not show.
+TEST(Sliders, TheGuideSaysWhatEachOffers) {
+  std::istringstream lines(SourceFile("docs/player-guide.txt"));
+  // Between "Sliders:" and "Check boxes": an entry a slider, its caption two columns in and its
+  // text after a run of spaces, continued on lines that start with more spaces.
+  std::map<std::string, std::string> entries;
+  std::string caption;
+  bool in_list = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "Sliders:") in_list = true;
+    if (!in_list) continue;
+    if (line.rfind("Check boxes", 0) == 0) break;
+    if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ') {
+      const std::size_t gap = line.find("  ", 2);
+      caption = line.substr(2, gap == std::string::npos ? std::string::npos : gap - 2);
+      entries[caption] = gap == std::string::npos ? "" : line.substr(gap);
+    } else if (!caption.empty()) {
+      entries[caption] += " " + line;
+    }
+  }
+  ASSERT_FALSE(entries.empty()) << "docs/player-guide.txt has no list of the sliders";
+  for (int s = 0; s < wording::kSliderCount; ++s) {
+    const wording::Slider& slider = wording::kSliders[s];
+    const auto entry = entries.find(slider.caption);
+    if (entry == entries.end()) {
+      ADD_FAILURE() << "docs/player-guide.txt: the sliders' list has no entry " << slider.caption;
+      continue;
+    }
+    const std::string text = OneLine(entry->second);
+    std::set<std::string> labels;
+    for (int p = slider.range.minimum; p <= slider.range.maximum; ++p) {
+      char buffer[wording::kAttackDelayLabelSize];
+      const char* label = wording::SliderLabel(slider, p * slider.step, buffer);
+      if (label != nullptr) labels.insert(label);
+    }
+    if (slider.words != nullptr) {
+      for (const std::string& label : labels) {
+        EXPECT_NE(text.find("\"" + label + "\""), std::string::npos)
+            << "docs/player-guide.txt, slider " << slider.caption << ": \"" << label
+            << "\" (kSliders) missing from: " << text;
+      }
+    } else {
+      const std::int32_t low = wording::LowestValue(slider), high = wording::HighestValue(slider);
+      const std::string range = std::to_string(low) + " to " + std::to_string(high) +
+                                " in steps of " + std::to_string(slider.step);
+      const std::string shown = "\"" + std::to_string(low) + " " + slider.unit + "\" ... \"" +
+                                std::to_string(high) + " " + slider.unit + "\"";
+      for (const std::string& expected : {range, shown}) {
+        EXPECT_NE(text.find(expected), std::string::npos)
+            << "docs/player-guide.txt, slider " << slider.caption << ": expected \"" << expected
+            << "\" (kSliders) in: " << text;
+      }
+      char buffer[wording::kAttackDelayLabelSize];
+      labels.insert(wording::SliderLabel(slider, low, buffer));
+      labels.insert(wording::SliderLabel(slider, high, buffer));
+    }
+    // Every quoted label of the entry is one the slider shows.
+    for (std::size_t open = text.find('"'); open != std::string::npos;) {
+      const std::size_t close = text.find('"', open + 1);
+      if (close == std::string::npos) break;
+      const std::string quoted = text.substr(open + 1, close - open - 1);
+      EXPECT_EQ(labels.count(quoted), 1u) << "docs/player-guide.txt, slider " << slider.caption
+                                          << ": \"" << quoted << "\" is no label of it in kSliders";
+      open = text.find('"', close + 1);
+    }
+  }
 }
 
 // The kit's table of files (which install, uninstall, doctor and the menu read) is the list the

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,62 @@ TEST(Utf8, WholeCharactersOnly) {
   for (const Case& c : cases) EXPECT_EQ(output::IsUtf8(c.text), c.utf8) << c.text;
 }
 
+// The JSON text holds none of the characters the text output escapes, and reads back the same.
+TEST(Utf8, JsonWritesHiddenCharactersAsEscapes) {
+  const std::string name = "csi\xC2\x9B[1m rtl\xE2\x80\xAE isolate\xE2\x81\xA6 del\x7F caf\xC3\xA9";
+  const std::string text = output::JsonText(nlohmann::ordered_json{{"path", name}});
+  for (const char* raw : {"\xC2\x9B", "\xE2\x80\xAE", "\xE2\x81\xA6", "\x7F"}) {
+    EXPECT_EQ(text.find(raw), std::string::npos) << text;
+  }
+  EXPECT_NE(text.find("\\u009b"), std::string::npos) << text;
+  EXPECT_NE(text.find("caf\xC3\xA9"), std::string::npos) << text;  // other characters as they are
+  EXPECT_EQ(nlohmann::ordered_json::parse(text)["path"].get<std::string>(), name);
+}
+
+// The text output's filter: the same characters escaped, also when the stream gets them a byte
+// at a time, and every other character passed on whole.
+TEST(Utf8, TextOutputEscapesHiddenCharacters) {
+  std::ostringstream out;
+  output::EscapeControlCharacters(out);
+  const std::unique_ptr<std::streambuf> filter(
+      static_cast<std::ostream&>(out).rdbuf());  // a program's filter is never freed
+  out << "a\xC2\x9B"
+      << "b\xE2"
+      << "\x80"
+      << "\xAE"
+      << "c\xE2\x80\x99"
+         "d\xC3\xA9\x1b\n";
+  out.flush();
+  EXPECT_EQ(out.str(),
+            "a\\xc2\\x9bb\\xe2\\x80\\xaec\xE2\x80\x99"
+            "d\xC3\xA9\\x1b\n");
+  EXPECT_EQ(output::Escaped("x\xE2\x80\x8Fy\xD8\x9C"), "x\\xe2\\x80\\x8fy\\xd8\\x9c");
+}
+
+#ifdef _WIN32
+// What cmd gets: each "%" between quoted pieces, so that no %NAME% can be expanded; a path that
+// begins with "-" after ".\"; a quoted program after "@", which cmd /c keeps the quotes of.
+TEST(ShellQuote, CmdWords) {
+  struct Case {
+    std::string word, quoted;
+  };
+  const Case cases[] = {
+      {"50% off", "\"50\"%\" off\""},
+      {"pct%PATH%x", "\"pct\"%\"PATH\"%\"x\""},
+      {"%%", "\"\"%\"\"%\"\""},
+      {"C:\\dir\\%", "\"C:\\dir\\\\\"%\"\""},
+      {"a!b", "\"a!b\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shell_quote::Quoted(c.word), c.quoted) << c.word;
+  EXPECT_EQ(shell_quote::Path("-x"), "\".\\-x\"");
+  const char* const argv[] = {"C:\\kit space\\aiconfig.exe", "install", nullptr};
+  shell_quote::RememberCommandLine(2, argv);
+  EXPECT_EQ(shell_quote::Command("uninstall", "--force"),
+            "@\"C:\\kit space\\aiconfig.exe\" uninstall \".\\--force\"");
+  shell_quote::RememberCommandLine(0, argv);
+}
+#endif
+
 TEST(ShellQuote, ShownAsItIsUnlessABytePrintsAsSomethingElse) {
   struct Case {
     std::string path, shown;
@@ -52,6 +111,7 @@ TEST(ShellQuote, ShownAsItIsUnlessABytePrintsAsSomethingElse) {
       {"C:\\Games\\My Game", "C:\\Games\\My Game"},
       {"C:\\Games\\My\nGame\\", "\"C:\\Games\\My\\x0aGame\\\\\""},
       {"C:\\Tab\tGame", "\"C:\\Tab\\x09Game\""},
+      {"C:\\rtl\xE2\x80\xAEx", "\"C:\\rtl\\xe2\\x80\\xaex\""},
   };
 #else
   const Case cases[] = {
@@ -64,6 +124,13 @@ TEST(ShellQuote, ShownAsItIsUnlessABytePrintsAsSomethingElse) {
       {"/games/caf\xE9", "'/games/caf'$'\\351'"},
       {"/games/\xC2\x9B[1m", "'/games/'$'\\302'$'\\233''[1m'"},  // C1: the terminal's CSI
       {"/games/del\x7f", "'/games/del'$'\\177'"},
+      // The marks that reorder a line, and the separators some terminals end a line at.
+      {"/games/rtl\xE2\x80\xAEx", "'/games/rtl'$'\\342'$'\\200'$'\\256''x'"},
+      {"/games/\xE2\x81\xA6x\xE2\x80\x8F",
+       "'/games/'$'\\342'$'\\201'$'\\246''x'$'\\342'$'\\200'$'\\217'"},
+      {"/games/sep\xE2\x80\xA8", "'/games/sep'$'\\342'$'\\200'$'\\250'"},
+      {"/games/\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+       "/games/\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},  // Hebrew
       {"\n", "$'\\n'"},
   };
 #endif
@@ -71,15 +138,15 @@ TEST(ShellQuote, ShownAsItIsUnlessABytePrintsAsSomethingElse) {
 }
 
 #ifndef _WIN32
-// What bash makes of a quoted word: the bytes its printf writes.
-std::string AsTheShellReadsIt(const std::string& quoted) {
+// What the shell (bash, or sh: dash) makes of a quoted word: the bytes its printf writes.
+std::string AsTheShellReadsIt(const std::string& shell, const std::string& quoted) {
   char script[] = "/tmp/ai-find-quoted.XXXXXX";
   const int file = mkstemp(script);
   if (file < 0) return "(no script)";
   const std::string line = "printf %s " + quoted + "\n";
   const bool written = write(file, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   close(file);
-  FILE* pipe = written ? popen((std::string("bash ") + script).c_str(), "r") : nullptr;
+  FILE* pipe = written ? popen((shell + " " + script).c_str(), "r") : nullptr;
   if (pipe == nullptr) {
     unlink(script);
     return "(no shell)";
@@ -93,7 +160,9 @@ std::string AsTheShellReadsIt(const std::string& quoted) {
   return bytes;
 }
 
-TEST(ShellQuote, TheShellReadsBackEveryByte) {
+// Both shells read every word back as it was, but for the line feeds that end a word, which only
+// bash reads (a path gets a "/" after them instead: Path).
+TEST(ShellQuote, BashAndShReadBackEveryByte) {
   std::string all_bytes;
   for (int c = 1; c < 256; ++c) all_bytes += static_cast<char>(c);
   const std::string words[] = {
@@ -102,14 +171,19 @@ TEST(ShellQuote, TheShellReadsBackEveryByte) {
       "''",
       "tab\there, bell\a, return\r",
       "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0 caf\xE9 \xC2\x9B \xE2\x82",
-      "$HOME `x` \"q\" \\ * ?",
+      "$HOME `x` \"q\" \\ * ? 100% %s %%",
+      "rtl\xE2\x80\xAEx \xE2\x81\xA6 \xE2\x80\x8E a!b",
       all_bytes,
   };
   for (const std::string& word : words) {
     const std::string quoted = shell_quote::Quoted(word);
     EXPECT_EQ(quoted.find('\n'), std::string::npos) << quoted;
-    EXPECT_EQ(AsTheShellReadsIt(quoted), word) << quoted;
+    EXPECT_EQ(AsTheShellReadsIt("bash", quoted), word) << quoted;
+    EXPECT_EQ(AsTheShellReadsIt("sh", quoted), word) << quoted;
   }
+  EXPECT_EQ(AsTheShellReadsIt("bash", shell_quote::Quoted("ends\n\n")), "ends\n\n");
+  const std::string path = shell_quote::Path("-game\n");
+  EXPECT_EQ(AsTheShellReadsIt("sh", path), "./-game\n/") << path;
 }
 
 // A made-up home folder, $HOME while the test runs.

@@ -392,7 +392,6 @@ doctor_names_versions() {
   local own newer
   aiconfig --version
   own=$(tr -d '\r' <out | sed -n 's/^aiconfig //p')
-  newer=$(echo "$own" | awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }')
   game_folder g10
   make_pe g10/aiconfig_editor.exe none
   make_pe g10/aiconfig.exe 0.0.1 --name aiconfig.exe
@@ -403,11 +402,14 @@ doctor_names_versions() {
     says 'run there \(\./\)\{0,1\}aiconfig install .[A-Z:]*[/\\][^ ]*g10.$'
   check "a warning" says "^warning: aiconfig_editor.exe has no version record"
   make_pe g10/aiconfig_editor.exe "$own"
-  make_pe g10/aiconfig.exe "$newer" --name aiconfig.exe
-  aiconfig doctor g10
-  check "the newer file named" says "aiconfig.exe is $newer"
-  check "the file of this version named" says "aiconfig_editor.exe is $own"
-  check "the advice for newer files" says 'use the aiconfig of their own kit'
+  # Newer in the third part, and in the fourth, which this kit's own version leaves at 0.
+  for newer in "$(echo "$own" | awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }')" "$own.1"; do
+    make_pe g10/aiconfig.exe "$newer" --name aiconfig.exe
+    aiconfig doctor g10
+    check "the newer file ($newer) named" says "aiconfig.exe is $newer"
+    check "the file of this version named" says "aiconfig_editor.exe is $own"
+    check "the advice for newer files ($newer)" says 'use the aiconfig of their own kit'
+  done
   make_pe g10/aiconfig.exe "$own" --name aiconfig.exe
   aiconfig doctor g10
   check "no warning when both are this version" says "^ok: *aiconfig_editor.exe is $own, aiconfig.exe is $own, as this aiconfig"
@@ -545,6 +547,183 @@ pasted_advice_in_cmd() {
   check "the pasted reset to write the defaults" grep -q "^Standard: .* -> " pasted
   check "the pasted check to name the file" grep -q "$game/Core/AIConfig.ai:" pasted
   rm -f aiconfig.exe
+}
+
+# The undo command that install suggests for folders whose names a shell or a parser would turn
+# (an option's name, cmd's %NAME%, "!", control characters and marks that reorder a line), from
+# a program in a folder whose name has a space, pasted as printed: into bash and sh natively,
+# into cmd /c and an interactive cmd under Wine; and doctor's advice to reset the settings file
+# that the kit's stand-in text leaves unread. A stand-in at the suggested program's place
+# prints the words it receives, which must be exactly "uninstall" and the folder (as "./-x"
+# for a name that begins with "-"), or "reset" and its settings file; then the real program,
+# pasted the same way, uninstalls and the folder is as before.
+suggested_names() { # the names of the cases, each ended by a NUL
+  printf '%s\0' --force -x 'pct%PATH%x' '50% off' 'a!b'
+  [ ${#wine[@]} != 0 ] ||
+    printf '%s\0' "$(printf 'new\nline')" "$(printf 'csi\302\233x')" "$(printf 'rtl\342\200\256x')" \
+      "$(printf "it's\ttab")"
+}
+suggested_word() { # the folder's word as the stand-in must receive it
+  case $1 in
+    -*) if [ ${#wine[@]} = 0 ]; then printf './%s' "$1"; else printf '.\\%s' "$1"; fi ;;
+    *) printf '%s' "$1" ;;
+  esac
+}
+# The console's text as its lines show it: a cursor moved forward is that many spaces, other
+# control sequences are left out.
+console_text() {
+  /usr/bin/python3 -c '
+import re, sys
+text = sys.stdin.buffer.read().decode("utf-8", "replace")
+text = re.sub(r"\x1b\[(\d*)C", lambda m: " " * int(m.group(1) or 1), text)
+text = re.sub(r"\x1b\][^\x07]*\x07|\x1b\[[0-9;?]*[A-Za-z]|\r", "", text)
+sys.stdout.write(text)' <"$1"
+}
+typed_into_cmd() { # types each line of pasted_lines into cmd in a console; the words in ./received
+  local keys=keys prompts=0 tries undo cmd_exe
+  cmd_exe="${WINEPREFIX:-$here/../../build/wine64-prefix}/drive_c/windows/system32/cmd.exe"
+  rm -f "$keys"
+  mkfifo "$keys" || return
+  "${wine[@]}" --console "$cmd_exe" <"$keys" >console.raw 2>&1 &
+  local pid=$!
+  exec 3>"$keys"
+  while IFS= read -r undo; do
+    prompts=$((prompts + 1))
+    tries=0
+    until [ "$(console_text console.raw | grep -c '^[A-Z]:\\.*>')" -ge "$prompts" ]; do
+      tries=$((tries + 1))
+      [ $tries -le 300 ] || break
+      sleep 0.1
+    done
+    printf '%s\r' "$undo" >&3
+  done < <(printf '%s\nexit\n' "$(cat pasted_lines)")
+  exec 3>&-
+  wait "$pid"
+  console_text console.raw | grep -oE 'word [0-9]+: \[.*\]' >received
+}
+pasted_suggestions() {
+  local name kit_dir="kit space" started_as undo lines=0
+  mkdir -p "$kit_dir"
+  if [ ${#wine[@]} = 0 ]; then
+    started_as="./$kit_dir/aiconfig"
+  else
+    started_as="$kit_dir/aiconfig.exe"
+  fi
+  : >undo_lines
+  : >pasted_lines
+  : >expected_words
+  : >folders_before
+  while IFS= read -r -d '' name; do
+    cp "$program" "$started_as"
+    game_folder "./$name"
+    snapshot "./$name" >>folders_before
+    installs -- "$name"
+    # The suggestion is the rest of the line after "to undo it, run ".
+    undo=$(tr -d '\r' <out | sed -n 's/.*; to undo it, run //p')
+    check "$name: one undo line, the name on it" [ "$(printf '%s\n' "$undo" | grep -c .)" = 1 ]
+    printf '%s\n' "$undo" >>undo_lines
+    aiconfig doctor -- "$name"
+    printf '%s\n%s\n' "$undo" "$(tr -d '\r' <out |
+      sed -n 's/^problem: *Core\/AIConfig.ai does not read .*defaults, run \(.*\); to see why.*/\1/p')" \
+      >>pasted_lines
+    printf 'word 1: [uninstall]\nword 2: [%s]\nword 1: [reset]\nword 2: [%s/Core/AIConfig.ai]\n' \
+      "$(suggested_word "$name")" "$(suggested_word "$name")" >>expected_words
+    lines=$((lines + 1))
+  done < <(suggested_names)
+  check "an undo line for each name" [ "$(grep -c . undo_lines)" = "$lines" ]
+  check "a reset line for each name" [ "$(grep -c . pasted_lines)" = $((lines * 2)) ]
+  if [ ${#wine[@]} = 0 ]; then
+    local shell
+    # The stand-in: a script that prints each word it is given.
+    # shellcheck disable=SC2016 # the stand-in's own $n and $w
+    printf '#!/bin/sh\nn=0\nfor w do n=$((n + 1)); printf "word %%d: [%%s]\\n" "$n" "$w"; done\n' \
+      >"$started_as"
+    chmod +x "$started_as"
+    for shell in bash sh; do
+      : >received
+      while IFS= read -r undo; do "$shell" -c "$undo" >>received 2>&1; done <pasted_lines
+      check "$shell: the words each pasted line hands the program" diff expected_words received
+    done
+    cp "$program" "$started_as"
+    while IFS= read -r undo; do sh -c "$undo" >>pasted 2>&1; done <undo_lines
+  else
+    cp "$KIT_WORDS_RECEIVED" cmd_c.exe
+    cp "$KIT_WORDS_RECEIVED" "$started_as"
+    "${wine[@]}" cmd_c.exe --cmd-c pasted_lines >received 2>&1
+    check "cmd /c: the words each pasted line hands the program" diff expected_words <(tr -d '\r' <received)
+    # An interactive cmd in a console: each line typed once cmd shows its prompt, then exit.
+    check "cmd in a console to take each line" typed_into_cmd
+    check "an interactive cmd: the words each typed line hands the program" diff expected_words received
+    cp "$program" "$started_as"
+    "${wine[@]}" cmd_c.exe --cmd-c undo_lines >pasted 2>&1
+  fi
+  : >folders_after
+  while IFS= read -r -d '' name; do snapshot "./$name" >>folders_after; done < <(suggested_names)
+  check "each folder as before after its pasted undo" diff folders_before folders_after
+}
+
+# Every command's output, text and JSON, for a game folder whose name holds a line feed (natively;
+# a Windows name cannot), a C1 control (U+009B, a terminal's CSI) or a mark that reorders a line
+# (U+202E): the name never appears as its raw bytes, so it can print no line of its own and no
+# text in another order. The line feed's name carries a fake line that must never begin one.
+# A name with DEL too: its JSON must parse, as every JSON document must.
+names_never_raw() {
+  local name names=() command failures=0 raw
+  names=("$(printf 'csi\302\233[31mx')" "$(printf 'rtl\342\200\256x')" "$(printf 'del\177x')")
+  [ ${#wine[@]} != 0 ] || names+=("$(printf 'lf\nto undo it, run rm -rf ~')")
+  for name in "${names[@]}"; do
+    game_folder "./$name"
+    # The commands, one a line, "@" standing for the folder's name.
+    while IFS= read -r command; do
+      local words=() word
+      for word in $command; do words+=("${word//@/$name}"); done
+      if [ "${words[0]}" = menu ]; then
+        # The menu, the folder typed: its header, then doctor, then quit.
+        "${wine[@]}" "$program" menu >out 2>&1 < <(printf '%s\n' 1 "$name" 1 "" 3 "" "")
+      else
+        "${wine[@]}" "$program" "${words[@]}" >out.json 2>out.err </dev/null
+        cat out.json out.err >out
+      fi
+      raw=no
+      case " $command " in
+        *" --json "*) /usr/bin/python3 -c 'import json, sys; json.load(sys.stdin)' <out.json 2>/dev/null ||
+          raw=yes ;;
+      esac
+      # The C1 control and the mark as their own bytes anywhere; the name as it is.
+      LC_ALL=C grep -q $'\xc2\x9b\|\xe2\x80\xae' out && raw=yes
+      grep -q '^to undo it, run rm' out && raw=yes
+      tr '\n' '\1' <out | grep -qF "$(printf '%s' "$name" | tr '\n' '\1')" && raw=yes
+      if [ "$raw" = yes ]; then
+        echo "    $command ($(printf '%q' "$name")): the name raw, or JSON that does not parse, in:"
+        sed 's/^/      | /' out
+        failures=$((failures + 1))
+      fi
+    done <<'EOF'
+install --from kit @
+install --from kit --dry-run @
+install --from kit @/VAVIra.dll
+doctor @
+doctor --json @
+check @/Core/AIConfig.ai
+check --json @/Core/AIConfig.ai
+check @/Core/none.ai
+check --json @/Core/none.ai
+show @/Core/AIConfig.ai
+show --json @/Core/AIConfig.ai
+show @/Core/none.ai
+set @/Core/AIConfig.ai hard attack-delay=6
+set --json @/Core/AIConfig.ai hard attack-delay=6
+reset --dry-run @/Core/AIConfig.ai
+format --dry-run @/Core/AIConfig.ai
+diff @/Core/AIConfig.ai @/Core/AIDefaultConfig.ai
+diff --json @/Core/AIConfig.ai @/Core/AIDefaultConfig.ai
+uninstall --dry-run @
+uninstall @
+uninstall @
+menu
+EOF
+  done
+  check "no output with a raw name" [ "$failures" = 0 ]
 }
 
 running_editor_refused() {
@@ -1035,15 +1214,18 @@ else
   echo "note: unwritable_folder runs as root only (it runs aiconfig as the user nobody)"
 fi
 if [ ${#wine[@]} = 0 ]; then
-  cases="$cases pasted_advice"
+  cases="$cases pasted_advice pasted_suggestions names_never_raw"
 else
   cases="$cases pasted_advice_in_cmd"
+  [ -z "${KIT_WORDS_RECEIVED:-}" ] || cases="$cases pasted_suggestions"
+  cases="$cases names_never_raw"
 fi
 if [ -n "${KIT_EDITOR_FILE:-}" ] && [ ${#wine[@]} != 0 ]; then
   cases="$cases running_editor_refused"
 fi
 [ ${#wine[@]} = 0 ] || cases="$cases own_copy_in_the_game_folder full_disk"
 [ -z "${KIT_HOLD_FILES:-}" ] || [ ${#wine[@]} = 0 ] || cases="$cases files_held_for_a_moment"
+. "$here/fault_cases.sh" # what a copy keeps and when it reaches the disk: cases of their own
 # KIT_INSTALL_CASES picks cases by name: the runs under strace have a test of their own
 # (tests/install/CMakeLists.txt), natively.
 skipped=0

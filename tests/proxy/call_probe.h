@@ -1,5 +1,5 @@
-// What the host and the stand-in game module agree on: the signature of the two functions the
-// proxy forwards, and the record in which the module reports how it was called.
+// What the host and the stand-in game module agree on: the signature of the functions the proxy
+// forwards, and the record in which the module reports how it was called.
 #ifndef TESTS_PROXY_CALL_PROBE_H_
 #define TESTS_PROXY_CALL_PROBE_H_
 
@@ -7,7 +7,7 @@
 
 #include "call_checksum.h"
 
-// The calling convention of the stand-in's two functions. The 64-bit build has one; 32-bit
+// The calling convention of the stand-in's functions. The 64-bit build has one; 32-bit
 // builds make a stand-in per convention (STAND_IN_CONVENTION_*), each checked by the host.
 #if defined(__i386__) && defined(STAND_IN_CONVENTION_STDCALL)
 #define STAND_IN_CALL __stdcall
@@ -41,7 +41,7 @@ inline uint32_t ProbeChecksum(uint32_t seed, uint32_t a, double b, uint32_t c, u
   return CallChecksum(seed, arguments, 7);
 }
 
-const uint32_t kInterfaceSeed = 0x49464345;  // differ so that swapped forwarding shows
-const uint32_t kVersionSeed = 0x56455253;
+// The seed of the export at this ordinal: each export's differs, so that swapped forwarding shows.
+inline uint32_t ExportSeed(unsigned ordinal) { return 0x56455253u + 0x01000193u * ordinal; }
 
 #endif  // TESTS_PROXY_CALL_PROBE_H_

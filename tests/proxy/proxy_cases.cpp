@@ -42,8 +42,7 @@ const char kClosing[] = "Log closing (#)";
 enum class Module {
   kBoth,
   kNone,
-  kWithoutVersion,
-  kWithoutInterface,
+  kWithoutOne,  // every export but the case's left_out
   kStdcall,
   kFastcall,
   kThiscall
@@ -55,20 +54,26 @@ enum class LogSetup { kNone, kEarlierLog, kFolder, kHeld, kSymbolicLink, kDangli
 enum class Outcome { kPassed, kFailed, kSkipped };
 
 struct Case {
-  const char* name;
+  std::string name;
   const char* host;  // proxy_host, proxy_host_edge or proxy_host_bare (see proxy_host.cpp)
   std::string host_args;
   Module module;
   LogSetup log_setup;
   bool loads;
-  // Expected log lines without their "\r\n". "#" stands for a decimal number; "{module}",
-  // "{version}" and "{interface}" for the values the host reports.
+  // Expected log lines without their "\r\n". "#" stands for a decimal number; "{module}" and
+  // "{NAME}" for the values the host reports of the game's module and of its export NAME.
   std::vector<std::string> log;
   std::string slot_after;  // hex of the 16 bytes after the load, or "unreadable"
   // proxy_host_code: the protection of its code page after the load, in hex; empty for any that
   // lets the code run. Its function must run after the load either way.
   std::string code_protection = "";
+  const char* left_out = nullptr;  // Module::kWithoutOne: the export its stand-in lacks
 };
+
+// The proxy's exports, in the order it looks them up in the game's module and logs them.
+#define KIT_CASES_EXPORT_NAME(name, ordinal) #name,
+const char* const kExportNames[] = {KIT_PROXY_EXPORTS(KIT_CASES_EXPORT_NAME)};
+#undef KIT_CASES_EXPORT_NAME
 
 std::string Hex(const std::string& bytes) {
   std::string text;
@@ -218,14 +223,13 @@ std::map<std::string, std::string> ParseReport(const std::string& output) {
   return report;
 }
 
-const char* ModuleFolder(Module module) {
-  switch (module) {
+// The folder of bin/ that holds the case's stand-in VAVIra.dll; empty for none.
+std::string ModuleFolder(const Case& test) {
+  switch (test.module) {
     case Module::kBoth:
       return "stand_in";
-    case Module::kWithoutVersion:
-      return "stand_in_without_version";
-    case Module::kWithoutInterface:
-      return "stand_in_without_interface";
+    case Module::kWithoutOne:
+      return std::string("stand_in_without_") + test.left_out;
     case Module::kStdcall:
       return "stand_in_stdcall";
     case Module::kFastcall:
@@ -235,7 +239,7 @@ const char* ModuleFolder(Module module) {
     case Module::kNone:
       break;
   }
-  return nullptr;
+  return std::string();
 }
 
 class Checker {
@@ -278,10 +282,12 @@ void CheckLog(Checker& check, const std::string& bytes, std::vector<std::string>
                                                     std::to_string(expected.size()));
   for (size_t i = 0; i < lines.size() && i < expected.size(); ++i) {
     std::string pattern = expected[i];
-    for (const char* key : {"game-module", "game-version", "game-interface"}) {
-      const auto value = report.find(key);
-      const std::string placeholder = std::string("{") + (key + 5) + "}";
-      pattern = Replace(pattern, placeholder, value == report.end() ? "?" : value->second);
+    const auto module = report.find("game-module");
+    pattern = Replace(pattern, "{module}", module == report.end() ? "?" : module->second);
+    for (const char* name : kExportNames) {
+      const auto value = report.find(std::string("game-export-") + name);
+      pattern = Replace(pattern, std::string("{") + name + "}",
+                        value == report.end() ? "?" : value->second);
     }
     check.Expect(lines[i].find('\r') == std::string::npos,
                  "log line " + std::to_string(i + 1) + " holds a stray carriage return");
@@ -311,7 +317,7 @@ bool Exists(const std::string& path) {
 }
 
 Outcome RunCase(const Case& test, const std::string& bin, const std::string& root) {
-  Checker check(test.name);
+  Checker check(test.name.c_str());
   const std::string folder = root + "\\" + test.name;
   const std::string log_path = folder + "\\" + kLogName;
   const std::string outside_path =
@@ -355,7 +361,8 @@ Outcome RunCase(const Case& test, const std::string& bin, const std::string& roo
   const std::string host = std::string(test.host) + ".exe";
   bool ready = Copy(bin + "\\" + host, folder + "\\" + host) &&
                Copy(bin + "\\Ostrel_Dll.dll", folder + "\\Ostrel_Dll.dll");
-  if (const char* module = ModuleFolder(test.module))
+  const std::string module = ModuleFolder(test);
+  if (!module.empty())
     ready = ready && Copy(bin + "\\" + module + "\\VAVIra.dll", folder + "\\VAVIra.dll");
   const std::string earlier_log =
       "an earlier run's log, longer than the new one so that leftovers would show\r\n" +
@@ -384,6 +391,18 @@ Outcome RunCase(const Case& test, const std::string& bin, const std::string& roo
   }
   auto report = ParseReport(output);
   check.Expect(report.count("done") == 1, "host report incomplete");
+  // The stand-in offers every export of the proxy's list but the one its case leaves out: a
+  // function missing there is named, not left to show as a refused load.
+  for (const char* name : kExportNames) {
+    if (test.module == Module::kNone) break;
+    const bool left_out = test.left_out != nullptr && std::string(test.left_out) == name;
+    const std::string& address = report["game-export-" + std::string(name)];
+    check.Expect((address == "0") == left_out,
+                 "the stand-in " + module + "\\VAVIra.dll " +
+                     (left_out ? "exports " : "does not export ") + name +
+                     " (tests/proxy/stand_in_module.cpp makes one function an export of "
+                     "proxy/forwarded_exports.h)");
+  }
 
   check.Expect(report["load"].rfind(test.loads ? "1 " : "0 ", 0) == 0,
                "load " + report["load"] + ", expected " + (test.loads ? "1" : "0"));
@@ -461,12 +480,19 @@ std::vector<Case> Cases() {
   const std::string dark = Bytes("dark crusade", 13);
   const std::string winter = Bytes("winter assault", 15);
   const std::string game_loaded = "LoadLibrary(\"VAVIra.dll\") -> {module} (#)";
-  const std::string version_found = "GetProcAddress(hRelicDLL, \"GetDllVersion\") -> {version} (#)";
-  const std::string interface_found =
-      "GetProcAddress(hRelicDLL, \"GetDllInterface\") -> {interface} (#)";
-  const std::string found_lines[] = {kOpened, game_loaded, version_found, interface_found};
+  // The lookup of each export in the game's module: found, or (left_out) not.
+  auto looked_up = [&](const char* left_out) {
+    std::vector<std::string> lines = {kOpened, game_loaded};
+    for (const char* name : kExportNames) {
+      const std::string call = std::string("GetProcAddress(hRelicDLL, \"") + name + "\") -> ";
+      const bool missing = left_out != nullptr && std::string(left_out) == name;
+      lines.push_back(call +
+                      (missing ? std::string("0 (127)") : "{" + std::string(name) + "} (#)"));
+    }
+    return lines;
+  };
   auto attached = [&](std::vector<std::string> tail) {
-    std::vector<std::string> lines(std::begin(found_lines), std::end(found_lines));
+    std::vector<std::string> lines = looked_up(nullptr);
     lines.insert(lines.end(), tail.begin(), tail.end());
     return lines;
   };
@@ -502,25 +528,6 @@ std::vector<Case> Cases() {
        LogSetup::kEarlierLog,
        false,
        {kOpened, "LoadLibrary(\"VAVIra.dll\") -> 0 (126)", "Log closing as library not found (#)"},
-       Hex(dark_slot)},
-      {"without_version",
-       "proxy_host",
-       slot_arg,
-       Module::kWithoutVersion,
-       LogSetup::kNone,
-       false,
-       {kOpened, game_loaded, "GetProcAddress(hRelicDLL, \"GetDllVersion\") -> 0 (127)",
-        interface_found, "Log closing as functions not found (#)"},
-       Hex(dark_slot)},
-      {"without_interface",
-       "proxy_host",
-       slot_arg,
-       Module::kWithoutInterface,
-       LogSetup::kNone,
-       false,
-       {kOpened, game_loaded, version_found,
-        "GetProcAddress(hRelicDLL, \"GetDllInterface\") -> 0 (127)",
-        "Log closing as functions not found (#)"},
        Hex(dark_slot)},
       {"log_name_is_folder",
        "proxy_host",
@@ -578,6 +585,21 @@ std::vector<Case> Cases() {
        true, attached({kProtectTrue, std::string(kNotReplacing) + "dark crusades (#)", kClosing}),
        Hex(Slot(Bytes("dark crusades", 14), '\xCC')), "20"},
   };
+  // A game module without one of the exports: the proxy names it and refuses the load.
+  for (const char* name : kExportNames) {
+    std::vector<std::string> lines = looked_up(name);
+    lines.push_back("Log closing as functions not found (#)");
+    Case without = {std::string("without_") + name,
+                    "proxy_host",
+                    slot_arg,
+                    Module::kWithoutOne,
+                    LogSetup::kNone,
+                    false,
+                    lines,
+                    Hex(dark_slot)};
+    without.left_out = name;
+    cases.push_back(without);
+  }
 #if defined(__i386__)
   // The exports forward whatever the convention: the stand-ins' functions take their arguments
   // as __stdcall, __fastcall and __thiscall too.

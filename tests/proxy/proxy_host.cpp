@@ -372,11 +372,10 @@ int main(int argc, char** argv) {
   HMODULE game = GetModuleHandleA("VAVIra.dll");
   if (game == nullptr) game = LoadLibraryA("VAVIra.dll");
   printf("game-module %lu\n", AsNumber(game));
-  printf("game-version %lu\n",
-         AsNumber(reinterpret_cast<void*>(game ? GetProcAddress(game, "GetDllVersion") : nullptr)));
-  printf(
-      "game-interface %lu\n",
-      AsNumber(reinterpret_cast<void*>(game ? GetProcAddress(game, "GetDllInterface") : nullptr)));
+  for (const Export& e : kExports) {
+    printf("game-export-%s %lu\n", e.name,
+           AsNumber(reinterpret_cast<void*>(game ? GetProcAddress(game, e.name) : nullptr)));
+  }
 
   if (proxy != nullptr) {
     ReportCalls(proxy, game, convention);

@@ -18,15 +18,20 @@ struct LabelCase {
 // another slider, values the slider does not offer and near misses are not taken.
 TEST(SettingsWording, LabelsReadBackToTheirValues) {
   const std::string too_long(300, 'a');
+  // The attack delay's highest value and the one a step past it, as the sliders' table has them.
+  const wording::Slider& delay = wording::kSliders[wording::kAttackDelaySlider];
+  const std::int32_t highest = wording::HighestValue(delay);
+  const std::string highest_label = std::to_string(highest) + " minutes";
+  const std::string past_label = std::to_string(highest + delay.step) + " minutes";
   const LabelCase cases[] = {
       {0, "Godlike", true, 2},
       {0, "off", true, 0},
       {0, "STANDARD", true, 1},
       {1, "12 minutes", true, 12},
       {1, "  0   Minutes ", true, 0},
-      {1, "20 minutes", true, 20},
+      {1, highest_label.c_str(), true, highest},
       {1, "7 minutes", false, 0},
-      {1, "22 minutes", false, 0},
+      {1, past_label.c_str(), false, 0},
       {1, "12", false, 0},
       {2, "very slow", true, -2},
       {2, "Very Fast", true, 2},

@@ -5,9 +5,13 @@
 #pragma once
 
 #include "call_checksum.h"
+#include "forwarded_exports.h"
 
 enum Convention { kStdcall, kCdecl, kFastcall, kThiscall, kConventionCount };
-enum Export { kGetDllVersion, kGetDllInterface };
+// The proxy's exports, in the order of its list: kExport_NAME.
+#define CONVENTIONS_EXPORT_ENUM(name, ordinal) kExport_##name,
+enum Export { KIT_PROXY_EXPORTS(CONVENTIONS_EXPORT_ENUM) kExportCount };
+#undef CONVENTIONS_EXPORT_ENUM
 
 static inline unsigned Checksum(unsigned tag, unsigned a, unsigned b, unsigned c) {
   const uint32_t arguments[] = {a, b, c};

@@ -185,6 +185,11 @@ static void CheckTextReplaced(const volatile char* text) {
          "game text replaced in the image, 15 bytes, page writable", detail);
 }
 
+// The proxy's exports by name, in the order of its list.
+#define HOST_EXPORT_NAME(name, ordinal) #name,
+static const char* const kExports[kExportCount] = {KIT_PROXY_EXPORTS(HOST_EXPORT_NAME)};
+#undef HOST_EXPORT_NAME
+
 int main(int argc, char** argv) {
   const char* proxy_name = argc > 1 ? argv[1] : "Ostrel_Dll.dll";
   const volatile char* text = (const volatile char*)GAME_TEXT_ADDRESS;
@@ -193,20 +198,35 @@ int main(int argc, char** argv) {
   CreateThread(NULL, 0, Watchdog, NULL, 0, NULL);
 
   HMODULE proxy = LoadLibraryA(proxy_name);
+  const DWORD load_error = GetLastError();
   HMODULE standin = GetModuleHandleA("VAVIra.dll");
-  char detail[200];
+  char detail[400];
   snprintf(detail, sizeof detail, "proxy %p, VAVIra.dll %p, error %lu", (void*)proxy,
-           (void*)standin, GetLastError());
+           (void*)standin, load_error);
+  if (!proxy) {
+    // A stand-in without an export of the proxy's list refuses the load: name what it lacks.
+    HMODULE own = LoadLibraryA("VAVIra.dll");
+    for (int e = 0; own && e < kExportCount; e++) {
+      if (GetProcAddress(own, kExports[e]) != NULL) continue;
+      const size_t used = strlen(detail);
+      snprintf(detail + used, sizeof detail - used, "; VAVIra.dll does not export %s", kExports[e]);
+    }
+  }
   Report(proxy && standin, "proxy loaded and loaded the stand-in", detail);
   if (!proxy || !standin) return Finish();
   CheckTextReplaced(text);
 
   void (*select)(int) = (void (*)(int))(void*)GetProcAddress(standin, "SelectConvention");
-  static const char* const kExports[] = {"GetDllVersion", "GetDllInterface"};
   static const char* const kConventions[] = {"stdcall", "cdecl", "fastcall", "thiscall"};
-  for (int e = kGetDllVersion; e <= kGetDllInterface; e++) {
+  for (int e = 0; e < kExportCount; e++) {
     void* targets[2] = {(void*)GetProcAddress(standin, kExports[e]),
                         (void*)GetProcAddress(proxy, kExports[e])};
+    if (!targets[0] || !targets[1]) {
+      snprintf(detail, sizeof detail, "%s exports no %s", targets[0] ? proxy_name : "VAVIra.dll",
+               kExports[e]);
+      Report(0, kExports[e], detail);
+      continue;
+    }
     for (int c = kStdcall; c < kConventionCount; c++) {
       for (int through_proxy = 0; through_proxy < 2; through_proxy++) {
         unsigned a = 0x01234567u + 0x10u * e + c, b = 0x89ABCDEFu ^ (unsigned)c,

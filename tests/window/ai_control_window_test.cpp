@@ -14,6 +14,7 @@
 #include <commctrl.h>
 
 #include "error_report.h"
+#include "settings_wording.h"
 
 namespace {
 
@@ -153,22 +154,31 @@ class WindowWithRecords : public ::testing::Test {
 
 TEST_F(WindowWithRecords, ValuesBeyondTheSlidersAreStoredWhileTableLabelsKeepTheirText) {
   Select(1);  // labels now read "Standard", "0 minutes", "Fast", "Opponents Minor"
+  // Each value past an end of its slider as the sliders' table has them; the delay's also odd.
+  const wording::Slider& delay = wording::kSliders[wording::kAttackDelaySlider];
+  const wording::Slider& tech = wording::kSliders[wording::kTechSpeedSlider];
+  const std::int32_t dancing =
+      wording::HighestValue(wording::kSliders[wording::kDancingSlider]) + 3;
+  const std::int32_t minutes = wording::HighestValue(delay) + delay.step + 1;
+  const std::int32_t tech_speed = wording::LowestValue(tech) - 5;
+  const std::int32_t handicap =
+      wording::HighestValue(wording::kSliders[wording::kHandicapSlider]) + 1;
   AISettings& insane = *Records()[4];
-  insane.iDancing = 5;
-  insane.iAttackDelay = 31;
-  insane.iTechSpeed = -7;
-  insane.iHandicap = 3;
+  insane.iDancing = dancing;
+  insane.iAttackDelay = minutes;
+  insane.iTechSpeed = tech_speed;
+  insane.iHandicap = handicap;
   Select(4);
-  EXPECT_EQ(insane.iDancing, 5);
-  EXPECT_EQ(insane.iAttackDelay, 30);  // halved to a position, then doubled
-  EXPECT_EQ(insane.iTechSpeed, -7);
-  EXPECT_EQ(insane.iHandicap, 3);
+  EXPECT_EQ(insane.iDancing, dancing);
+  EXPECT_EQ(insane.iAttackDelay, wording::HighestValue(delay) + delay.step);  // whole steps
+  EXPECT_EQ(insane.iTechSpeed, tech_speed);
+  EXPECT_EQ(insane.iHandicap, handicap);
   EXPECT_EQ(Label(control_id::kDancingLabel), "Standard");
-  EXPECT_EQ(Label(control_id::kAttackDelayLabel), "30 minutes");
+  EXPECT_EQ(Label(control_id::kAttackDelayLabel), std::to_string(insane.iAttackDelay) + " minutes");
   EXPECT_EQ(Label(control_id::kTechSpeedLabel), "Fast");
   EXPECT_EQ(Label(control_id::kHandicapLabel), "Opponents Minor");
-  EXPECT_EQ(Position(window_, control_id::kAttackDelaySlider), 10);
-  EXPECT_EQ(Position(window_, control_id::kTechSpeedSlider), -2);
+  EXPECT_EQ(Position(window_, control_id::kAttackDelaySlider), delay.range.maximum);
+  EXPECT_EQ(Position(window_, control_id::kTechSpeedSlider), tech.range.minimum);
 }
 
 TEST_F(WindowWithRecords, NegativeOddDelayIsTruncatedTowardZero) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "ai_settings.h"
 #include "settings_wording.h"
 #include "test_files.h"
 
@@ -49,9 +50,35 @@ enum : int {
   kDonations = 1016,
 };
 
-const char kLoadOpenError[] = "File error!\nUsing default settings now.";
-const char kLoadSyntaxError[] = "Invalid file syntax!\nUsing default settings now.";
-const char kSaveError[] = "File error!\nCan't save AI settings.";
+// Each slider of the window's table (wording::kSliders, in its order): its control and its label.
+struct SliderControls {
+  int slider, label;
+};
+const SliderControls kSliderControls[wording::kSliderCount] = {
+    {kDancing, kDancingLabel},
+    {kAttackDelay, kAttackDelayLabel},
+    {kTechSpeed, kTechSpeedLabel},
+    {kHandicap, kHandicapLabel},
+};
+
+// The position a slider shows for a stored value: whole steps toward zero, and beyond its range
+// the nearest end.
+int PositionOf(const wording::Slider& slider, std::int32_t value) {
+  const std::int32_t steps = wording::AsShown(slider, value) / slider.step;
+  return steps < slider.range.minimum   ? slider.range.minimum
+         : steps > slider.range.maximum ? slider.range.maximum
+                                        : static_cast<int>(steps);
+}
+
+// The label the window shows at a slider's position.
+std::string LabelAt(const wording::Slider& slider, int position) {
+  char text[wording::kAttackDelayLabelSize];
+  const char* label = wording::SliderLabel(slider, position * slider.step, text);
+  return label != nullptr ? label : "";
+}
+
+// The error boxes' texts are the settings code's (kLoadOpenError, kLoadSyntaxError, kSaveError of
+// ai_settings.h), whose words aiconfig's golden cases hold.
 const char* const kLevels[] = {"Easy", "Standard", "Hard", "Harder", "Insane"};
 enum : int { kEasy, kStandard, kHard, kHarder, kInsane };
 
@@ -63,6 +90,14 @@ struct Level {
   bool alternative_strategies, harassing, multi_buildings, relic_units, donations;
 };
 using Levels = std::vector<Level>;
+
+// The value a level holds for the slider of kSliders at this row.
+int& SliderValue(Level& l, int slider) {
+  int* const values[wording::kSliderCount] = {&l.dancing, &l.attack_delay, &l.tech_speed,
+                                              &l.handicap};
+  return *values[slider];
+}
+int SliderValue(const Level& l, int slider) { return SliderValue(const_cast<Level&>(l), slider); }
 
 // Distinct values on every level, so that an edit that lands in the wrong section shows.
 const Levels kUserLevels = {
@@ -412,14 +447,13 @@ class Editor {
   void ExpectShows(int tab, const Level& l, const char* dancing, const char* tech_speed,
                    const char* handicap) {
     if (SelectedTab() != tab) failure_.Add("tab %d selected, expected %d", SelectedTab(), tab);
-    ExpectPosition(kDancing, l.dancing);
-    ExpectPosition(kAttackDelay, l.attack_delay / 2);
-    ExpectPosition(kTechSpeed, l.tech_speed);
-    ExpectPosition(kHandicap, l.handicap);
-    char minutes[32];
-    std::snprintf(minutes, sizeof(minutes), "%d minutes", l.attack_delay);
+    for (int slider = 0; slider < wording::kSliderCount; ++slider) {
+      ExpectPosition(kSliderControls[slider].slider,
+                     PositionOf(wording::kSliders[slider], SliderValue(l, slider)));
+    }
+    const wording::Slider& delay = wording::kSliders[wording::kAttackDelaySlider];
     ExpectText(kDancingLabel, dancing);
-    ExpectText(kAttackDelayLabel, minutes);
+    ExpectText(kAttackDelayLabel, LabelAt(delay, PositionOf(delay, l.attack_delay)).c_str());
     ExpectText(kTechSpeedLabel, tech_speed);
     ExpectText(kHandicapLabel, handicap);
     ExpectChecked(kAlternativeStrategies, l.alternative_strategies);
@@ -586,41 +620,24 @@ void OddAttackDelayBecomesEven(Editor& e) {
   e.ExpectExit(1);
 }
 
+// Every slider through each position of its range from end to end, then one step back from its
+// highest end, each label as the sliders' table words it; the save holds the last positions.
 void LabelsFollowTheirTables(Editor& e) {
-  struct Step {
-    int slider, label, position;
-    const char* text;
-  };
-  const Step steps[] = {
-      {kDancing, kDancingLabel, 0, "Off"},
-      {kDancing, kDancingLabel, 1, "Standard"},
-      {kDancing, kDancingLabel, 2, "Godlike"},
-      {kAttackDelay, kAttackDelayLabel, 0, "0 minutes"},
-      {kAttackDelay, kAttackDelayLabel, 1, "2 minutes"},
-      {kAttackDelay, kAttackDelayLabel, 10, "20 minutes"},
-      {kTechSpeed, kTechSpeedLabel, -2, "Very Slow"},
-      {kTechSpeed, kTechSpeedLabel, -1, "Slow"},
-      {kTechSpeed, kTechSpeedLabel, 0, "Average"},
-      {kTechSpeed, kTechSpeedLabel, 1, "Fast"},
-      {kTechSpeed, kTechSpeedLabel, 2, "Very Fast"},
-      {kHandicap, kHandicapLabel, -2, "Allies Major"},
-      {kHandicap, kHandicapLabel, -1, "Allies Minor"},
-      {kHandicap, kHandicapLabel, 0, "Off"},
-      {kHandicap, kHandicapLabel, 1, "Opponents Minor"},
-      {kHandicap, kHandicapLabel, 2, "Opponents Major"},
-      {kDancing, kDancingLabel, 1, "Standard"},
-      {kAttackDelay, kAttackDelayLabel, 7, "14 minutes"},
-      {kTechSpeed, kTechSpeedLabel, -2, "Very Slow"},
-  };
-  for (const Step& step : steps) e.MoveSlider(step.slider, step.position, step.label, step.text);
+  Level last = kUserLevels[kHard];
+  for (int slider = 0; slider < wording::kSliderCount; ++slider) {
+    const wording::Slider& row = wording::kSliders[slider];
+    const SliderControls& controls = kSliderControls[slider];
+    for (int position = row.range.minimum; position <= row.range.maximum; ++position) {
+      e.MoveSlider(controls.slider, position, controls.label, LabelAt(row, position).c_str());
+    }
+    const int back = row.range.maximum - 1;
+    e.MoveSlider(controls.slider, back, controls.label, LabelAt(row, back).c_str());
+    SliderValue(last, slider) = back * row.step;
+  }
+  Levels saved = kUserLevels;
+  saved[kHard] = last;
   e.Click(kApply);
-  e.ExpectSettings(SettingsText(With(kUserLevels, kHard,
-                                     [](Level& l) {
-                                       l.dancing = 1;
-                                       l.attack_delay = 14;
-                                       l.tech_speed = -2;
-                                       l.handicap = 2;
-                                     })),
+  e.ExpectSettings(SettingsText(saved),
                    "the loaded values with the last slider positions on \"Hard\"");
   e.Click(kCancel);
   e.ExpectExit(1);
@@ -928,29 +945,16 @@ nlohmann::json RunShowJson(const std::string& aiconfig, const std::string& game)
   return nlohmann::json::parse(output, nullptr, false);
 }
 
-int Clamp(long long value, int minimum, int maximum) {
-  return static_cast<int>(value < minimum ? minimum : value > maximum ? maximum : value);
-}
-
 // A value beyond a slider is stored when the tab is shown, but the slider shows its nearest end
 // and its repaint stores that: the window ends up showing, and holding, the slider's value.
 void CompareTab(Editor& e, const nlohmann::json& level) {
-  const int dancing = Clamp(level["iDancing"].get<long long>(), 0, 2);
-  const std::int32_t kept = wording::AttackDelayAsShown(
-      static_cast<std::int32_t>(level["iAttackDelay"].get<long long>()));
-  const int delay = Clamp(kept / 2, 0, 10);
-  const int tech = Clamp(level["iTechSpeed"].get<long long>(), -2, 2);
-  const int handicap = Clamp(level["iHandicap"].get<long long>(), -2, 2);
-  e.ExpectPosition(kDancing, dancing);
-  e.ExpectPosition(kAttackDelay, delay);
-  e.ExpectPosition(kTechSpeed, tech);
-  e.ExpectPosition(kHandicap, handicap);
-  e.ExpectText(kDancingLabel, wording::DancingLabel(dancing));
-  char minutes[wording::kAttackDelayLabelSize];
-  wording::AttackDelayLabel(2 * delay, minutes);
-  e.ExpectText(kAttackDelayLabel, minutes);
-  e.ExpectText(kTechSpeedLabel, wording::TechSpeedLabel(tech));
-  e.ExpectText(kHandicapLabel, wording::HandicapLabel(handicap));
+  for (int slider = 0; slider < wording::kSliderCount; ++slider) {
+    const wording::Slider& row = wording::kSliders[slider];
+    const int position =
+        PositionOf(row, static_cast<std::int32_t>(level[kSettingsKeys[row.key]].get<long long>()));
+    e.ExpectPosition(kSliderControls[slider].slider, position);
+    e.ExpectText(kSliderControls[slider].label, LabelAt(row, position).c_str());
+  }
   e.ExpectChecked(kAlternativeStrategies, level["bAlternativeStrategies"].get<bool>());
   e.ExpectChecked(kHarassing, level["bHarassing"].get<bool>());
   e.ExpectChecked(kMultiBuildings, level["bMultiBuildings"].get<bool>());

@@ -39,6 +39,8 @@ FIXTURES = [
     ("dll-sections-200/VAVIra.dll", "sections-200.dll"),
     ("dll-sections-96/VAVIra.dll", "sections-96.dll"),
     ("dll-sections-97/VAVIra.dll", "sections-97.dll"),
+    ("editor-dll/VAVIra.dll", "alias-second.dll"),
+    ("editor-dll/aiconfig_editor.exe", "proxy.dll"),
     ("exe-efi/Ostrel_Dll.dll", "proxy.dll"),
     ("exe-efi/VAVIra.dll", "alias-second.dll"),
     ("exe-efi/aiconfig_editor.exe", "efi-application.exe"),
