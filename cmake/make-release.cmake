@@ -100,7 +100,9 @@ function(kit_stage_game dir eol)
   kit_stage(${KIT_EDITOR} ${dir}/aiconfig_editor.exe 755)
   kit_stage(${KIT_PROXY} ${dir}/Ostrel_Dll.dll 755)
   kit_stage(${KIT_AICONFIG_WIN32} ${dir}/aiconfig.exe 755)
-  kit_stage(${KIT_SOURCE_DIR}/editor/resources/AIConfig.ai ${dir}/Core/AIConfig.ai 644)
+  # The kit's settings under the name install gives them beside a player's own (kit_files.h): the
+  # window started in the unpacked kit finds no settings to change there, and says so at once.
+  kit_stage(${KIT_SOURCE_DIR}/editor/resources/AIConfig.ai ${dir}/Core/AIConfig.ai.new 644)
   kit_stage(${KIT_SOURCE_DIR}/editor/resources/AIDefaultConfig.ai ${dir}/Core/AIDefaultConfig.ai
             644)
   kit_stage_text(${guide} ${dir}/ai-control-kit-README.txt "${eol}")
@@ -108,7 +110,7 @@ function(kit_stage_game dir eol)
   kit_stage_text(${changes} ${dir}/ai-control-kit-CHANGES.txt "${eol}")
 endfunction()
 # In byte order of their names.
-set(game_files Core/AIConfig.ai Core/AIDefaultConfig.ai Ostrel_Dll.dll ai-control-kit-CHANGES.txt
+set(game_files Core/AIConfig.ai.new Core/AIDefaultConfig.ai Ostrel_Dll.dll ai-control-kit-CHANGES.txt
                ai-control-kit-LICENSE.txt ai-control-kit-README.txt)
 
 # Windows: the game folder's layout, to be unpacked into the game folder or a folder of its own.

@@ -39,10 +39,12 @@ bool OnlyArchiveEntries(const std::string& dir, const std::string& prefix) {
       only = OnlyArchiveEntries(files::Join(dir, name), "Core/");
     } else {
       const std::string relative = prefix + name;
-      only = std::any_of(std::begin(kit_files::kFiles), std::end(kit_files::kFiles),
-                         [&](const kit_files::File& file) {
-                           return any_case::SameIgnoringCase(relative, file.path);
-                         });
+      only =
+          std::any_of(std::begin(kit_files::kFiles), std::end(kit_files::kFiles),
+                      [&](const kit_files::File& file) {
+                        return any_case::SameIgnoringCase(relative, file.path) ||
+                               any_case::SameIgnoringCase(relative, kit_files::ArchivedPath(file));
+                      });
     }
     return only;
   });

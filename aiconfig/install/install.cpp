@@ -24,7 +24,7 @@ const char kDryRunEnd[] = "aiconfig: dry run: nothing was changed";
 
 std::string KitSourceProblem(const std::string& from, const std::string& game) {
   for (const char* name : kit_files::InstalledPaths()) {
-    if (!files::Inspect(files::Join(from, name)).is_file()) {
+    if (!files::Inspect(kit_files::SourceIn(from, *kit_files::FileOf(name))).is_file()) {
       std::string programs;
       for (const char* each : kit_files::InstalledPaths()) {
         if (std::strchr(each, '/') == nullptr) programs += std::string(each) + ", ";
@@ -88,7 +88,7 @@ std::string Resolve(const std::string& game, const std::string& from, GameFolder
   folder.make_core = !core_self.exists();
   for (const char* name : kit_files::InstalledPaths()) {
     KitFile file;
-    file.source = files::Join(from, name);
+    file.source = kit_files::SourceIn(from, *kit_files::FileOf(name));
     file.hash = kit_state::FileHash(file.source);
     if (file.hash.empty()) return file.source + " cannot be read";
     const std::string kit_name = name;
