@@ -29,6 +29,7 @@ bool IsCombining(std::uint32_t code) {
 
 // One unit of a line that is never broken: a word, or a command's words with their spaces.
 struct Piece {
+  std::string gap;  // the spaces before it in the line, kept where it stays on its line
   std::string text;
   bool whole = false;  // a quoted path or a command: moved to a line of its own when it must be
 };
@@ -81,14 +82,17 @@ bool IsSentenceWord(const std::string& word) {
   return false;
 }
 
-// The words of a line, each with the spaces before it, a quoted part (opened at a word's start)
-// kept with its spaces. Leading spaces are left in indent.
-std::vector<std::string> Words(const std::string& line, std::string& indent) {
+// The words of a line, a quoted part (opened at a word's start) kept with its spaces, and the
+// spaces before each (gaps, in step with the words). Leading spaces are left in indent.
+std::vector<std::string> Words(const std::string& line, std::string& indent,
+                               std::vector<std::string>& gaps) {
   std::size_t at = 0;
   while (at < line.size() && line[at] == ' ') ++at;
   indent = line.substr(0, at);
   std::vector<std::string> words;
+  std::string gap;
   while (at < line.size()) {
+    gaps.push_back(gap);
     std::string word;
     char quote = 0;
     while (at < line.size()) {
@@ -108,20 +112,27 @@ std::vector<std::string> Words(const std::string& line, std::string& indent) {
       ++at;
     }
     words.push_back(word);
+    const std::size_t gap_start = at;
     while (at < line.size() && line[at] == ' ') ++at;
+    gap = line.substr(gap_start, at - gap_start);
   }
   return words;
 }
 
-std::vector<Piece> Pieces(const std::vector<std::string>& words) {
+std::vector<Piece> Pieces(const std::vector<std::string>& words,
+                          const std::vector<std::string>& gaps) {
   std::vector<Piece> pieces;
   for (std::size_t i = 0; i < words.size(); ++i) {
     Piece piece;
+    piece.gap = gaps[i];
     piece.text = words[i];
     if (IsProgramWord(words[i]) && !EndsCommand(words[i])) {
-      piece.whole = true;
+      // The program's name followed by a word of the sentence ("this aiconfig is 1.2.0") is
+      // prose, not a command.
       while (i + 1 < words.size() && !IsSentenceWord(words[i + 1])) {
-        piece.text += " " + words[++i];
+        piece.whole = true;
+        ++i;
+        piece.text += gaps[i] + words[i];
         if (EndsCommand(words[i])) break;
       }
     } else if (IsQuotedPath(words[i])) {
@@ -153,7 +164,9 @@ int HangOf(const std::string& line, const std::string& indent) {
 std::string WrappedLine(const std::string& line, int limit) {
   if (ColumnsOf(line) <= limit) return line;
   std::string indent;
-  const std::vector<Piece> pieces = Pieces(Words(line, indent));
+  std::vector<std::string> gaps;
+  const std::vector<std::string> words = Words(line, indent, gaps);
+  const std::vector<Piece> pieces = Pieces(words, gaps);
   int hang = HangOf(line, indent);
   if (hang == 0) hang = static_cast<int>(indent.size());
   if (hang > limit / 2) hang = 0;
@@ -163,9 +176,14 @@ std::string WrappedLine(const std::string& line, int limit) {
   int used = static_cast<int>(indent.size());
   bool line_empty = true;    // nothing but the indent on the line being filled
   bool after_whole = false;  // the line holds a piece that was moved to a line of its own
+  bool first_line = true;
   for (const Piece& piece : pieces) {
     const int width = ColumnsOf(piece.text);
-    const bool fits = used + 1 + width <= limit;
+    // On the line's first row the spaces stay as they were (the columns after a label), later
+    // pieces are one space apart.
+    const std::string gap = first_line ? piece.gap : std::string(" ");
+    const int gap_width = static_cast<int>(gap.size());
+    const bool fits = used + gap_width + width <= limit;
     if (!line_empty && (!fits || after_whole)) {
       out += "\n";
       // A piece too wide for the hang starts at the line's start.
@@ -173,12 +191,13 @@ std::string WrappedLine(const std::string& line, int limit) {
       out += at_start ? "" : hang_text;
       used = at_start ? 0 : hang;
       line_empty = true;
+      first_line = false;
       after_whole = false;
       if (piece.whole && !fits) after_whole = true;
     }
     if (!line_empty) {
-      out += " ";
-      ++used;
+      out += gap;
+      used += gap_width;
     }
     out += piece.text;
     used += width;
@@ -187,7 +206,65 @@ std::string WrappedLine(const std::string& line, int limit) {
   return out;
 }
 
+// Passes lines on to the stream's own buffer, each wrapped once its end is written.
+class WrappingBuffer : public std::streambuf {
+ public:
+  WrappingBuffer(std::streambuf* next, int columns) : next_(next), columns_(columns) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return Put(&byte, 1) ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    return Put(text, static_cast<std::size_t>(count)) ? count : 0;
+  }
+  int sync() override {
+    // A line's start goes out as it stands: a prompt waits for its answer after it.
+    if (!Write(pending_)) return -1;
+    sent_ += pending_;
+    pending_.clear();
+    return next_->pubsync();
+  }
+
+ private:
+  bool Write(const std::string& text) {
+    const std::streamsize size = static_cast<std::streamsize>(text.size());
+    return size == 0 || next_->sputn(text.data(), size) == size;
+  }
+  bool Put(const char* text, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (text[i] != '\n') {
+        pending_ += text[i];
+        continue;
+      }
+      const std::string line = sent_ + pending_;
+      std::string wrapped = Wrapped(line, columns_);
+      // The part sent already cannot move; were it broken itself, the rest goes on unwrapped.
+      std::string rest =
+          wrapped.compare(0, sent_.size(), sent_) == 0 ? wrapped.substr(sent_.size()) : pending_;
+      sent_.clear();
+      pending_.clear();
+      if (!Write(rest + "\n")) return false;
+    }
+    return true;
+  }
+
+  std::streambuf* next_;
+  int columns_;
+  std::string sent_;     // the current line's start, gone out already
+  std::string pending_;  // the rest of it so far
+};
+
 }  // namespace
+
+void WrapLines(std::ostream& stream, int columns) {
+  if (columns < kFewestColumns) return;
+  stream.flush();
+  // Lives as long as the program, as the stream does.
+  stream.rdbuf(new WrappingBuffer(stream.rdbuf(), columns));
+}
 
 int ColumnsOf(const std::string& text) {
   int columns = 0;

@@ -10,6 +10,7 @@
 // own; one wider than the console stays whole all the same.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 namespace output {
@@ -25,5 +26,11 @@ std::string Wrapped(const std::string& text, int columns);
 
 // The text wrapped for the console standard output shows on; unchanged when it is no console.
 std::string ForConsole(const std::string& text);
+
+// From here on, each line written to the stream is wrapped for a console of that many columns as
+// its end arrives. What went out before a line's end (a prompt, a word in colour: a flush sends
+// it) stays as it was sent, and the rest of the line is fitted after it. Fewer than 20 columns:
+// the stream is left as it is. The filter, the stream's new buffer, lasts as long as the program.
+void WrapLines(std::ostream& stream, int columns);
 
 }  // namespace output

@@ -15,6 +15,8 @@ bool IsTerminal();
 // The columns of the console or terminal that standard output shows on, as the window is wide
 // now; 0 when standard output is no console or terminal (a file, a pipe) or its width is unknown.
 int Columns();
+// The same of standard error.
+int ErrorColumns();
 // The program was started with a console of its own, as a double click in Explorer starts it:
 // that console closes as soon as the program ends (never elsewhere than on Windows).
 bool StartedInOwnConsole();

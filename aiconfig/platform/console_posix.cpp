@@ -5,12 +5,15 @@
 
 namespace console {
 bool IsTerminal() { return isatty(STDOUT_FILENO) == 1; }
-int Columns() {
-  if (!IsTerminal()) return 0;
+namespace {
+int ColumnsOf(int descriptor) {
   struct winsize size = {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  if (isatty(descriptor) != 1 || ioctl(descriptor, TIOCGWINSZ, &size) != 0) return 0;
   return size.ws_col;
 }
+}  // namespace
+int Columns() { return ColumnsOf(STDOUT_FILENO); }
+int ErrorColumns() { return ColumnsOf(STDERR_FILENO); }
 bool StartedInOwnConsole() { return false; }
 bool UsesAttributes() { return false; }
 void SetTone(Tone) {}

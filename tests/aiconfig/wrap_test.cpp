@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,6 +91,17 @@ TEST(Wrap, ACommandAndAQuotedPathStayWholeOnALineOfTheirOwn) {
   }
 }
 
+// The program's name in a sentence is a word like any other.
+TEST(Wrap, TheProgramsNameInASentenceIsNoCommand) {
+  // "aiconfig" does not fit on the first line; as a command it would stand alone on the next.
+  const std::string text =
+      "warning: the editor has no version record (1.0.0 or older); and here this aiconfig is "
+      "1.2.0, so it\n";
+  const std::vector<std::string> lines = LinesOf(output::Wrapped(text, 80));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "         aiconfig is 1.2.0, so it");
+}
+
 TEST(Wrap, LaterLinesUnderTheLabelsText) {
   const std::vector<std::string> lines = LinesOf(output::Wrapped(
       "warning: one two three four five six seven eight nine ten eleven twelve\n", 30));
@@ -111,6 +123,32 @@ TEST(Wrap, UnchangedWithoutAConsoleOrWhenItFits) {
   EXPECT_EQ(output::Wrapped("a  b   aligned  columns\n", 80), "a  b   aligned  columns\n");
   // A word wider than the console is never cut.
   EXPECT_NE(output::Wrapped(text, 80).find(long_line), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The stream filter: a line's start flushed before its end (a word in colour, a prompt) goes out
+// as it was, and the rest of the line is fitted after it.
+TEST(Wrap, LinesWrappedAsTheirEndsArrive) {
+  std::ostringstream out;
+  std::streambuf* const own = out.rdbuf();
+  output::WrapLines(out, 40);
+  const std::unique_ptr<std::streambuf> filter(static_cast<std::ostream&>(out).rdbuf());
+  out << "ok:" << std::flush;
+  EXPECT_EQ(out.str(), "ok:");
+  out << "      the game folder holds every file of the kit, each as the kit has it\n";
+  out << "choose a number: " << std::flush;
+  const std::vector<std::string> lines = LinesOf(out.str());
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].compare(0, 13, "ok:      the "), 0) << lines[0];
+  for (const std::string& line : lines) EXPECT_LT(output::ColumnsOf(line), 40) << line;
+  EXPECT_EQ(lines.back(), "choose a number: ");
+  EXPECT_EQ(WordsOf(out.str()),
+            WordsOf("ok: the game folder holds every file of the kit, each as the kit has it "
+                    "choose a number:"));
+  static_cast<std::ostream&>(out).rdbuf(own);
 }
 
 }  // namespace
