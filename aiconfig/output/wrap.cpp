@@ -246,7 +246,7 @@ class WrappingBuffer : public std::streambuf {
           wrapped.compare(0, sent_.size(), sent_) == 0 ? wrapped.substr(sent_.size()) : pending_;
       sent_.clear();
       pending_.clear();
-      if (!Write(rest + "\n")) return false;
+      if (!Write(rest + "\n") || next_->pubsync() != 0) return false;
     }
     return true;
   }
@@ -262,6 +262,9 @@ class WrappingBuffer : public std::streambuf {
 void WrapLines(std::ostream& stream, int columns) {
   if (columns < kFewestColumns) return;
   stream.flush();
+  // Standard error flushes after every write, which would send each piece of a line before its
+  // end: it goes out a line at a time instead (each line at once, as it ends).
+  stream.unsetf(std::ios_base::unitbuf);
   // Lives as long as the program, as the stream does.
   stream.rdbuf(new WrappingBuffer(stream.rdbuf(), columns));
 }
