@@ -5,6 +5,10 @@
 # programs take the launcher as their WINE argument (KIT_WINRUN) and get the same limit from
 # KIT_WINRUN_TIMEOUT. KIT_UPDATE_GOLDEN, which rewrites golden files, is for a runner started by
 # hand: no test gets it.
+# In a Windows configuration every test requires the ctest fixture wine_session (tests/
+# CMakeLists.txt): one Wine session of the launcher, started before the first test unless one
+# runs already, and ended after the last one, so that a plain "ctest --preset win64" or a run of
+# one test (-R NAME) works with nothing prepared, and two tests at a time share that session.
 set(KIT_WINRUN sh ${CMAKE_CURRENT_LIST_DIR}/../scripts/winrun.sh)
 
 function(kit_test)
@@ -19,6 +23,9 @@ function(kit_test)
     TIMEOUT ${ctest_limit} ENVIRONMENT KIT_WINRUN_TIMEOUT=${arg_LIMIT}
     ENVIRONMENT_MODIFICATION KIT_UPDATE_GOLDEN=unset:
     FAIL_REGULAR_EXPRESSION "Running 0 tests from")
+  if(WIN32)
+    set_tests_properties(${arg_NAME} PROPERTIES FIXTURES_REQUIRED wine_session)
+  endif()
   if(arg_WORKING_DIRECTORY)
     set_tests_properties(${arg_NAME} PROPERTIES WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
   endif()

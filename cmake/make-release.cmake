@@ -13,7 +13,8 @@
 #    no extra fields (zip -X), its times in UTC;
 #  - gzip stores no file name and no time (-n).
 # Both archives hold the game folder's files (the programs, the proxy and Core/), the Linux one
-# also the native aiconfig, in a folder of its own. Their text files are named so that they never
+# also the native aiconfig and the desktop launcher of its menu (cmake/ai-control-kit.desktop),
+# in a folder of its own. Their text files are named so that they never
 # meet a game's own: ai-control-kit-README.txt is docs/player-guide.txt (@VERSION@ and @COMMIT@
 # filled in), ai-control-kit-LICENSE.txt is LICENSE, ai-control-kit-CHANGES.txt is CHANGES.txt,
 # with CR LF line ends in the Windows archive (so that Notepad shows them) and LF in the Linux one.
@@ -122,8 +123,11 @@ set(win_files ${game_files} aiconfig.exe aiconfig_editor.exe)
 set(l ${stage}/linux/${linux_name})
 kit_stage_game(${l} "\n")
 kit_stage(${KIT_AICONFIG_LINUX} ${l}/aiconfig 755)
+# The launcher a file manager starts: the menu of the aiconfig beside it, in a terminal. A file
+# manager runs a launcher it is given only when it may be run (its mode 755).
+kit_stage(${KIT_SOURCE_DIR}/cmake/ai-control-kit.desktop ${l}/ai-control-kit.desktop 755)
 set(linux_files ${linux_name} ${linux_name}/Core)
-foreach(file ${game_files} aiconfig aiconfig.exe aiconfig_editor.exe)
+foreach(file ${game_files} ai-control-kit.desktop aiconfig aiconfig.exe aiconfig_editor.exe)
   list(APPEND linux_files ${linux_name}/${file})
 endforeach()
 

@@ -48,6 +48,7 @@ enum class Cause {
   kInUse,         // another program holds the file (Windows' sharing or lock violation)
   kReadOnlyDisk,  // the disk or its mount is read-only (EROFS; Windows: write-protected, not ready)
   kNoRights,      // this user may not (EACCES, EPERM; Windows: access denied)
+  kDiskFull,      // no space left on the disk (ENOSPC, EDQUOT; Windows: disk full)
 };
 Cause CauseOf(unsigned long error);
 
@@ -80,8 +81,29 @@ struct Entry {
   bool is_link() const { return kind == Kind::kLink; }
 };
 
-// What is at path, without following a link and without opening anything.
+// What is at path, without following a link. On Windows a plain file is also opened for its
+// attributes, to ask IsTheFileItself's question of where the name leads: a name the system opens
+// through to another file (a Unix link to a file under Wine) is kLink, as natively.
 Entry Inspect(const std::string& path);
+
+// Whether a name is the file itself: what a removal, a rename or a write by that name acts on.
+enum class Itself {
+  kMissing,       // nothing of that name
+  kYes,           // a plain file of this one name
+  kSeveralNames,  // a plain file with other names too (a hard link): removing or renaming acts
+                  // on this name alone, writing into it changes the file of every name
+  kLink,          // a link (on Windows any reparse point), or a name that the system opens
+                  // through to another file: Wine shows a Unix link to a file as a plain file,
+                  // and its removal or rename by that name removes or moves the file it leads to
+  kOther,         // a folder, a pipe, a device, or a name that cannot be opened to be looked at
+};
+// Natively lstat's answer. On Windows a handle opened on the name itself (a reparse point not
+// followed, for its attributes only, sharing everything): not the file itself when it is a
+// reparse point, or when its final path is not the name's own (another folder, or another name
+// than the entry's long or short one). Where the system gives no final path (Windows XP, which
+// has no links to files, or a disk whose driver does not tell) the attributes decide.
+Itself IsTheFileItself(const std::string& path);
+
 // What is at path, links followed: for the folders the player names (a game folder reached
 // through a link is that folder). kLink is never the answer; a link to nowhere is kMissing.
 Entry InspectFollowing(const std::string& path);
@@ -222,6 +244,15 @@ constexpr int kTemporaryNameTries = 100;
 ReplaceStep Replace(const std::string& path, const std::string& bytes,
                     const std::string& temporary = std::string());
 
+// A name that the system opens through to another file (IsTheFileItself's kLink without a
+// reparse point: Wine's view of a Unix link to a file) cannot be removed, renamed or marked as
+// the link itself from a Windows program: Copy, Move, MoveNew, RemoveFile, MakeWritable,
+// MoveAside and the removal of Replace's temporary refuse it before changing anything, the
+// reason kept kLeadsToAnotherFile (a link is never followed; natively there is no such name).
+#ifdef _WIN32
+constexpr unsigned long kLeadsToAnotherFile = 681;  // ERROR_STOPPED_ON_SYMLINK
+#endif
+
 // Copies a file's bytes, modification time and mode (Windows: attributes, the read-only mark
 // cleared so that the copy stays replaceable) to a new file at to, which must not exist, and
 // flushes it to the disk through the handle that wrote it (a scanner that opens the new file
@@ -237,6 +268,8 @@ bool Move(const std::string& from, const std::string& to);
 // The same rename, but never over anything: when something is at to (it may have appeared a
 // moment ago), nothing is moved and the reason is "file exists" (EEXIST; ERROR_ALREADY_EXISTS).
 bool MoveNew(const std::string& from, const std::string& to);
+// The bytes this user may still write on the disk that holds folder, -1 when it cannot be told.
+long long FreeBytes(const std::string& folder);
 // Makes one folder (its parent must exist).
 bool MakeFolder(const std::string& path);
 // Removes a folder only when it is empty.
@@ -263,8 +296,8 @@ bool MoveAside(const std::string& path, const std::string& fallback);
 
 // Removes the copies that earlier runs moved aside into the temporary folder, once no program
 // runs from them (the system's clean-up of that folder may never come): plain files of
-// MoveAside's own names only, at most kMaxMovedAsideCopies among the first kMaxMovedAsideLook
-// entries of the folder. Natively nothing.
+// MoveAside's own names only, each of one name (Itself::kYes), at most kMaxMovedAsideCopies among
+// the first kMaxMovedAsideLook entries of the folder. Natively nothing.
 constexpr std::size_t kMaxMovedAsideLook = 100000;
 constexpr std::size_t kMaxMovedAsideCopies = 64;
 void RemoveMovedAsideCopies();

@@ -1,3 +1,5 @@
+#include <sys/statvfs.h>
+
 #include "shared_posix.h"
 
 namespace files {
@@ -61,6 +63,16 @@ Entry InspectFollowing(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return Entry();
   return FromStat(info);
+}
+
+Itself IsTheFileItself(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? Itself::kMissing : Itself::kOther;
+  }
+  if (S_ISLNK(info.st_mode)) return Itself::kLink;
+  if (!S_ISREG(info.st_mode)) return Itself::kOther;
+  return info.st_nlink > 1 ? Itself::kSeveralNames : Itself::kYes;
 }
 
 bool SameEntry(const std::string& a, const std::string& b) {
@@ -161,6 +173,9 @@ Cause CauseOf(unsigned long error) {
     case ETXTBSY:
     case EBUSY:
       return Cause::kInUse;
+    case ENOSPC:
+    case EDQUOT:
+      return Cause::kDiskFull;
     default:
       return Cause::kOther;
   }
@@ -257,8 +272,10 @@ bool Copy(const std::string& from, const std::string& to, const Pieces& seen) {
     }
   }
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
-  if (ok &&
-      (fchmod(out, info.st_mode & 07777) != 0 || futimens(out, times) != 0 || fsync(out) != 0)) {
+  // A disk that keeps no modes (FAT through FUSE) has none to give the copy.
+  const bool moded =
+      fchmod(out, info.st_mode & 07777) == 0 || errno == ENOSYS || errno == EOPNOTSUPP;
+  if (ok && (!moded || futimens(out, times) != 0 || fsync(out) != 0)) {
     ok = Failed();
   }
   close(in);
@@ -271,12 +288,68 @@ bool Move(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 || Failed();
 }
 
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The no-replace move of a file system that has neither the flag nor hard links (exFAT and FAT
+// through FUSE): the place is taken by an empty file of this run's own, made exclusively, so that
+// a file that appears there meanwhile makes it fail; looked at again, that file alone is renamed
+// over; and looked at once more, the moved entry must be what stands there. Run under the kit's
+// lock, where only another program saving into the gap of the two looks could be overrun.
+bool MoveOverOwnPlaceholder(const std::string& from, const std::string& to) {
+  struct stat moving;
+  if (lstat(from.c_str(), &moving) != 0) return Failed();
+  const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return Failed();
+  struct stat placeholder, there;
+  const bool own = fstat(fd, &placeholder) == 0 && lstat(to.c_str(), &there) == 0 &&
+                   SameFile(placeholder, there) && there.st_size == 0;
+  close(fd);
+  if (!own) {
+    // Another entry took the place between the exclusive make and the look: it stays.
+    errno = EEXIST;
+    return Failed();
+  }
+  if (std::rename(from.c_str(), to.c_str()) != 0) {
+    Failed();
+    const int error = errno;
+    if (lstat(to.c_str(), &there) == 0 && SameFile(placeholder, there)) unlink(to.c_str());
+    errno = error;
+    return false;
+  }
+  if (lstat(to.c_str(), &there) != 0 || !SameFile(moving, there)) {
+    // Moved, but what stands there now is another program's: the file moved is at to no longer.
+    errno = EEXIST;
+    return Failed();
+  }
+  // Some of these disks date a file anew when it is renamed (FAT through FUSE): it keeps its
+  // time, as a move does elsewhere.
+  if (there.st_mtim.tv_sec != moving.st_mtim.tv_sec ||
+      there.st_mtim.tv_nsec != moving.st_mtim.tv_nsec) {
+    const struct timespec times[2] = {moving.st_atim, moving.st_mtim};
+    utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool MoveNew(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return Failed();
-  // A file system without the flag (some network and FUSE disks): a second name, which is
+  // A file system without the flag (ntfs-3g, some network disks): a second name, which is
   // refused when the place is taken, then the first one goes.
-  if (link(from.c_str(), to.c_str()) != 0) return Failed();
+  if (link(from.c_str(), to.c_str()) != 0) {
+    // No hard links either (exFAT, FAT): the place taken by a file of this run's own first.
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL ||
+        errno == EMLINK) {
+      return MoveOverOwnPlaceholder(from, to);
+    }
+    return Failed();
+  }
   if (unlink(from.c_str()) != 0) {
     Failed();
     const int error = errno;
@@ -294,6 +367,12 @@ bool RemoveEmptyFolder(const std::string& path) { return rmdir(path.c_str()) == 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || Failed(); }
 
 bool MakeWritable(const std::string&) { return true; }
+
+long long FreeBytes(const std::string& folder) {
+  struct statvfs disk;
+  if (statvfs(folder.c_str(), &disk) != 0) return -1;
+  return static_cast<long long>(disk.f_bavail) * static_cast<long long>(disk.f_frsize);
+}
 
 bool HeldOpen(const std::string&) { return false; }
 
@@ -372,9 +451,14 @@ Lock::Result Lock::Take(const std::string& path, const std::string& holder, std:
     if (lstat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev &&
         now.st_ino == opened.st_ino && now.st_nlink == 1) {
       const std::string own_line = holder.substr(0, 200);
-      if (ftruncate(fd, 0) != 0 || pwrite(fd, own_line.data(), own_line.size(), 0) !=
-                                       static_cast<ssize_t>(own_line.size())) {
-        FailedClosing(fd);
+      const ssize_t put =
+          ftruncate(fd, 0) == 0 ? pwrite(fd, own_line.data(), own_line.size(), 0) : -1;
+      if (put != static_cast<ssize_t>(own_line.size())) {
+        // A full disk: the file locked, ours by now, is not left behind as a lock of no run.
+        if (put >= 0) errno = ENOSPC;
+        Failed();
+        unlink(path.c_str());
+        close(fd);
         return kFailed;
       }
       path_ = path;

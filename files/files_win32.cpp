@@ -61,8 +61,9 @@ void RemoveTemporaryFiles() {
 
 Entry Inspect(const std::string& path) {
   Entry entry;
+  const std::wstring wide = Widen(path);
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return entry;
+  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return entry;
   const DWORD attributes = data.dwFileAttributes;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     entry.kind = Kind::kLink;
@@ -71,10 +72,38 @@ Entry Inspect(const std::string& path) {
   } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
     entry.kind = Kind::kOther;
   } else {
-    entry.kind = Kind::kFile;
-    entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    // A plain file by its attributes; Wine's view of a Unix link to a file too, which only the
+    // handle's final path tells (one open, and no more for a name without a link on the way).
+    const HANDLE file = OpenItself(wide);
+    const bool elsewhere = file != INVALID_HANDLE_VALUE && OpenedElsewhere(file, wide);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    entry.kind = elsewhere ? Kind::kLink : Kind::kFile;
+    if (!elsewhere) {
+      entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    }
   }
   return entry;
+}
+
+Itself IsTheFileItself(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const HANDLE file = OpenItself(wide);
+  if (file == INVALID_HANDLE_VALUE) {
+    return GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES ? Itself::kMissing
+                                                                       : Itself::kOther;
+  }
+  BY_HANDLE_FILE_INFORMATION info = {};
+  Itself answer = Itself::kOther;
+  if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info)) {
+    const DWORD attributes = info.dwFileAttributes;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || OpenedElsewhere(file, wide)) {
+      answer = Itself::kLink;
+    } else if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0) {
+      answer = info.nNumberOfLinks > 1 ? Itself::kSeveralNames : Itself::kYes;
+    }
+  }
+  CloseHandle(file);
+  return answer;
 }
 
 Entry InspectFollowing(const std::string& path) {
@@ -239,15 +268,7 @@ long long SecondsSinceWritten(const std::string& path) {
   return current >= written ? static_cast<long long>((current - written) / 10000000ull) : 0;
 }
 
-std::string FullPath(const std::string& path) {
-  const std::wstring wide = Widen(path);
-  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0 || size > 32768) return std::string();
-  std::vector<wchar_t> full(size + 1);
-  const DWORD length = GetFullPathNameW(wide.c_str(), size + 1, full.data(), nullptr);
-  if (length == 0 || length > size) return std::string();
-  return Narrow(std::wstring(full.data(), length));
-}
+std::string FullPath(const std::string& path) { return Narrow(FullPathOf(Widen(path))); }
 
 unsigned long ReadError(const std::string& path) {
   const HANDLE file =
@@ -259,6 +280,12 @@ unsigned long ReadError(const std::string& path) {
 }
 
 std::string ErrorText(unsigned long error) {
+  // The kit's own refusal, in the same words on every system (Wine has none for the number).
+  if (error == kLeadsToAnotherFile) {
+    return "it is a link to a file elsewhere, which Wine shows as a plain file: removing or "
+           "moving it would change that file (error " +
+           std::to_string(error) + ")";
+  }
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -285,6 +312,9 @@ Cause CauseOf(unsigned long error) {
       return Cause::kReadOnlyDisk;
     case ERROR_ACCESS_DENIED:
       return Cause::kNoRights;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return Cause::kDiskFull;
     default:
       return Cause::kOther;
   }
@@ -294,6 +324,7 @@ namespace {
 
 // Removes a file whatever its read-only mark: the clean-up after a failed copy.
 void RemoveAnyway(const std::wstring& path) {
+  if (LeadsToAnotherFile(path)) return;  // no longer the copy's own file
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   WhileInUse(path, [&] { return DeleteFileW(path.c_str()) != 0; });
 }
@@ -344,6 +375,12 @@ bool Copy(const std::string& from, const std::string& to, const Pieces& seen) {
     CloseHandle(in);
     return FailedWith(error);
   }
+  // Opened through a link (a reparse point followed, or Wine's view of a Unix link): refused, as
+  // natively.
+  if (OpenedElsewhere(in, source)) {
+    CloseHandle(in);
+    return FailedWith(kLeadsToAnotherFile);
+  }
   const DWORD kept = info.dwFileAttributes & kCopiedAttributes;
   // Others may read the new file meanwhile (a scanner does), not change it.
   const HANDLE out = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -371,6 +408,9 @@ bool Copy(const std::string& from, const std::string& to, const Pieces& seen) {
 bool Move(const std::string& from, const std::string& to) {
   const std::wstring source = Widen(from);
   const std::wstring target = Widen(to);
+  // A link at the target is replaced itself (Wine's rename too); one at the source would move
+  // what it leads to.
+  if (!ChangeableByName(source)) return false;
   return WhileInUse(source, [&] {
     return MoveFileExW(source.c_str(), target.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -380,6 +420,7 @@ bool Move(const std::string& from, const std::string& to) {
 bool MoveNew(const std::string& from, const std::string& to) {
   const std::wstring source = Widen(from);
   const std::wstring target = Widen(to);
+  if (!ChangeableByName(source)) return false;
   // Without "replace existing", the rename fails when anything is at the target.
   return WhileInUse(source, [&] {
     return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
@@ -397,14 +438,24 @@ bool RemoveEmptyFolder(const std::string& path) {
 
 bool RemoveFile(const std::string& path) {
   const std::wstring wide = Widen(path);
+  if (!ChangeableByName(wide)) return false;
   return WhileInUse(wide, [&] { return DeleteFileW(wide.c_str()) != 0; });
 }
 
 bool MakeWritable(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  const std::wstring wide = Widen(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Failed();
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
-  return SetFileAttributesW(Widen(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) || Failed();
+  if (!ChangeableByName(wide)) return false;
+  return SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) || Failed();
+}
+
+long long FreeBytes(const std::string& folder) {
+  // A quota of this user's counts: the bytes free to the caller.
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(Widen(folder).c_str(), &available, nullptr, nullptr)) return -1;
+  return static_cast<long long>(available.QuadPart);
 }
 
 bool HeldOpen(const std::string& path) {
@@ -450,6 +501,7 @@ bool MoveAside(const std::string& path, const std::string& fallback) {
   // A running program's file may be renamed though not removed. In the temporary folder it
   // leaves the game folder as the kit's own aiconfig would; the system's clean-up of that
   // folder removes it later.
+  if (!ChangeableByName(Widen(path))) return false;
   wchar_t temporary[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
   if (length > 0 && length <= MAX_PATH) {
@@ -497,8 +549,9 @@ void RemoveMovedAsideCopies() {
   });
   for (const std::string& name : copies) {
     const std::string path = Join(folder, name);
-    // Only a plain file of that name: a copy still running, a folder or a link stays.
-    if (Inspect(path).is_file()) DeleteFileW(Widen(path).c_str());
+    // Only a plain file of that one name: a copy still running, a folder, a link (Wine's view of
+    // a Unix one too) or another file's second name stays.
+    if (IsTheFileItself(path) == Itself::kYes) RemoveFile(path);
   }
 }
 
@@ -540,6 +593,8 @@ bool LookAtLock(const std::wstring& path, std::string& kind, std::string& text) 
     kind = "is not a plain file (a pipe or a device)";
   } else {
     kind = NotALock(info.dwFileAttributes, info.nNumberOfLinks);
+    // Wine's view of a Unix link: the open below would remove the file it leads to at its end.
+    if (kind.empty() && OpenedElsewhere(file, path)) kind = "is a link";
     if (kind.empty() && (info.nFileSizeHigh != 0 || info.nFileSizeLow > 200)) {
       kind = "is not a lock file of this program's (it holds other text)";
     }
@@ -600,11 +655,14 @@ Lock::Result Lock::Take(const std::string& path, const std::string& holder, std:
     return kHeldByAnother;
   }
   // What was opened is looked at again: a name that changed hands since the look is let go (its
-  // handle's deletion removes only that name, never what a link leads to).
+  // handle's deletion removes only that name, never what a reparse point leads to), never
+  // written. Under Wine a Unix link put there in that moment is not the look's: the deletion at
+  // the handle's close, which cannot be taken back, takes the file it leads to.
   BY_HANDLE_FILE_INFORMATION info = {};
   const char* opened = GetFileInformationByHandle(file, &info)
                            ? NotALock(info.dwFileAttributes, info.nNumberOfLinks)
                            : "cannot be looked at";
+  if (*opened == '\0' && OpenedElsewhere(file, wide)) opened = "is a link";
   if (*opened != '\0') {
     other = opened;
     CloseHandle(file);

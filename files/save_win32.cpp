@@ -19,6 +19,130 @@ DWORD g_saved_error = 0;
 
 unsigned long LastErrorNumber() { return g_saved_error; }
 
+// ---- Where a name leads ----
+
+namespace {
+
+using FinalPathCall = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+
+// GetFinalPathNameByHandleW, looked up once: Windows XP lacks it (and has no links to files).
+FinalPathCall FinalPathFunction() {
+  static const FinalPathCall call = reinterpret_cast<FinalPathCall>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+  return call;
+}
+
+// A path without the system's long form and without a separator at its end: \\?\C:\x as C:\x,
+// \\?\UNC\server\share\x as \\server\share\x, C:\ as C:.
+std::wstring Unprefixed(std::wstring path) {
+  if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+    path = L"\\\\" + path.substr(8);
+  } else if (path.compare(0, 4, L"\\\\?\\") == 0) {
+    path = path.substr(4);
+  }
+  while (path.size() > 1 && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+// The final path of an open handle, unprefixed: each part's name as the disk holds it, every link
+// on the way resolved (Wine: the Unix path's real one, given by its drive). Empty when the system
+// cannot tell.
+std::wstring FinalPathOf(HANDLE handle) {
+  const FinalPathCall call = FinalPathFunction();
+  if (call == nullptr) return std::wstring();
+  std::vector<wchar_t> buffer(MAX_PATH + 1);
+  for (int tries = 0; tries < 2; ++tries) {
+    // FILE_NAME_NORMALIZED | VOLUME_NAME_DOS: both are 0, the call's default.
+    const DWORD length = call(handle, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    if (length == 0 || length > 32768) return std::wstring();
+    if (length < buffer.size()) return Unprefixed(std::wstring(buffer.data(), length));
+    buffer.resize(length + 1);  // the size it asked for
+  }
+  return std::wstring();
+}
+
+// True when both names are the same in any letter case (as the file systems of Windows compare
+// them, letter by letter; no language's rules).
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  if (a.empty()) return true;
+  std::wstring upper_a(a), upper_b(b);
+  const int size = static_cast<int>(a.size());
+  LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, a.data(), size, &upper_a[0], size);
+  LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, b.data(), size, &upper_b[0], size);
+  return upper_a == upper_b;
+}
+
+}  // namespace
+
+std::wstring FullPathOf(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0 || size > 32768) return std::wstring();
+  std::vector<wchar_t> full(size + 1);
+  const DWORD length = GetFullPathNameW(path.c_str(), size + 1, full.data(), nullptr);
+  if (length == 0 || length > size) return std::wstring();
+  return std::wstring(full.data(), length);
+}
+
+HANDLE OpenItself(const std::wstring& path) {
+  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool OpenedElsewhere(HANDLE file, const std::wstring& path) {
+  const std::wstring final_path = FinalPathOf(file);
+  const std::wstring full = FullPathOf(path);
+  if (final_path.empty() || full.empty()) return false;
+  const std::wstring opened = Unprefixed(full);
+  // The common case, and the cheap one: no link on the way, the names as the disk holds them.
+  if (final_path == opened) return false;
+  const std::size_t final_end = final_path.rfind(L'\\'), opened_end = full.rfind(L'\\');
+  if (final_end == std::wstring::npos || opened_end == std::wstring::npos) return false;
+  const std::wstring final_folder = final_path.substr(0, final_end);
+  const std::wstring final_name = final_path.substr(final_end + 1);
+  const std::wstring opened_name = full.substr(opened_end + 1);
+  // The folder: a link to a folder on the way (the game's Core elsewhere, a junction, a mapped
+  // drive, Wine's \\?\unix\ form) changes the path, not the folder the file lies in.
+  if (final_folder != Unprefixed(full.substr(0, opened_end))) {
+    const HANDLE folder = CreateFileW(full.substr(0, opened_end + 1).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return true;  // not to be confirmed: not the file itself
+    const std::wstring folder_final = FinalPathOf(folder);
+    CloseHandle(folder);
+    if (folder_final != final_folder) return true;
+  }
+  if (final_name == opened_name) return false;
+  // The name: the folder's entry of that name (found in any letter case, by its long or short
+  // name) must be the one the handle holds. A link's entry is the link's own name.
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW(full.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return true;
+  FindClose(search);
+  return final_name != entry.cFileName ||
+         !(SameIgnoringCase(opened_name, entry.cFileName) ||
+           SameIgnoringCase(opened_name, entry.cAlternateFileName));
+}
+
+bool LeadsToAnotherFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return false;
+  }
+  const HANDLE file = OpenItself(path);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool elsewhere = OpenedElsewhere(file, path);
+  CloseHandle(file);
+  return elsewhere;
+}
+
+bool ChangeableByName(const std::wstring& path) {
+  return !LeadsToAnotherFile(path) || FailedWith(kLeadsToAnotherFile);
+}
+
 bool IsWritableFile(const std::string& path) {
   const std::wstring wide = Widen(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -81,7 +205,9 @@ bool Passing(DWORD error) {
 HANDLE CreateTemporary(const std::string& target, const std::string& fixed, std::wstring& name) {
   if (!fixed.empty()) {
     name = Widen(fixed);
-    DeleteFileW(name.c_str());  // left by a stopped run
+    // Left by a stopped run; a name that leads to another file is not removed through.
+    if (!ChangeableByName(name)) return INVALID_HANDLE_VALUE;
+    DeleteFileW(name.c_str());
     const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) Failed();
@@ -172,7 +298,8 @@ ReplaceStep Replace(const std::string& path, const std::string& bytes,
                                 : RenameOver(name, target);
     if (!replaced) failed = ReplaceStep::kReplace;
   }
-  if (failed != ReplaceStep::kDone) DeleteFileW(name.c_str());
+  // The temporary is this run's own, unless another program put something at its name since.
+  if (failed != ReplaceStep::kDone && !LeadsToAnotherFile(name)) DeleteFileW(name.c_str());
   return failed;
 }
 

@@ -20,6 +20,24 @@ namespace files {
 // The reason of the last failed operation, read where it failed: one for both objects.
 extern DWORD g_saved_error;
 
+// Where a name leads (save_win32.cpp, which the editor's save needs too).
+// The absolute form of path, as the system's calls open it; empty when it cannot be told.
+std::wstring FullPathOf(const std::wstring& path);
+// A handle on the entry of that name itself (a reparse point not followed), for its attributes
+// only and sharing everything, so that it never stands in another program's way.
+HANDLE OpenItself(const std::wstring& path);
+// True when a handle opened on path holds a file that is not the entry of that name in that
+// folder: its final path names another folder than path's folder (links followed) or another name
+// than the entry's own. The one sign of Wine's view of a Unix link to a file. False when the
+// system cannot tell (Windows XP has no final path, and no links to files either).
+bool OpenedElsewhere(HANDLE file, const std::wstring& path);
+// True when path names a plain file by its attributes (no folder, no reparse point) that opening
+// by the name finds elsewhere (OpenedElsewhere): a removal or a rename by the name would act on
+// that other file. False for anything else, and when it cannot be opened to be looked at.
+bool LeadsToAnotherFile(const std::wstring& path);
+// The check before a change by a name: false, the reason kLeadsToAnotherFile kept, for such a name.
+bool ChangeableByName(const std::wstring& path);
+
 namespace {
 
 // Keeps GetLastError() for LastError() and returns false.

@@ -10,7 +10,7 @@
 # Then it checks what they hold: exactly the files their README lists, the README with CR LF made
 # from the guide and naming the commit, the native aiconfig statically linked, showing the
 # version, installing its archive's files, knowing its proxy and ending by itself on files made
-# to exhaust it (tests/aiconfig/limits/run_limits.sh). When this checkout is clean and
+# to exhaust it, the desktop launcher valid and starting the menu of the archive's own aiconfig (tests/aiconfig/limits/run_limits.sh). When this checkout is clean and
 # has a win32 build, the Windows files in the archive are also compared with the ones it installs
 # (the files the tests ran).
 # Prints PASS/FAIL lines and "N passed, N failed"; exit status 0 only when all passed.
@@ -180,7 +180,7 @@ fi
 # Every file of the archive's game folder in place, each as the archive holds it, after that
 # run with the switch set.
 whole=OK
-for f in $(cd "$work/native/$top" && find . -type f ! -name aiconfig ! -name 'ai-control-kit-*' | sort); do
+for f in $(cd "$work/native/$top" && find . -type f ! -name aiconfig ! -name 'ai-control-kit*' | sort); do
   cmp -s "$work/native/$top/$f" "$work/game/$f" || { whole=NO; echo "    not installed: $f"; }
 done
 [ -f "$work/game/.ai-control-kit/record" ] || whole=NO
@@ -218,6 +218,31 @@ if [ "$pasted" = OK ]; then
 else
   result NO "./aiconfig install from the unpacked archive, or its printed undo command, failed:"
   sed 's/^/    /' "$work/player.log"
+fi
+
+# The desktop launcher of the unpacked archive: valid, and what it starts (from another folder,
+# with another aiconfig on PATH) is the menu of the archive's own aiconfig.
+launcher=$work/native/$top/ai-control-kit.desktop
+mkdir -p "$work/decoy"
+printf '#!/bin/sh\necho decoy\n' >"$work/decoy/aiconfig"
+chmod 755 "$work/decoy/aiconfig"
+started=NO
+if desktop-file-validate "$launcher" >"$work/desktop.log" 2>&1 &&
+  mapfile -t words < <(/usr/bin/python3 "$root/tests/support/desktop_exec.py" "$launcher") &&
+  [ ${#words[@]} -gt 0 ] &&
+  (cd / && HOME="$work/decoy" PATH="$work/decoy:/usr/bin:/bin" strace -f -qq \
+    -e trace=execve,chdir -o "$work/desktop.trace" "${words[@]}" </dev/null) \
+    >>"$work/desktop.log" 2>&1 &&
+  grep -qF "chdir(\"$work/native/$top\")" "$work/desktop.trace" &&
+  grep -qF 'execve("./aiconfig", ["./aiconfig", "menu"]' "$work/desktop.trace" &&
+  grep -q '^No game folder found' "$work/desktop.log" && ! grep -q decoy "$work/desktop.log"; then
+  started=OK
+fi
+if [ "$started" = OK ]; then
+  result OK "ai-control-kit.desktop is valid and starts the menu of the archive's own aiconfig"
+else
+  result NO "ai-control-kit.desktop is not valid or does not start the archive's aiconfig menu:"
+  sed 's/^/    /' "$work/desktop.log" "$work/desktop.trace" 2>/dev/null || true
 fi
 
 # The program a player runs on files made to exhaust it (the optimised build: the sanitizers'

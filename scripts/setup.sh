@@ -13,12 +13,17 @@ packages=(
 # The release archives (scripts/release.sh); the locale that one of the two builds of
 # scripts/check-reproducible.sh runs in.
 packages+=(zip unzip locales)
+# The check of the Linux archive's desktop launcher (tests/launcher_desktop, the release check).
+packages+=(desktop-file-utils)
 # The compiler cache of the test builds (scripts/build.sh).
 packages+=(ccache)
 # The stand-in program files of the install and doctor cases (tests/support/make_versioned_pe.py).
 packages+=(python3)
 # The runs of install and uninstall killed at each file operation, and slowed (tests/install).
 packages+=(strace)
+# The disks players use, made by the install cases from image files (tests/install/disk_cases.sh):
+# exFAT, FAT and NTFS through FUSE.
+packages+=(fuse3 exfat-fuse exfatprogs fusefat dosfstools ntfs-3g)
 if [ "${KIT_SKIP_VM32:-0}" != 1 ]; then
   # The emulated 32-bit machine that runs the 32-bit files.
   packages+=(qemu-system-x86 qemu-utils debootstrap cpio e2fsprogs ca-certificates)

@@ -90,7 +90,7 @@ stage_table() { # stage_table STATUS: seconds per stage; the last one marked if 
 wine_session=0
 finish() {
   local status=$?
-  [ "$wine_session" = 0 ] || sh scripts/winrun.sh --stop || true
+  [ "$wine_session" = 0 ] || sh scripts/winrun.sh --leave || true
   if [ -n "$vm32_pid" ] && kill -0 "$vm32_pid" 2>/dev/null; then
     # A stage failed while the 32-bit stage ran: it ends with every process of its session (the
     # emulated machine runs in a process group of its own there, under timeout).
@@ -113,8 +113,10 @@ bash scripts/build.sh win32 win64 native fuzz
 stage "fuzzing smoke run"
 # Each fuzzer starts from its seeds, copied into build/ so that the tree stays clean. It runs
 # before anything else starts: each fuzzer has a CPU of its own for its fixed time, the settings
-# and .vdf fuzzers one after the other on one, the PE and log fuzzers on the second.
-mkdir -p build/fuzz/corpus build/fuzz/pe-corpus build/fuzz/log-corpus build/fuzz/vdf-corpus
+# and .vdf fuzzers one after the other on one, the PE, log and launchers' files fuzzers on the
+# second (30 s on each).
+mkdir -p build/fuzz/corpus build/fuzz/pe-corpus build/fuzz/log-corpus build/fuzz/vdf-corpus \
+  build/fuzz/launchers-corpus
 cp editor/resources/*.ai build/fuzz/corpus/
 python3 tests/aiconfig/limits/make_pe_cases.py build/fuzz/pe-seeds
 find build/fuzz/pe-seeds -name '*.dll' -size -64k -exec cp {} build/fuzz/pe-corpus/ \;
@@ -131,8 +133,9 @@ fuzz() { # fuzz NAME CORPUS SECONDS: the exit status in build/fuzz/smoke-NAME.st
 { fuzz settings_fuzzer corpus 20; fuzz vdf_fuzzer vdf-corpus 10; } &
 fuzz pe_fuzzer pe-corpus 15
 fuzz log_fuzzer log-corpus 10
+fuzz launchers_fuzzer launchers-corpus 5
 wait
-for fuzzer in settings_fuzzer vdf_fuzzer pe_fuzzer log_fuzzer; do
+for fuzzer in settings_fuzzer vdf_fuzzer pe_fuzzer log_fuzzer launchers_fuzzer; do
   log=build/fuzz/smoke-$fuzzer.log
   if [ "$(cat "build/fuzz/smoke-$fuzzer.status")" = 0 ]; then
     echo "$fuzzer: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs"
@@ -165,11 +168,10 @@ stage "docs/aiconfig.md against today's aiconfig"
 bash scripts/gen-aiconfig-docs.sh --check
 
 stage "win64 tests under Wine"
+# ctest's fixture wine_session starts the launcher's session and ends it (tests/CMakeLists.txt),
+# as in a run by hand; a run stopped inside ctest has it ended here.
 wine_session=1
-session=$(sh scripts/winrun.sh --start)
-eval "$session"
 ctest --preset win64
-sh scripts/winrun.sh --stop
 wine_session=0
 
 if [ "${KIT_SKIP_REPRO:-0}" = 1 ]; then

@@ -7,6 +7,9 @@
 #       status. Past its limit (SECONDS, else KIT_WINRUN_TIMEOUT, else 300) the program is stopped
 #       with every process it started, a line "winrun: PROGRAM ran past its limit of N s and was
 #       stopped" goes to stderr, and the status is 124. What it printed so far stays printed.
+#       A program that could not be started (no such file, no Windows program, a DLL or a function
+#       it imports missing, a DLL that failed to start, no session) gets a line "winrun: PROGRAM
+#       could not be started: why" with the command that shows what Wine says of it, and 125.
 #       --console: the program gets a console, as a console window gives it: a terminal of its
 #       own, 200 columns wide (KIT_CONSOLE_COLUMNS columns where that is set), made by script(1). What winrun reads is typed into it (Enter is
 #       "\r"; type only once the program waits, what comes earlier meets the terminal before Wine
@@ -18,6 +21,10 @@
 #       (WINEPREFIX, DISPLAY, ...). Every run for that prefix then uses the session.
 #   sh winrun.sh --stop
 #       Ends the session of the prefix: the wineserver with every program left, and Xvfb.
+#   sh winrun.sh --join      sh winrun.sh --leave
+#       A test run's session (ctest's fixture wine_session): --join uses the session of the
+#       prefix if one runs and else starts one, noted as the run's own; --leave ends only a
+#       session that --join started, so that a session started by hand outlives the run.
 #
 # A run without a session starts one of its own and ends it afterwards: slower by a few seconds,
 # but complete, so that anything can start a single program with nothing prepared.
@@ -43,7 +50,7 @@ set -u
 
 usage() {
   echo "usage: winrun.sh [--timeout SECONDS] [--console] PROGRAM [ARGUMENT ...]" \
-    "| --start | --stop" >&2
+    "| --start | --stop | --join | --leave" >&2
   exit 2
 }
 
@@ -116,9 +123,14 @@ start_session() {
       >>"$WINEPREFIX/user.reg"
   fi
   if ! "$WINESERVER" -p >/dev/null 2>&1 </dev/null; then
-    echo "winrun: a wineserver already runs for $WINEPREFIX (another test run?)" >&2
-    return 1
+    [ "${busy_quietly:-0}" = 1 ] ||
+      echo "winrun: a wineserver already runs for $WINEPREFIX (another test run?);" \
+        "if none does: WINEPREFIX='$WINEPREFIX' $WINESERVER -k" >&2
+    return 2
   fi
+  # From here the session is this run's own, and only then may its end stop it: a run that
+  # found another's wineserver leaves that session alone.
+  session_owned=1
   # Xvfb picks a free display itself and writes its number to the file.
   rm -f "$WINEPREFIX/kit-display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WINEPREFIX/kit-display" \
@@ -170,10 +182,13 @@ start_session() {
 }
 
 # Ends the session; the wineserver saves the prefix's registry as it ends.
+# -k returns before the wineserver has gone (it waits for its processes to end first): a session
+# started at once after it would find that wineserver still there. -w waits for it, bounded.
 stop_session() {
   [ -f "$session_file" ] || return 0
   xvfb=$(sed -n 's/^xvfb=//p' "$session_file")
   "$WINESERVER" -k >/dev/null 2>&1
+  timeout 30 "$WINESERVER" -w >/dev/null 2>&1 </dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -f "$session_file" "$WINEPREFIX/kit-keeper"
 }
@@ -215,6 +230,40 @@ case ${1:-} in
     stop_session
     exit 0
     ;;
+  --join)
+    settle
+    # A single program's run that made a session of its own ends it when the program ends: wait
+    # for that a bounded time, then say what holds the prefix.
+    waited=0
+    while :; do
+      if in_session; then
+        echo "winrun: joined the session running for $WINEPREFIX (display $DISPLAY)"
+        exit 0
+      fi
+      [ $waited -lt 60 ] && busy_quietly=1 || busy_quietly=0
+      start_session
+      case $? in
+        0) break ;;
+        2) [ "$busy_quietly" = 1 ] || exit 1 ;;
+        *) exit 1 ;;
+      esac
+      sleep 1
+      waited=$((waited + 1))
+    done
+    echo "joined=1" >>"$session_file"
+    echo "winrun: started a session for $WINEPREFIX (display $DISPLAY); --leave ends it"
+    exit 0
+    ;;
+  --leave)
+    settle
+    if grep -qx 'joined=1' "$session_file" 2>/dev/null; then
+      stop_session
+      echo "winrun: ended the session that --join started for $WINEPREFIX"
+    elif [ -f "$session_file" ]; then
+      echo "winrun: left the session for $WINEPREFIX running: it was started with --start"
+    fi
+    exit 0
+    ;;
   --timeout)
     [ $# -ge 3 ] || usage
     limit=$2
@@ -231,9 +280,34 @@ esac
 
 program=$1
 shift
+# A program file that Wine cannot load would go to Wine's shell instead, which ends with status 1
+# (and a line of its own on standard output), as if the program had ended so: said here, 125.
+case $program in
+  */*)
+    case $program in
+      *.[eE][xX][eE] | *.[dD][lL][lL])
+        reason=
+        if [ ! -e "$program" ]; then
+          reason="no such file"
+        elif [ ! -f "$program" ]; then
+          reason="not a file"
+        elif [ ! -r "$program" ]; then
+          reason="it may not be read"
+        elif [ -z "$(pe_machine "$program")" ]; then
+          reason="not a Windows program for x86 or x86-64"
+        fi
+        if [ -n "$reason" ]; then
+          echo "winrun: ${program##*/} could not be started: $reason ($program)" >&2
+          exit 125
+        fi
+        ;;
+    esac
+    ;;
+esac
 settle "$program"
 if ! in_session; then
-  trap stop_session EXIT
+  session_owned=0
+  trap '[ "$session_owned" = 0 ] || stop_session' EXIT
   trap 'exit 129' HUP
   trap 'exit 130' INT
   trap 'exit 143' TERM
@@ -255,5 +329,23 @@ status=$?
 if [ $status = 124 ] || [ $status = 137 ]; then
   echo "winrun: ${program##*/} ran past its limit of $limit s and was stopped" >&2
   status=124
+fi
+# Wine's loader ends a process that could not start with the status of the reason (an NTSTATUS,
+# of which the exit status keeps the last byte) and, under WINEDEBUG=-all, says nothing: the
+# statuses of those reasons are said as that, never handed on as the program's own (no program
+# of the kit or its tests ends with them).
+case $status in
+  53) reason="a DLL it needs was not found (0xc0000135)" ;;
+  57) reason="a function it imports is missing from its DLL (0xc0000139)" ;;
+  66) reason="a DLL it loads failed to start (0xc0000142)" ;;
+  123) reason="Wine cannot load its file (0xc000007b)" ;;
+  *) reason= ;;
+esac
+if [ -n "$reason" ]; then
+  again="WINEDEBUG=err+module sh $(quoted "$checkout/scripts/winrun.sh") $(quoted "$program")"
+  for word in "$@"; do again="$again $(quoted "$word")"; done
+  echo "winrun: ${program##*/} could not be started: $reason; for what Wine says of it," \
+    "run: $again" >&2
+  status=125
 fi
 exit $status

@@ -13,6 +13,7 @@
   X(kInstallCommand)    \
   X(kUninstallCommand)  \
   X(kFindCommand)       \
+  X(kWindowCommand)     \
   X(kMenuCommand)       \
   X(kHelpCommand)
 

@@ -13,8 +13,9 @@ namespace {
 
 // Prints each game folder found (find/find.h), one absolute path a line, or under json one
 // document:
-//   {"format": 1, "games": [{"path", "found": "current-folder"|"program-folder"|"steam"|"gog",
-//    "from"}], "looked": [...], "warnings": [...]}
+//   {"format": 1, "games": [{"path", "path_exact", "found" (find::SourceName), "from",
+//    "prefix"}], "looked": [...], "warnings": [...]}
+// "prefix" is the Wine prefix the game's launcher runs it in, empty when it says none.
 // Broken library lists are warnings on standard error. Exit 0 with a game, 2 with none (the
 // places looked at then go to standard error).
 int Find(bool json, std::ostream& out) {
@@ -28,7 +29,8 @@ int Find(bool json, std::ostream& out) {
       games.push_back({{"path", game.path},
                        {"path_exact", output::IsUtf8(game.path)},
                        {"found", find::SourceName(game.source)},
-                       {"from", game.from}});
+                       {"from", game.from},
+                       {"prefix", game.prefix}});
     }
     document["games"] = games;
     document["looked"] = search.looked;
@@ -65,8 +67,10 @@ extern const Command kFindCommand = {
     "  Looked at: the current folder and aiconfig's folder with three folders\n"
     "  above each; the Steam libraries (the registry on Windows; ~/.steam,\n"
     "  $XDG_DATA_HOME/Steam, the Flatpak and Snap roots elsewhere) and their\n"
-    "  libraryfolders.vdf; on Windows the GOG entries. A game folder holds\n"
-    "  VAVIra.dll.\n",
+    "  libraryfolders.vdf and the games added to Steam by hand; elsewhere\n"
+    "  Heroic, Legendary, Lutris, Bottles, minigalaxy and ~/.wine, with the\n"
+    "  Wine prefixes they name; on Windows the GOG entries. A game folder\n"
+    "  holds VAVIra.dll.\n",
     {{0, "found at least one"}, {2, "found none (where it looked goes to standard error)"}},
     {"aiconfig find", "aiconfig find --json"},
     false,

@@ -34,7 +34,8 @@ extern const Command kInstallCommand = {
     "put the kit's files into a game folder, keeping what was there",
     "  GAME_DIR   the game folder (default: as for doctor)\n"
     "  --from DIR the unpacked kit's folder (default: the folder of this aiconfig)\n"
-    "  --force    install into a folder without VAVIra.dll\n"
+    "  --force    install into a folder without VAVIra.dll; upgrade over kit files\n"
+    "             changed since the install, keeping those in ai-control-kit-kept/\n"
     "  --dry-run  say what would change; change nothing\n",
     {{0, "installed, or a dry run"},
      {2, "refused: nothing changed"},

@@ -9,7 +9,7 @@
 //
 // then, for the folder chosen, doctor's verdict in one line and the actions: install (upgrade
 // when the kit is there), doctor's full report, uninstall (when the kit is there), the AI Control
-// window (on Windows), quit. Each action prints what its command prints, then the actions come
+// window, quit. Each action prints what its command prints, then the actions come
 // again. Before a change the menu says what will change; an uninstall waits for "y". An empty
 // line or the end of the input quits.
 // Exit status: 0, or the status of the last install, uninstall or window opening that failed and
@@ -21,6 +21,7 @@
 #include "base/any_case.h"
 #include "commands/command.h"
 #include "commands/doctor_report.h"
+#include "commands/window.h"
 #include "doctor/doctor.h"
 #include "files.h"
 #include "find/find.h"
@@ -29,7 +30,6 @@
 #include "output/output.h"
 #include "output/player_words.h"
 #include "output/shell_quote.h"
-#include "platform/editor_window.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
       actions.push_back(Action::kUninstall);
       words.push_back("uninstall the kit");
     }
-    if (CanOpenEditorWindow() && HasFile(folder, kit_files::PathOf(kit_files::Role::kEditor))) {
+    if (HasFile(folder, kit_files::PathOf(kit_files::Role::kEditor))) {
       actions.push_back(Action::kWindow);
       words.push_back("open the AI Control window");
     }
@@ -231,17 +231,9 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
           status = 2;
         }
         break;
-      case Action::kWindow: {
-        std::string problem;
-        if (OpenEditorWindow(folder, problem)) {
-          out << "the AI Control window is opening\n";
-          status = 0;
-        } else {
-          std::cerr << "aiconfig: " << output::OneLineOf(problem) << std::endl;
-          status = 2;
-        }
+      case Action::kWindow:
+        status = OpenWindow(folder, out);
         break;
-      }
       case Action::kOtherFolder:
         return Next::kGameFolders;
       case Action::kQuit:

@@ -23,7 +23,7 @@ const std::vector<DoctorCheck>& DoctorChecks() {
 
 namespace {
 
-// The archive holds ten entries; a folder listing more than this holds something else.
+// The archive holds a dozen entries; a folder listing more than this holds something else.
 constexpr std::size_t kMaxArchiveEntries = 64;
 
 // Whether every entry of dir is one of the archive's in any letter case, its Core folder's

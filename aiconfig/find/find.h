@@ -9,7 +9,12 @@
 //      Windows, the home folder's usual roots elsewhere) is a library itself, and its
 //      steamapps/libraryfolders.vdf and config/libraryfolders.vdf name more (vdf.h reads them);
 //      in each library, every folder of steamapps/common is looked at, one level deep;
-//   3. on Windows, the folders the other store's registry entries name.
+//   3. the other launchers' files below the home folder (launchers.h, one table: Heroic,
+//      Legendary, Lutris, Bottles, the default Wine prefix, minigalaxy) and the Wine prefixes they
+//      name, each looked at through its system.reg (wine_registry.h) and its usual folders; the
+//      games added to the store by hand (each root's userdata/*/config/shortcuts.vdf) come with
+//      their root (elsewhere than Windows);
+//   4. on Windows, the folders the other store's registry entries name.
 // Folders are compared by their resolved paths (links followed; on Windows without letter
 // case), so each game, root and library comes once; a library whose steamapps (or its common) is
 // one looked at already, through a link, is not looked at again.
@@ -40,22 +45,42 @@ constexpr std::size_t kMaxGames = 256;
 // A search of thousands of folders takes a second or two, under a compatibility layer too.
 constexpr std::uint32_t kSearchMilliseconds = 10000;
 
-// The bounds of one search; the tests give smaller ones.
+// The bounds of one search (the tests give smaller ones), and whether it looks around.
 struct Limits {
   std::size_t folders_per_library = kMaxFoldersPerLibrary;
   std::size_t libraries = kMaxLibraries;
   std::size_t games = kMaxGames;
   std::uint32_t milliseconds = kSearchMilliseconds;
+  // Whether the current folder and aiconfig's are looked at (first); without them a game is
+  // found as its launcher keeps it.
+  bool around = true;
 };
 
 // Where a game folder was found.
-enum class Source { kCurrentFolder, kProgramFolder, kSteam, kGog };
+enum class Source {
+  kCurrentFolder,
+  kProgramFolder,
+  kSteam,
+  kGog,
+  kHeroic,
+  kLegendary,
+  kLutris,
+  kBottles,
+  kWine,
+  kMinigalaxy,
+  kSteamShortcut,
+};
 
 struct Game {
   std::string path;  // absolute, resolved
   Source source = Source::kCurrentFolder;
-  // "the current folder", "a folder above aiconfig's folder", the library, or the registry entry
+  // "the current folder", "a folder above aiconfig's folder", the library, the registry entry,
+  // or the launcher's file that names it
   std::string from;
+  // What runs the game, when the launcher says: its Wine prefix and the Wine (or Proton) program.
+  std::string prefix, wine;
+  // A game added to the store by hand: its number and the root whose compatdata holds its prefix.
+  std::string app_id, steam_root;
 };
 
 struct Search {
@@ -72,8 +97,11 @@ bool IsGameFolder(const std::string& folder);
 // The whole search. Nothing is written, nothing but the lists and the folders' names is read.
 Search FindGames(const Limits& limits = Limits());
 
-// The source's name in JSON: "current-folder", "program-folder", "steam", "gog".
+// The source's name in JSON: "current-folder", "program-folder", "steam", "gog", "heroic",
+// "legendary", "lutris", "bottles", "wine", "minigalaxy", "steam-shortcut".
 const char* SourceName(Source source);
+// The source in a player's words: "Heroic", "Lutris", "Steam's games added by hand".
+const char* SourceWords(Source source);
 // How the game was found, in words: "the current folder", "in the Steam library /data/Library"
 // (the path as shell_quote::Shown gives it).
 std::string HowFound(const Game& game);

@@ -13,10 +13,13 @@
 #include "files.h"
 #include "forwarded_exports.h"
 #include "install/kit_state.h"
+#include "install/record.h"
 #include "kit/kit_files.h"
 #include "kit/program_version.h"
 #include "kit/sha256.h"
+#include "output/advice.h"
 #include "output/output.h"
+#include "output/refusal.h"
 #include "output/shell_quote.h"
 #include "platform/virtual_store.h"
 
@@ -43,24 +46,25 @@ std::string KitSourceProblem(const std::string& from, const std::string& game) {
 
 namespace {
 
-using kit_state::Kind;
-using kit_state::Record;
-using kit_state::RecordEntry;
-using kit_state::Refuse;
+using kit_record::Kind;
+using kit_record::Record;
+using kit_record::RecordEntry;
+using refusal::Refuse;
 
 constexpr char kCommand[] = "install";
 
 // One of the kit's files and its place in the game folder, looked up once.
 struct KitFile {
-  std::string source;    // in the kit's folder
-  std::string hash;      // of the kit's file
-  std::string relative;  // in the game folder: the real names of what exists, in any letter case
-  std::string target;    // the game folder joined with relative
-  files::Entry now;      // what lies at target now, not followed
-  std::string now_hash;  // its SHA-256 when it is a file
-  bool beside = false;   // the kit's settings beside the player's (relative ends in ".new")
-  bool settled = false;  // nothing to do: this kit's file is there already, or the player's
-                         // settings are the kit's
+  std::string source;      // in the kit's folder
+  std::string hash;        // of the kit's file
+  std::string relative;    // in the game folder: the real names of what exists, in any letter case
+  std::string target;      // the game folder joined with relative
+  files::Entry now;        // what lies at target now, not followed
+  std::string now_hash;    // its SHA-256 when it is a file
+  std::uint64_t size = 0;  // of the kit's file
+  bool beside = false;     // the kit's settings beside the player's (relative ends in ".new")
+  bool settled = false;    // nothing to do: this kit's file is there already, or the player's
+                           // settings are the kit's
 };
 
 // The game folder as install finds it.
@@ -91,6 +95,7 @@ std::string Resolve(const std::string& game, const std::string& from, GameFolder
     file.source = kit_files::SourceIn(from, *kit_files::FileOf(name));
     file.hash = kit_state::FileHash(file.source);
     if (file.hash.empty()) return file.source + " cannot be read";
+    file.size = files::Inspect(file.source).size;
     const std::string kit_name = name;
     const bool in_core = kit_name.compare(0, 5, "Core/") == 0;
     const std::string parent = in_core ? folder.core_name : std::string();
@@ -101,7 +106,10 @@ std::string Resolve(const std::string& game, const std::string& from, GameFolder
       // The player's settings stay; the kit's go beside them when they differ.
       const std::string settings = files::Join(parent_path, found.name);
       if (!files::Inspect(settings).is_file()) return settings + " is not a file";
-      if (kit_state::FileHash(settings) == file.hash) {
+      std::string unread;
+      const std::string settings_hash = kit_state::JudgedHash(settings, unread);
+      if (!unread.empty()) return unread;
+      if (settings_hash == file.hash) {
         file.settled = true;
         file.relative = kit_state::Relative(parent, found.name);
         file.target = settings;
@@ -115,7 +123,11 @@ std::string Resolve(const std::string& game, const std::string& from, GameFolder
     file.relative = kit_state::Relative(parent, found.found() ? found.name : file_name);
     file.target = files::Join(game, file.relative);
     file.now = files::Inspect(file.target);
-    if (file.now.is_file()) file.now_hash = kit_state::FileHash(file.target);
+    if (file.now.is_file()) {
+      std::string unread;
+      file.now_hash = kit_state::JudgedHash(file.target, unread);
+      if (!unread.empty()) return unread;
+    }
     file.settled = file.now.is_file() && file.now_hash == file.hash;
     folder.files.push_back(file);
   }
@@ -126,6 +138,8 @@ std::string Resolve(const std::string& game, const std::string& from, GameFolder
 struct Step {
   const KitFile* file = nullptr;
   enum Action { kAdd, kReplace, kUpdate } action = kAdd;
+  bool keep_changed = false;  // an upgrade over a kit file the player changed (--force): theirs
+                              // is kept in the kept folder
 };
 
 // What install will do, in order: make Core (right before its first file), then each step.
@@ -138,11 +152,18 @@ struct Plan {
   // all): copies outside it come first, so a disk that is full from the start stops the run
   // before anything has changed.
   std::size_t core_before = 0;
+  // The bytes of the game folder's disk the run takes at most: each copy, each folder made, the
+  // record and its new copy, counted in whole blocks.
+  unsigned long long room = 0;
 };
+
+// A file or folder's room on a disk: whole blocks of the usual 4 KB.
+unsigned long long Blocks(unsigned long long bytes) { return (bytes + 4095) / 4096 * 4096; }
 
 // Makes the plan from the game folder and the record of an earlier install. Empty, or why install
 // refuses.
-std::string MakePlan(const GameFolder& folder, const Record& record, Plan& plan) {
+std::string MakePlan(const GameFolder& folder, const Record& record, const InstallOptions& options,
+                     Plan& plan) {
   plan.make_core = folder.make_core;
   plan.core_name = folder.core_name;
   for (const KitFile& file : folder.files) {
@@ -155,16 +176,28 @@ std::string MakePlan(const GameFolder& folder, const Record& record, Plan& plan)
     const RecordEntry* recorded = record.Find(file.relative);
     if (recorded != nullptr) {
       if (file.now.exists() && !recorded->Has(file.now_hash)) {
-        return file.target +
-               " was changed since the kit installed it: move it away first, or keep it in " +
-               kit_state::kKeptFolder + " and run " +
-               shell_quote::Command("uninstall --force", folder.path);
+        if (!options.force) {
+          // The player's settings stay in use whichever way is taken: the one command keeps
+          // the changed file and installs the rest.
+          const std::string from =
+              options.from.empty() ? std::string() : " --from " + shell_quote::Quoted(options.from);
+          return file.target +
+                 " was changed since the kit installed it: move it away first, or run " +
+                 shell_quote::Command("install --force" + from, folder.path) +
+                 ", which keeps it in " + kit_state::kKeptFolder +
+                 "/ and puts the kit's in its place";
+        }
+        step.keep_changed = true;
       }
       step.action = Step::kUpdate;
     } else {
       step.action = file.now.exists() ? Step::kReplace : Step::kAdd;
     }
     plan.steps.push_back(step);
+  }
+  plan.room = Blocks(1) * 2 + (plan.make_core ? Blocks(1) : 0);
+  for (const Step& step : plan.steps) {
+    plan.room += Blocks(step.file->size) + (step.action == Step::kReplace ? Blocks(1) : 0);
   }
   plan.core_before = plan.steps.size();
   for (std::size_t i = 0; i < plan.steps.size(); ++i) {
@@ -196,14 +229,21 @@ std::string CheckPlan(const GameFolder& folder, const Plan& plan) {
     // out (HeldOpen).
     if (file.now.exists() && !files::IsRunningProgram(file.target) &&
         files::HeldOpen(file.target)) {
-      return file.target +
-             " is in use by a running program: close the game and the editor first (a scan or "
-             "a backup that holds it ends by itself: then run this again)";
+      return refusal::InUse(file.target);
     }
+  }
+  // The copies need room on the game folder's disk before anything of it moves: refused here,
+  // a full disk changes nothing.
+  const long long free_bytes = files::FreeBytes(game);
+  if (free_bytes >= 0 && static_cast<unsigned long long>(free_bytes) < plan.room) {
+    return "the disk of " + game + " is too full: install needs about " +
+           std::to_string((plan.room - static_cast<unsigned long long>(free_bytes) + 1023) / 1024) +
+           " KB more than it has free (" + std::to_string(free_bytes / 1024) +
+           " KB): " + DiskFullAdvice(plan.room - static_cast<unsigned long long>(free_bytes));
   }
   for (const std::string& path : {game, folder.core_path, files::Join(game, kit_state::kFolder)}) {
     if (files::Inspect(path).exists() && !files::IsWritableFolder(path)) {
-      return kit_state::NotWritable(path);
+      return refusal::NotWritable(path);
     }
   }
   return std::string();
@@ -239,6 +279,10 @@ std::string StepLine(const Step& step) {
     line += std::string(" (the earlier file is kept in ") + kit_state::kFolder + "/backup)";
   }
   if (step.file->beside) line += " (your own settings file stays as it is)";
+  if (step.keep_changed) {
+    line += std::string(" (yours, changed since the install, is kept in ") +
+            kit_state::kKeptFolder + "/)";
+  }
   return line;
 }
 
@@ -285,10 +329,10 @@ class Carrier {
       : folder_(folder), plan_(plan), earlier_record_(earlier_record), out_(out) {}
 
   int Run(Record& record) {
-    if (!kit_state::Write(game(), record)) {
+    if (!kit_record::Write(game(), record)) {
       // Nothing of the game folder has changed yet.
       return Refuse(kCommand, "cannot write " + kit_state::Path(game(), "record") +
-                                  kit_state::BecauseOfLast(kit_state::Path(game(), "record")));
+                                  refusal::BecauseOfLast(kit_state::Path(game(), "record")));
     }
     MaybeStop(++step_number_);
     int counts[3] = {0, 0, 0};
@@ -303,7 +347,7 @@ class Carrier {
       ++counts[step.action];
     }
     record.complete = true;
-    if (!kit_state::Write(game(), record)) {
+    if (!kit_record::Write(game(), record)) {
       return Fail("cannot write " + kit_state::Path(game(), "record"),
                   kit_state::Path(game(), "record"));
     }
@@ -325,42 +369,24 @@ class Carrier {
     return true;
   }
 
-  // One kit file into place: the file there before moved into backup/ (a replace), the kit's
-  // copied beside the record, then renamed into place. Before each change the target is looked
-  // at again: the player may have saved, or something may have been put there, since the plan
-  // was made; then the run stops there, the target as it is.
+  // One kit file into place: the kit's copied beside the record first, so that a disk too full
+  // for it stops the run before anything of the player's has moved; then the file there before
+  // moved into backup/ (a replace) or, changed by the player and --force given, into the kept
+  // folder; then the copy renamed into place. Before each change the target is looked at again:
+  // the player may have saved, or something may have been put there, since the plan was made;
+  // then the run stops there, the target as it is.
   int Put(const Step& step) {
     const KitFile& file = *step.file;
     const std::string incoming = kit_state::Path(game(), "incoming");
     std::string changed = ChangedSinceThePlan(file);
     if (!changed.empty()) return Stop(changed);
-    if (step.action == Step::kReplace) {
-      const std::string backup = kit_state::Path(game(), "backup/" + file.relative);
-      if (!kit_state::MakeFolders(files::Join(game(), kit_state::kFolder),
-                                  kit_state::FolderPart("backup/" + file.relative))) {
-        return Fail("cannot make the folder of " + backup, backup);
-      }
-      if (!files::MoveNew(file.target, backup)) {
-        return Fail("cannot move " + file.target + " to " + backup, file.target);
-      }
-      changed_ = true;
-      // Changed in the moment between the look and the move: it goes back, never over anything.
-      const files::Entry moved = files::Inspect(backup);
-      if (!moved.is_file() || kit_state::FileHash(backup) != file.now_hash) {
-        if (!files::MoveNew(backup, file.target)) {
-          return Fail("cannot put " + backup + " back as " + file.target, backup);
-        }
-        return Stop(file.target + " changed while install was moving it; it is left as it is");
-      }
-      MaybeStop(++step_number_);
-    }
     // The checksum of the bytes actually copied: a kit file that changed since the plan (another
     // download unpacked over the kit meanwhile) is not put in place under the plan's checksum.
     Sha256 copied;
     if (!files::Copy(file.source, incoming,
                      [&copied](const char* data, std::size_t size) { copied.Add(data, size); })) {
       return Fail("cannot copy " + file.source + " into " + files::Join(game(), kit_state::kFolder),
-                  incoming);
+                  incoming, file.size);
     }
     if (copied.HexDigest() != file.hash) {
       files::RemoveFile(incoming);
@@ -368,21 +394,48 @@ class Carrier {
                   " changed while install was running (is the kit being unpacked "
                   "again?); run install again once it is complete");
     }
+    if (step.action == Step::kReplace) {
+      const std::string backup = kit_state::Path(game(), "backup/" + file.relative);
+      if (!kit_state::MakeFolders(files::Join(game(), kit_state::kFolder),
+                                  kit_state::FolderPart("backup/" + file.relative))) {
+        return FailWithout(incoming, "cannot make the folder of " + backup, backup);
+      }
+      changed = ChangedSinceThePlan(file);
+      if (!changed.empty()) return StopWithout(incoming, changed);
+      if (!files::MoveNew(file.target, backup)) {
+        return FailWithout(incoming, "cannot move " + file.target + " to " + backup, file.target);
+      }
+      changed_ = true;
+      // Changed in the moment between the look and the move: it goes back, never over anything.
+      const files::Entry moved = files::Inspect(backup);
+      std::string unread;
+      if (!moved.is_file() || kit_state::JudgedHash(backup, unread) != file.now_hash) {
+        if (!files::MoveNew(backup, file.target)) {
+          return FailWithout(incoming, "cannot put " + backup + " back as " + file.target, backup);
+        }
+        return StopWithout(
+            incoming, file.target + " changed while install was moving it; it is left as it is");
+      }
+      MaybeStop(++step_number_);
+    }
     if (step.action == Step::kUpdate) {
       changed = ChangedSinceThePlan(file);
-      if (!changed.empty()) {
-        files::RemoveFile(incoming);
-        return Stop(changed);
-      }
-      // The kit's earlier file: the running aiconfig's own is moved aside (it cannot be
-      // replaced while it runs), a read-only mark is cleared.
-      if (files::IsRunningProgram(file.target)) {
+      if (!changed.empty()) return StopWithout(incoming, changed);
+      if (step.keep_changed) {
+        // The player's own version of a kit file, kept where uninstall --force keeps one.
+        const int status = Keep(file, incoming);
+        if (status != 0) return status;
+      } else if (files::IsRunningProgram(file.target)) {
+        // The kit's earlier file: the running aiconfig's own is moved aside (it cannot be
+        // replaced while it runs), a read-only mark is cleared.
         if (!files::MoveAside(file.target, kit_state::Path(game(), kit_state::kAsideName))) {
-          return Fail("cannot move the running " + file.target + " aside", file.target);
+          return FailWithout(incoming, "cannot move the running " + file.target + " aside",
+                             file.target);
         }
         changed_ = true;
       } else if (!files::MakeWritable(file.target)) {
-        return Fail("cannot clear the read-only mark of " + file.target, file.target);
+        return FailWithout(incoming, "cannot clear the read-only mark of " + file.target,
+                           file.target);
       }
     }
     // A file the plan adds never replaces one that appeared meanwhile; the kit's earlier file of
@@ -392,12 +445,11 @@ class Carrier {
                             : files::MoveNew(incoming, file.target);
     if (!placed) {
       if (files::Inspect(file.target).exists() && step.action != Step::kUpdate) {
-        files::RemoveFile(incoming);
-        return Stop(file.target +
-                    " was put there by another program after install looked; it "
-                    "is left as it is");
+        return StopWithout(incoming, file.target +
+                                         " was put there by another program after install "
+                                         "looked; it is left as it is");
       }
-      return Fail("cannot put " + file.target + " in place", file.target);
+      return FailWithout(incoming, "cannot put " + file.target + " in place", file.target);
     }
     changed_ = true;
     out_ << StepLine(step) << std::endl;
@@ -405,12 +457,48 @@ class Carrier {
     return 0;
   }
 
+  // Moves the player's changed file at the target of an upgrade into the kept folder, under a
+  // name of its own there.
+  int Keep(const KitFile& file, const std::string& incoming) {
+    const std::string name = kit_state::KeptName(game(), file.relative);
+    const std::string kept = files::Join(files::Join(game(), kit_state::kKeptFolder), name);
+    std::vector<std::string> made;
+    if (name.empty() ||
+        !kit_state::MakeFolders(
+            game(), kit_state::FolderPart(std::string(kit_state::kKeptFolder) + "/" + name),
+            &made) ||
+        !files::MoveNew(file.target, kept)) {
+      // The reason first: the kept folder made for this move goes again when nothing is in it.
+      const std::string why =
+          "cannot move " + file.target + " to " + kept + refusal::BecauseOfLast(file.target);
+      kit_state::RemoveMadeFolders(made);
+      return StopWithout(incoming, why);
+    }
+    changed_ = true;
+    return 0;
+  }
+
+  // A failed step after the copy was made: the copy goes (a full disk gets its room back).
+  int FailWithout(const std::string& incoming, const std::string& what, const std::string& path) {
+    const std::string because = refusal::BecauseOfLast(path);
+    files::RemoveFile(incoming);
+    return Stop(what + because);
+  }
+  int StopWithout(const std::string& incoming, const std::string& why) {
+    files::RemoveFile(incoming);
+    return Stop(why);
+  }
+
   // Why the target of a step is no longer what the plan found there, "" when it is.
   std::string ChangedSinceThePlan(const KitFile& file) const {
     const files::Entry now = files::Inspect(file.target);
-    if (now.kind == file.now.kind &&
-        (!now.is_file() || kit_state::FileHash(file.target) == file.now_hash)) {
-      return std::string();
+    if (now.kind == file.now.kind && !now.is_file()) return std::string();
+    if (now.kind == file.now.kind) {
+      // A file held so that it cannot be read is waited for, never taken for a changed one.
+      std::string unread;
+      const std::string hash = kit_state::JudgedHash(file.target, unread);
+      if (!unread.empty()) return unread;
+      if (hash == file.now_hash) return std::string();
     }
     if (!file.now.exists()) {
       return file.target + " appeared after install looked (saved meanwhile?); it is left as it is";
@@ -423,8 +511,8 @@ class Carrier {
 
   // A failed call: what failed, the system's reason and the advice that fits it (path: the file
   // or folder the call concerned).
-  int Fail(const std::string& what, const std::string& path) {
-    return Stop(what + kit_state::BecauseOfLast(path));
+  int Fail(const std::string& what, const std::string& path, unsigned long long needed = 0) {
+    return Stop(what + refusal::BecauseOfLast(path, needed));
   }
 
   // Ends the run at this step: a refusal when nothing of the game folder has changed yet (the
@@ -435,7 +523,7 @@ class Carrier {
       if (earlier_record_.empty()) {
         files::RemoveFile(kit_state::Path(game(), "record"));
       } else {
-        kit_state::WriteText(game(), earlier_record_);
+        kit_record::WriteText(game(), earlier_record_);
       }
       kit_state::RemoveLeftovers(game());
       return Refuse(kCommand, why);
@@ -484,7 +572,7 @@ int InstallKit(const InstallOptions& options, std::ostream& out) {
                                 " stopped partway: first run " +
                                 shell_quote::Command("uninstall", game) + ", then install again");
   }
-  const std::string earlier_record = have_record ? kit_state::Format(record) : std::string();
+  const std::string earlier_record = have_record ? kit_record::Format(record) : std::string();
   const files::Entry state_folder = files::Inspect(files::Join(game, kit_state::kFolder));
   if (state_folder.exists() && !state_folder.is_folder()) {
     return Refuse(kCommand,
@@ -496,7 +584,7 @@ int InstallKit(const InstallOptions& options, std::ostream& out) {
   if (!why.empty()) return Refuse(kCommand, why);
   Plan plan;
   plan.version = KitVersion(from);
-  why = MakePlan(folder, record, plan);
+  why = MakePlan(folder, record, options, plan);
   if (why.empty()) why = CheckPlan(folder, plan);
   if (!why.empty()) return Refuse(kCommand, why);
 

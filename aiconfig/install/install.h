@@ -32,24 +32,12 @@
 // tells from the disk and the record what to undo: a kit's file is one whose SHA-256 the record
 // holds; a backup that exists is put back; a file of the record that is not there was never put
 // there. Uninstall rewrites the record after each file it has undone, so that a stopped uninstall
-// goes on where it stopped; a kit's folder without a record holds only leftovers of a run stopped
-// before its record was in place, which uninstall removes.
+// goes on where it stopped; on a disk too full for a new record it goes on without, but where the
+// disk alone would mislead the next run (a file put back that bears a checksum of the kit's); a
+// kit's folder without a record holds only leftovers of a run stopped before its record was in
+// place, which uninstall removes.
 //
-// The record's format, lines of text ending in '\n', at most 64 KiB and 64 entries:
-//
-//   ai-control-kit record 1                  the first line, exactly
-//   version 1.1.0                            the kit's version (its programs' version record)
-//   state installing|installed               installed once the run has ended
-//   folder Core                              made by the install
-//   added Core/AIConfig.ai HASH[,HASH...]    was not there before
-//   replaced aiconfig_editor.exe HASH[,...]  was there; its earlier file is in backup/
-//
-// HASH is a SHA-256 in 64 lower-case hex digits, at most 256 per entry. A path is relative to the
-// game folder, '/' between parts, and one of the kit's own: the files it installs
-// (kit/kit_files.h), Core/AIConfig.ai.new, and for "folder" only Core; each in any letter case, and
-// each path at most once. A record that breaks any of this is not the kit's: uninstall refuses it
-// whole (exit 2), changing nothing. No part of a recorded path may be a link, but for the game's
-// Core folder, which may be a link to a folder; nothing below .ai-control-kit may be one.
+// The record's format and its limits: install/record.h.
 //
 // A game folder or Core named through a link is the folder it leads to. On Windows the running
 // aiconfig.exe of the game folder cannot be removed or replaced, but it can be renamed: it is

@@ -1,159 +1,30 @@
 #include "install/kit_state.h"
 
-#include <iostream>
-#include <sstream>
+#include <vector>
 
 #include "base/any_case.h"
-#include "install/install.h"
-#include "kit/kit_files.h"
 #include "kit/sha256.h"
-#include "output/advice.h"
-#include "output/output.h"
+#include "output/refusal.h"
 #include "output/shell_quote.h"
 
 namespace kit_state {
 
 namespace {
 
-// A record names a handful of files; one much longer is not the kit's.
-constexpr std::size_t kMaxRecordSize = 64 * 1024;
-constexpr std::size_t kMaxRecordEntries = 64;
-constexpr std::size_t kMaxHashesPerEntry = 256;
+using refusal::Because;
+using refusal::InUse;
+using refusal::Refuse;
+
 // Larger than any file of the kit by far; a file past it is no kit file.
 constexpr unsigned long long kMaxHashed = 256ull * 1024 * 1024;
-constexpr char kRecordHeader[] = "ai-control-kit record 1";
 // The files of the kit's own folder besides the record and backup/: the lock of the run that
 // holds the folder, the copy on its way into place, the record on its way into place, and the
 // running aiconfig.exe moved out of the way. All but the lock are leftovers once a run holds the
 // lock.
 constexpr char kLockName[] = "lock";
+// What a lock file takes of a disk: one block of the file system.
+constexpr unsigned long long kLockRoom = 4096;
 constexpr const char* kLeftovers[] = {"incoming", "record.tmp", kAsideName};
-
-const char* KindName(Kind kind) {
-  switch (kind) {
-    case Kind::kFolder:
-      return "folder";
-    case Kind::kAdded:
-      return "added";
-    case Kind::kReplaced:
-      break;
-  }
-  return "replaced";
-}
-
-bool IsHash(const std::string& text) {
-  if (text.size() != 64) return false;
-  for (char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
-// A recorded path stays inside the game folder: relative, parts that are plain names, no
-// separator of either system's, no drive or stream colon.
-bool PlainRelative(const std::string& path) {
-  if (path.empty() || path.size() > 512 || path.front() == '/' || path.back() == '/') return false;
-  std::string part;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    const char c = i < path.size() ? path[i] : '/';
-    if (c == '/') {
-      if (part.empty() || part == "." || part == "..") return false;
-      part.clear();
-      continue;
-    }
-    if (c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
-    part += c;
-  }
-  return true;
-}
-
-// True when path (relative to the game folder) is one the kit puts there, in any letter case: its
-// files, the kit's settings beside the player's, or its Core folder.
-bool IsKitPath(const std::string& path, Kind kind) {
-  if (kind == Kind::kFolder) return any_case::SameIgnoringCase(path, "Core");
-  for (const char* name : kit_files::InstalledPaths()) {
-    if (any_case::SameIgnoringCase(path, name)) return true;
-  }
-  return any_case::SameIgnoringCase(path, std::string(kSettings) + ".new");
-}
-
-// Reads the record; false with a reason when it is not one the kit wrote.
-bool ParseRecord(const std::string& text, Record& record, std::string& why) {
-  std::istringstream in(text);
-  std::string line;
-  if (!std::getline(in, line) || line != kRecordHeader) {
-    why = "its first line is not \"" + std::string(kRecordHeader) + "\"";
-    return false;
-  }
-  int number = 1;
-  while (std::getline(in, line)) {
-    ++number;
-    const std::string where = "line " + std::to_string(number);
-    const std::string::size_type space = line.find(' ');
-    const std::string word = line.substr(0, space);
-    const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
-    if (word == "version") {
-      record.version = rest;
-    } else if (word == "state") {
-      if (rest != "installed" && rest != "installing") {
-        why = where + ": unknown state \"" + rest + "\"";
-        return false;
-      }
-      record.complete = rest == "installed";
-    } else if (word == "folder" || word == "added" || word == "replaced") {
-      if (record.entries.size() >= kMaxRecordEntries) {
-        why = "more than " + std::to_string(kMaxRecordEntries) + " entries";
-        return false;
-      }
-      RecordEntry entry;
-      entry.kind = word == "folder"  ? Kind::kFolder
-                   : word == "added" ? Kind::kAdded
-                                     : Kind::kReplaced;
-      std::string hashes;
-      if (entry.kind == Kind::kFolder) {
-        entry.path = rest;
-      } else {
-        const std::string::size_type last = rest.rfind(' ');
-        if (last == std::string::npos) {
-          why = where + ": no SHA-256 after the name";
-          return false;
-        }
-        entry.path = rest.substr(0, last);
-        hashes = rest.substr(last + 1);
-      }
-      if (!PlainRelative(entry.path)) {
-        why = where + ": \"" + entry.path + "\" leads outside the game folder";
-        return false;
-      }
-      if (!IsKitPath(entry.path, entry.kind)) {
-        why = where + ": \"" + entry.path + "\" is not " +
-              (entry.kind == Kind::kFolder ? "the kit's Core folder" : "a file of the kit's");
-        return false;
-      }
-      if (record.Find(entry.path) != nullptr) {
-        why = where + ": \"" + entry.path + "\" is named twice";
-        return false;
-      }
-      std::string::size_type start = 0;
-      while (entry.kind != Kind::kFolder && start <= hashes.size()) {
-        std::string::size_type comma = hashes.find(',', start);
-        if (comma == std::string::npos) comma = hashes.size();
-        const std::string hash = hashes.substr(start, comma - start);
-        if (!IsHash(hash) || entry.hashes.size() >= kMaxHashesPerEntry) {
-          why = where + ": \"" + hash + "\" is not a SHA-256";
-          return false;
-        }
-        entry.hashes.push_back(hash);
-        start = comma + 1;
-      }
-      record.entries.push_back(entry);
-    } else if (!line.empty()) {
-      why = where + ": unknown line";
-      return false;
-    }
-  }
-  return true;
-}
 
 // The other run's line from the lock file, made safe to print.
 std::string Printable(const std::string& text) {
@@ -167,43 +38,36 @@ std::string Printable(const std::string& text) {
 
 }  // namespace
 
-std::string Because(unsigned long error, const std::string& path) {
-  const std::string advice = AdviceFor(error, path, kRunAsOwner);
-  return ": " + files::ErrorText(error) + (advice.empty() ? std::string() : ": " + advice);
-}
-
-std::string BecauseOfLast(const std::string& path) {
-  return Because(files::LastErrorNumber(), path);
-}
-
-std::string NotWritable(const std::string& path) {
-  const unsigned long error = files::LastErrorNumber();
-  if (files::CauseOf(error) == files::Cause::kNoRights) {
-    return path + " may not be written by this user: " + kRunAsOwner;
+std::string JudgedHash(const std::string& path, std::string& why) {
+  std::string hash = FileHash(path);
+  if (!hash.empty() || !files::Inspect(path).is_file()) return hash;
+  // Held by another program without sharing its reading (a backup or sync program): waited
+  // out as every change is, then read again.
+  if (files::HeldOpen(path)) {
+    why = InUse(path);
+    return std::string();
   }
-  return path + " cannot be written" + Because(error, path);
+  hash = FileHash(path);
+  if (!hash.empty() || !files::Inspect(path).is_file()) return hash;
+  const unsigned long error = files::ReadError(path);
+  why = files::HeldOpen(path) ? InUse(path)
+        : error != 0          ? path + " cannot be read" + Because(error, path)
+                              : path + " cannot be read (larger than any file of the kit's)";
+  return std::string();
+}
+
+std::string KeptName(const std::string& game, const std::string& relative) {
+  const std::string kept = files::Join(game, kKeptFolder);
+  if (!files::Inspect(files::Join(kept, relative)).exists()) return relative;
+  for (int i = 2; i < 1000; ++i) {
+    const std::string candidate = relative + "." + std::to_string(i);
+    if (!files::Inspect(files::Join(kept, candidate)).exists()) return candidate;
+  }
+  return std::string();
 }
 
 std::string Path(const std::string& game_dir, const std::string& relative) {
   return files::Join(files::Join(game_dir, kFolder), relative);
-}
-
-const RecordEntry* Record::Find(const std::string& path) const {
-  for (const RecordEntry& entry : entries) {
-    if (any_case::SameIgnoringCase(entry.path, path)) return &entry;
-  }
-  return nullptr;
-}
-
-RecordEntry* Record::Find(const std::string& path) {
-  return const_cast<RecordEntry*>(static_cast<const Record&>(*this).Find(path));
-}
-
-bool RecordEntry::Has(const std::string& hash) const {
-  for (const std::string& held : hashes) {
-    if (held == hash) return true;
-  }
-  return false;
 }
 
 std::string FileHash(const std::string& path) { return FileSha256(path, kMaxHashed); }
@@ -217,7 +81,8 @@ std::string FolderPart(const std::string& relative) {
   return slash == std::string::npos ? std::string() : relative.substr(0, slash);
 }
 
-bool MakeFolders(const std::string& base, const std::string& relative) {
+bool MakeFolders(const std::string& base, const std::string& relative,
+                 std::vector<std::string>* made) {
   std::string path = base;
   std::string::size_type start = 0;
   while (start < relative.size()) {
@@ -225,24 +90,14 @@ bool MakeFolders(const std::string& base, const std::string& relative) {
     if (slash == std::string::npos) slash = relative.size();
     path = files::Join(path, relative.substr(start, slash - start));
     const files::Entry entry = files::Inspect(path);
-    if (!entry.exists() && !files::MakeFolder(path)) return false;
+    if (!entry.exists()) {
+      if (!files::MakeFolder(path)) return false;
+      if (made != nullptr) made->push_back(path);
+    }
     if (entry.exists() && !entry.is_folder()) return false;
     start = slash + 1;
   }
   return true;
-}
-
-std::string Format(const Record& record) {
-  std::string text = std::string(kRecordHeader) + "\nversion " + record.version + "\nstate " +
-                     (record.complete ? "installed" : "installing") + "\n";
-  for (const RecordEntry& entry : record.entries) {
-    text += std::string(KindName(entry.kind)) + " " + entry.path;
-    for (std::size_t i = 0; i < entry.hashes.size(); ++i) {
-      text += (i == 0 ? " " : ",") + entry.hashes[i];
-    }
-    text += "\n";
-  }
-  return text;
 }
 
 // No part of path below base may be a link: the record could otherwise lead a removal or a move
@@ -268,55 +123,8 @@ bool ThroughLink(const std::string& base, const std::string& relative, bool core
   return false;
 }
 
-bool Read(const std::string& game_dir, bool& exists, Record& record, std::string& why) {
-  const std::string state = files::Join(game_dir, kFolder);
-  const files::Entry folder = files::Inspect(state);
-  exists = folder.exists();
-  if (!folder.exists()) return true;
-  if (!folder.is_folder()) {
-    why = std::string(kFolder) + " is not a folder";
-    return false;
-  }
-  if (files::Inspect(Path(game_dir, "record")).is_link()) {
-    why = std::string(kFolder) + "/record is a link, not a file of the kit's";
-    return false;
-  }
-  const std::string path = Path(game_dir, "record");
-  const files::Entry file = files::Inspect(path);
-  if (!file.exists()) {
-    exists = false;
-    return true;
-  }
-  std::string text;
-  if (!file.is_file() || !files::ReadStart(path, kMaxRecordSize + 1, text) ||
-      text.size() > kMaxRecordSize) {
-    why = std::string(kFolder) + "/record is not a file of the kit's";
-    return false;
-  }
-  if (!ParseRecord(text, record, why)) {
-    why = std::string(kFolder) + "/record: " + why;
-    return false;
-  }
-  for (const RecordEntry& entry : record.entries) {
-    // A kit's file that became a link (the player's doing) is no path through one: uninstall
-    // leaves it or moves it as the link.
-    if (ThroughLink(game_dir, entry.path, true, true) ||
-        ThroughLink(state, "backup/" + entry.path)) {
-      why = std::string(kFolder) + "/record names \"" + entry.path +
-            "\", which leads through a link outside the game folder";
-      return false;
-    }
-  }
-  return true;
-}
-
-bool WriteText(const std::string& game_dir, const std::string& text) {
-  const std::string path = Path(game_dir, "record");
-  return files::Replace(path, text, path + ".tmp") == files::ReplaceStep::kDone;
-}
-
-bool Write(const std::string& game_dir, const Record& record) {
-  return WriteText(game_dir, Format(record));
+void RemoveMadeFolders(const std::vector<std::string>& made) {
+  for (auto it = made.rbegin(); it != made.rend(); ++it) files::RemoveEmptyFolder(*it);
 }
 
 // Removes what a stopped run may have left in the kit's folder: its leftover files (files only)
@@ -330,7 +138,7 @@ void RemoveLeftovers(const std::string& game) {
   const std::string backup = Path(game, "backup");
   if (!files::Inspect(backup).is_folder()) return;
   std::vector<std::string> names;
-  if (files::ListFolder(backup, kMaxRecordEntries, names)) {
+  if (files::ListFolder(backup, kit_record::kMaxEntries, names)) {
     for (const std::string& name : names) {
       const std::string path = files::Join(backup, name);
       if (files::Inspect(path).is_folder()) files::RemoveEmptyFolder(path);
@@ -339,22 +147,37 @@ void RemoveLeftovers(const std::string& game) {
   files::RemoveEmptyFolder(backup);
 }
 
+namespace {
+
+// What the clean-up left at a leftover's name, which it removes as a file only: a link (on Windows
+// also a name that opens through to another file), a folder or a pipe, which no run makes there.
+// The refusal that names it, "" when there is none.
+std::string LeftoverInTheWay(const std::string& game) {
+  for (const char* name : kLeftovers) {
+    const std::string path = Path(game, name);
+    const files::Entry entry = files::Inspect(path);
+    if (!entry.exists() || entry.is_file()) continue;
+    return path +
+           (entry.is_link()     ? " is a link"
+            : entry.is_folder() ? " is a folder"
+                                : " is not a file") +
+           ", not a file of the kit's: remove it, then run this again";
+  }
+  return std::string();
+}
+
+}  // namespace
+
 // What the kit's folder holds besides the lock, "" when nothing (or it cannot be listed).
 std::string OtherFiles(const std::string& game) {
   std::vector<std::string> names;
   std::string others;
-  if (!files::ListFolder(files::Join(game, kFolder), kMaxRecordEntries, names)) return others;
+  if (!files::ListFolder(files::Join(game, kFolder), kit_record::kMaxEntries, names)) return others;
   for (const std::string& name : names) {
     if (name == kLockName) continue;
     others += (others.empty() ? "" : ", ") + shell_quote::Shown(name);
   }
   return others;
-}
-
-int Refuse(const std::string& command, const std::string& message) {
-  std::cerr << "aiconfig: " << command << ": " << output::OneLineOf(message)
-            << "; nothing was changed" << std::endl;
-  return 2;
 }
 
 RunGuard::RunGuard(const std::string& game_dir)
@@ -382,6 +205,7 @@ int RunGuard::Take(const char* command) {
       if (files::Inspect(state_).is_folder()) continue;
       return Refuse(command, "cannot make " + state_ + Because(error, game_));
     }
+    const bool made = !folder.exists();
     std::string other;
     switch (lock_.Take(lock_path, holder, other)) {
       case files::Lock::kTaken:
@@ -401,19 +225,24 @@ int RunGuard::Take(const char* command) {
     }
     const unsigned long error = files::LastErrorNumber();
     if (!files::Inspect(state_).exists()) continue;
-    return Refuse(command, "cannot write " + lock_path + Because(error, lock_path));
+    // The kit's folder made for the lock goes with it (a full disk): nothing is left behind.
+    if (made) files::RemoveEmptyFolder(state_);
+    return Refuse(command, "cannot write " + lock_path + Because(error, lock_path, kLockRoom));
   }
   return Refuse(command, "cannot make " + state_ + ": another run keeps removing it");
 }
 
-int RunGuard::Start(const char* command, bool dry_run, bool& have_record, Record& record) {
+int RunGuard::Start(const char* command, bool dry_run, bool& have_record,
+                    kit_record::Record& record) {
   if (!dry_run) {
     const int refused = Take(command);
     if (refused != 0) return refused;
     RemoveLeftovers(game_);
+    const std::string in_the_way = LeftoverInTheWay(game_);
+    if (!in_the_way.empty()) return Refuse(command, in_the_way);
   }
   std::string why;
-  if (!Read(game_, have_record, record, why)) return Refuse(command, why);
+  if (!kit_record::Read(game_, have_record, record, why)) return Refuse(command, why);
   return 0;
 }
 

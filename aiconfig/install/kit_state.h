@@ -1,13 +1,14 @@
 // The kit's own folder in a game folder, GAME_DIR/.ai-control-kit, shared by install and
-// uninstall: its record (the format is described in install.h), its lock, what a stopped run
-// leaves in it, and the checks that keep a recorded path inside the game folder.
+// uninstall: its names, its lock, what a stopped run leaves in it, the checks that keep a recorded
+// path inside the game folder, and the SHA-256 by which a run tells the kit's files (the record
+// itself: record.h).
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "files.h"
+#include "install/record.h"
 
 namespace kit_state {
 
@@ -20,62 +21,18 @@ constexpr char kSettings[] = "Core/AIConfig.ai";
 // another disk; a leftover once a run holds the lock.
 constexpr char kAsideName[] = "aiconfig-replaced.exe";
 
-// Who may write any folder, in this system's word, and the advice of a refusal for want of
-// rights.
-#ifdef _WIN32
-#define KIT_ADMINISTRATOR "administrator"
-#else
-#define KIT_ADMINISTRATOR "root"
-#endif
-constexpr char kRunAsOwner[] =
-    "run aiconfig as the user who owns the game folder, or as " KIT_ADMINISTRATOR;
+// The SHA-256 of a file in the game folder that a run must judge (the kit's, or the player's?):
+// a file another program holds is waited for (files::HeldOpen) and read again. A file that still
+// cannot be read gives "" and why (in use, or the system's reason), for a refusal: an unread file
+// is never taken for one the player changed. "" without why when nothing (or no file) is there.
+std::string JudgedHash(const std::string& path, std::string& why);
 
-// ": REASON: ADVICE", the end of a message on a failed call that concerned path: the system's
-// words for error and the advice that fits them (output/advice.h; kRunAsOwner for a want of
-// rights), or ": REASON" alone.
-std::string Because(unsigned long error, const std::string& path);
-// Because for the last failure of the file layer.
-std::string BecauseOfLast(const std::string& path);
-// Why a folder that files::IsWritableFolder found unwritable cannot be changed, from the reason it
-// kept: "PATH may not be written by this user: " + kRunAsOwner for a want of rights, else
-// "PATH cannot be written: REASON: ADVICE" (a read-only disk).
-std::string NotWritable(const std::string& path);
+// A name below the kept folder for the player's file at relative: relative itself, or with ".2",
+// ".3" ... when that is taken; "" when a thousand are.
+std::string KeptName(const std::string& game_dir, const std::string& relative);
 
 // GAME_DIR/.ai-control-kit/RELATIVE.
 std::string Path(const std::string& game_dir, const std::string& relative);
-
-enum class Kind { kFolder, kAdded, kReplaced };
-
-struct RecordEntry {
-  Kind kind = Kind::kAdded;
-  std::string path;                 // relative to the game folder, '/' between parts
-  std::vector<std::string> hashes;  // every SHA-256 the kit has put there
-
-  bool Has(const std::string& hash) const;
-};
-
-struct Record {
-  std::string version;
-  bool complete = false;
-  std::vector<RecordEntry> entries;
-
-  // The entry of path in any letter case, nullptr when none.
-  RecordEntry* Find(const std::string& path);
-  const RecordEntry* Find(const std::string& path) const;
-};
-
-// The record's text, as Read parses it.
-std::string Format(const Record& record);
-
-// Reads GAME_DIR's record. True with exists false when there is none; false with a reason (for a
-// refusal) when it is not one the kit wrote: a broken line, a path that is not the kit's, a path
-// through a link (only the game's Core folder may lead to a folder elsewhere), past the limits.
-bool Read(const std::string& game_dir, bool& exists, Record& record, std::string& why);
-
-// Writes the record: flushed, then renamed into place over record.tmp. False leaves the earlier
-// record as it was, the reason in files::LastError().
-bool Write(const std::string& game_dir, const Record& record);
-bool WriteText(const std::string& game_dir, const std::string& text);
 
 // True when some part of relative below base is a link (the exceptions: when core_may_link, the
 // game's Core folder may be a link to a folder; when last_may_link, the last part itself may be a
@@ -93,8 +50,13 @@ std::string Relative(const std::string& folder, const std::string& name);
 std::string FolderPart(const std::string& relative);
 
 // Makes every missing folder of relative (a folder path, '/' between parts) below base; false when
-// one cannot be made or a part is no folder.
-bool MakeFolders(const std::string& base, const std::string& relative);
+// one cannot be made or a part is no folder. made, when given, gets each folder it made, the
+// outermost first, for RemoveMadeFolders.
+bool MakeFolders(const std::string& base, const std::string& relative,
+                 std::vector<std::string>* made = nullptr);
+// Removes the folders MakeFolders made that are still empty, the innermost first: what a move
+// that then failed would leave behind. A folder that holds anything stays.
+void RemoveMadeFolders(const std::vector<std::string>& made);
 
 // Removes what a stopped run may have left in the kit's folder: its leftover files (files only)
 // and the empty folders below backup/. Run with the lock held, before the work.
@@ -102,9 +64,6 @@ void RemoveLeftovers(const std::string& game_dir);
 
 // What the kit's folder holds besides the lock, "" when nothing (or it cannot be listed).
 std::string OtherFiles(const std::string& game_dir);
-
-// Prints "aiconfig: COMMAND: MESSAGE; nothing was changed" and returns 2.
-int Refuse(const std::string& command, const std::string& message);
 
 // The game folder's lock, held for the whole of one run, and the kit's folder it lies in: made
 // for the lock when missing, and removed at the end when the run left nothing else in it.
@@ -117,7 +76,7 @@ class RunGuard {
 
   // The start of a run: the lock taken (not for a dry run, which changes nothing), what a stopped
   // run left removed, the record read. 0, or the status after saying why (a refusal).
-  int Start(const char* command, bool dry_run, bool& have_record, Record& record);
+  int Start(const char* command, bool dry_run, bool& have_record, kit_record::Record& record);
 
  private:
   // Takes the lock: 0 when held, else the status after saying why (exit 2: another run holds it,

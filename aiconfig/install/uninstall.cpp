@@ -1,22 +1,29 @@
 // uninstall: the record read, an undo planned for each recorded path from what lies there now
 // (the walk runs backwards, the last step first), the plan checked, then printed (--dry-run) or
 // carried out with the record rewritten after each path, so that a stopped run goes on where it
-// stopped.
+// stopped (on a disk too full for that, where the disk alone tells the next run the path is done).
 #include <iostream>
 #include <vector>
 
+#include "base/any_case.h"
 #include "files.h"
 #include "install/install.h"
 #include "install/kit_state.h"
+#include "install/record.h"
 #include "output/output.h"
+#include "output/refusal.h"
 #include "output/shell_quote.h"
 
 namespace {
 
-using kit_state::Kind;
-using kit_state::Record;
-using kit_state::RecordEntry;
-using kit_state::Refuse;
+bool IsSettings(const kit_record::RecordEntry& entry) {
+  return any_case::SameIgnoringCase(entry.path, kit_state::kSettings);
+}
+
+using kit_record::Kind;
+using kit_record::Record;
+using kit_record::RecordEntry;
+using refusal::Refuse;
 
 constexpr char kCommand[] = "uninstall";
 
@@ -28,14 +35,17 @@ struct Undo {
   std::string kept;            // relative path below the kept folder
 };
 
-std::string KeptName(const std::string& game, const std::string& relative) {
-  const std::string kept = files::Join(game, kit_state::kKeptFolder);
-  if (!files::Inspect(files::Join(kept, relative)).exists()) return relative;
-  for (int i = 2; i < 1000; ++i) {
-    const std::string candidate = relative + "." + std::to_string(i);
-    if (!files::Inspect(files::Join(kept, candidate)).exists()) return candidate;
-  }
-  return std::string();
+// What the advice of --force adds when the player's settings, which the kit added and the player
+// has saved since, would go to the kept folder too: said, with the way back.
+std::string SettingsGoToo(const std::string& game, const Record& record) {
+  const RecordEntry* settings = record.Find(kit_state::kSettings);
+  if (settings == nullptr) return std::string();
+  const std::string path = files::Join(game, settings->path);
+  std::string unread;
+  const std::string hash = kit_state::JudgedHash(path, unread);
+  if (!files::Inspect(path).is_file() || settings->Has(hash)) return std::string();
+  return std::string(" (your changed ") + settings->path + " goes there too, where the game no " +
+         "longer reads it: to use it again, put it back as " + settings->path + ")";
 }
 
 // The undo of each recorded path, last recorded first. Empty, or why uninstall refuses.
@@ -53,7 +63,10 @@ std::string PlanUndo(const std::string& game, const Record& record, bool force,
     const files::Entry now = files::Inspect(target);
     const bool backup = entry.kind == Kind::kReplaced &&
                         files::Inspect(kit_state::Path(game, "backup/" + entry.path)).is_file();
-    const bool kits = now.is_file() && entry.Has(kit_state::FileHash(target));
+    std::string unread;
+    const std::string hash = kit_state::JudgedHash(target, unread);
+    if (!unread.empty()) return unread;
+    const bool kits = now.is_file() && entry.Has(hash);
     if (!now.exists()) {
       if (backup) undo.action = Undo::kRestore;
     } else if (kits) {
@@ -65,7 +78,7 @@ std::string PlanUndo(const std::string& game, const Record& record, bool force,
       if (backup) {
         return target + " was changed since the install, and the file from before it lies in " +
                kit_state::kFolder + "/backup: --force moves yours to " + kit_state::kKeptFolder +
-               "/ and puts that one back";
+               "/ and puts that one back" + SettingsGoToo(game, record);
       }
       undo.action = Undo::kKeep;
     } else {
@@ -75,14 +88,12 @@ std::string PlanUndo(const std::string& game, const Record& record, bool force,
     // The running aiconfig's own file is moved aside, not refused.
     if ((undo.action == Undo::kRemove || undo.action == Undo::kMoveToKept) &&
         !files::IsRunningProgram(target) && files::HeldOpen(target)) {
-      return target +
-             " is in use by a running program: close the game and the editor first (a scan or "
-             "a backup that holds it ends by itself: then run this again)";
+      return refusal::InUse(target);
     }
     undos.push_back(undo);
   }
   if (!files::IsWritableFolder(game)) {
-    return kit_state::NotWritable(game);
+    return refusal::NotWritable(game);
   }
   if (kit_state::ThroughLink(game, kit_state::kKeptFolder)) {
     return files::Join(game, kit_state::kKeptFolder) + " is a link: move it away first";
@@ -103,11 +114,18 @@ class Undoer {
       if (status != 0) return status;
       if (!dry_run_) {
         // Done with this entry, always the last one left (the walk runs backwards): a run
-        // stopped from here on does not redo it.
+        // stopped from here on does not redo it. A disk too full for the new record is no
+        // failure where the next run tells from the disk alone that this entry is done, which
+        // is everywhere but a file put back that bears a checksum of the kit's.
+        const bool must_forget = MustForget(undo);
         record.entries.pop_back();
-        if (!kit_state::Write(game_, record)) {
-          return Fail("cannot write " + kit_state::Path(game_, "record"),
-                      kit_state::Path(game_, "record"));
+        if (!kit_record::Write(game_, record)) {
+          const unsigned long error = files::LastErrorNumber();
+          if (must_forget || files::CauseOf(error) != files::Cause::kDiskFull) {
+            const std::string path = kit_state::Path(game_, "record");
+            return Stop("cannot write " + path +
+                        refusal::Because(error, path, kit_record::Format(record).size() + 4096));
+          }
         }
       }
     }
@@ -141,28 +159,48 @@ class Undoer {
       ++kept_;
       out_ << "kept     " << shell_quote::Shown(entry.path)
            << " (changed since the install: your own now; --force moves it to "
-           << kit_state::kKeptFolder << "/)" << std::endl;
+           << kit_state::kKeptFolder << "/"
+           << (IsSettings(entry) ? ", where the game no longer reads it: put it back as " +
+                                       entry.path + " to use it again"
+                                 : std::string())
+           << ")" << std::endl;
     } else if (undo.action == Undo::kMoveToKept) {
-      undo.kept = KeptName(game_, entry.path);
+      undo.kept = kit_state::KeptName(game_, entry.path);
       const std::string kept_folder = files::Join(game_, kit_state::kKeptFolder);
       const std::string kept_path = files::Join(kept_folder, undo.kept);
       if (!dry_run_) {
+        std::vector<std::string> made;
         if (undo.kept.empty() ||
             !kit_state::MakeFolders(
-                game_,
-                kit_state::FolderPart(std::string(kit_state::kKeptFolder) + "/" + undo.kept)) ||
+                game_, kit_state::FolderPart(std::string(kit_state::kKeptFolder) + "/" + undo.kept),
+                &made) ||
             !files::MoveNew(target, kept_path)) {
-          return Fail("cannot move " + target + " to " + kept_path, target);
+          // The reason first: the kept folder made for this move goes again when nothing is in
+          // it, so that a refusal leaves the game folder as it was.
+          const std::string why =
+              "cannot move " + target + " to " + kept_path + refusal::BecauseOfLast(target);
+          kit_state::RemoveMadeFolders(made);
+          return Stop(why);
         }
         changed_ = true;
       }
       ++kept_;
       out_ << "moved    " << shell_quote::Shown(entry.path) << " to " << kit_state::kKeptFolder
-           << "/" << undo.kept << " (changed since the install)" << std::endl;
+           << "/" << undo.kept << " (changed since the install";
+      if (IsSettings(entry)) {
+        // The player's settings out of the game's reach: said, with the way back.
+        out_ << "; your settings, which the game no longer reads there: to use them again, put "
+                "that file back as "
+             << shell_quote::Shown(entry.path);
+      }
+      out_ << ")" << std::endl;
     } else if (undo.action == Undo::kRemove) {
       if (!dry_run_) {
         // Looked at again: the player may have saved over the kit's file since the plan.
-        if (!(files::Inspect(target).is_file() && entry.Has(kit_state::FileHash(target)))) {
+        std::string unread;
+        const std::string hash = kit_state::JudgedHash(target, unread);
+        if (!unread.empty()) return Stop(unread);
+        if (!(files::Inspect(target).is_file() && entry.Has(hash))) {
           return Stop(target +
                       " changed after uninstall looked (saved meanwhile?); it is left "
                       "as it is");
@@ -212,10 +250,20 @@ class Undoer {
     }
   }
 
+  // True when the next run, were the record to keep this undone entry, would take what stands
+  // at its path now for the kit's and remove it: a file put back from the backup that bears one
+  // of the entry's checksums (the player had the kit's very file before the install).
+  bool MustForget(const Undo& undo) const {
+    if (undo.action != Undo::kRestore && !undo.restore_after) return false;
+    std::string unread;
+    const std::string hash = kit_state::JudgedHash(files::Join(game_, undo.entry->path), unread);
+    return !unread.empty() || undo.entry->Has(hash);
+  }
+
   // A failed call: what failed, the system's reason and the advice that fits it (path: the file
   // the call concerned).
   int Fail(const std::string& what, const std::string& path) {
-    return Stop(what + kit_state::BecauseOfLast(path));
+    return Stop(what + refusal::BecauseOfLast(path));
   }
 
   // Ends the run here: a refusal when nothing has changed yet, else exit 3 with the advice to
@@ -278,7 +326,7 @@ RecordedInstall ReadRecordedInstall(const std::string& game_dir) {
   bool exists = false;
   Record record;
   std::string why;
-  if (!kit_state::Read(game_dir, exists, record, why)) return RecordedInstall::kNotTheKits;
+  if (!kit_record::Read(game_dir, exists, record, why)) return RecordedInstall::kNotTheKits;
   if (!exists) return RecordedInstall::kNone;
   return record.complete ? RecordedInstall::kInstalled : RecordedInstall::kStopped;
 }

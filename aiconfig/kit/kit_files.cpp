@@ -4,7 +4,7 @@
 
 namespace kit_files {
 
-const File kFiles[9] = {
+const File kFiles[10] = {
     {"aiconfig_editor.exe", Role::kEditor, true, true, false},
     {"Ostrel_Dll.dll", Role::kProxy, true, false, false},
     {"aiconfig.exe", Role::kCompanion, true, true, false},
@@ -14,6 +14,7 @@ const File kFiles[9] = {
     {"ai-control-kit-LICENSE.txt", Role::kText, false, false, false},
     {"ai-control-kit-README.txt", Role::kText, false, false, false},
     {"aiconfig", Role::kNativeCompanion, false, false, true},
+    {"ai-control-kit.desktop", Role::kDesktopLauncher, false, false, true},
 };
 
 std::vector<const char*> InstalledPaths() {

@@ -17,6 +17,7 @@ enum class Role {
   kSettings,         // the player's settings (install adds it only where there is none)
   kText,             // the guide, the licence and the changes, named never to replace a game's
   kNativeCompanion,  // the native aiconfig of the Linux archive
+  kDesktopLauncher,  // the Linux archive's launcher of the menu from a file manager
 };
 
 struct File {
@@ -33,7 +34,7 @@ struct File {
 };
 
 // In the order install takes them (and prints its steps): the programs, then Core's files.
-extern const File kFiles[9];
+extern const File kFiles[10];
 
 // The paths of the files install puts into a game folder, in that order.
 std::vector<const char*> InstalledPaths();

@@ -1,6 +1,7 @@
 #include "output/advice.h"
 
 #include "files.h"
+#include "platform/privilege.h"
 
 const char kInUseAdvice[] =
     "another program holds it (an antivirus scan, a backup or sync program, the game or the "
@@ -17,6 +18,22 @@ const char kReadOnlyDiskAdvice[] =
     "mount the disk again";
 #endif
 
+// Root meets it only where the disk itself forbids the change (never on Windows: see
+// platform/privilege.h).
+const char kDiskRefusesAdvice[] =
+    "the disk refuses it even to root (its file system does not allow it, or it is mounted so): "
+    "check how the disk is mounted, or put the game folder on another disk";
+
+const char kDiskFullAdvice[] = "the disk is full: free some space on it, then run this again";
+
+std::string DiskFullAdvice(unsigned long long needed) {
+  const unsigned long long kilobytes = (needed + 1023) / 1024;
+  return "the disk is full: free at least " +
+         (kilobytes >= 10240 ? std::to_string((kilobytes + 1023) / 1024) + " MB"
+                             : std::to_string(kilobytes) + " KB") +
+         " on it, then run this again";
+}
+
 std::string AdviceFor(unsigned long error, const std::string& path, const std::string& no_rights) {
   switch (files::CauseOf(error)) {
     case files::Cause::kInUse:
@@ -24,7 +41,10 @@ std::string AdviceFor(unsigned long error, const std::string& path, const std::s
     case files::Cause::kReadOnlyDisk:
       return kReadOnlyDiskAdvice;
     case files::Cause::kNoRights:
-      return !path.empty() && files::HeldOpen(path) ? kInUseAdvice : no_rights;
+      if (!path.empty() && files::HeldOpen(path)) return kInUseAdvice;
+      return privilege::PassesEveryRight() ? kDiskRefusesAdvice : no_rights;
+    case files::Cause::kDiskFull:
+      return kDiskFullAdvice;
     case files::Cause::kOther:
       break;
   }

@@ -2,7 +2,9 @@
 // never told to run as administrator when a scanner holds a file or the disk is read-only:
 //   in use         another program holds the file: wait, or close it, and run again
 //   read-only disk the disk (or its mount) cannot be written at all, whoever runs the program
-//   no rights      the caller's own advice (whose rights, and how to get them)
+//   no rights      the caller's own advice (whose rights, and how to get them); run as root
+//                  already, that the disk itself refuses
+//   disk full      free some space
 // Any other reason has no advice of its own.
 #pragma once
 
@@ -13,6 +15,11 @@
 // or removing too, so a denied access to a file that is held counts as in use.
 std::string AdviceFor(unsigned long error, const std::string& path, const std::string& no_rights);
 
-// The advice for a file in use, and for a read-only disk, on their own.
+// The advice for a file in use, for a read-only disk, for a want of rights that root meets, and
+// for a full disk, on their own.
 extern const char kInUseAdvice[];
 extern const char kReadOnlyDiskAdvice[];
+extern const char kDiskRefusesAdvice[];
+extern const char kDiskFullAdvice[];
+// A full disk's advice with the bytes a run needs, rounded up to KB (MB from 10 MB on).
+std::string DiskFullAdvice(unsigned long long needed);

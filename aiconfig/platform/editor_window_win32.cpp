@@ -6,8 +6,6 @@
 #include "files.h"
 #include "platform/editor_window.h"
 
-bool CanOpenEditorWindow() { return true; }
-
 namespace {
 
 // NAME in FOLDER as Windows writes a path, with backslashes only.
@@ -21,11 +19,12 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-bool OpenEditorWindow(const std::string& game_dir, std::string& problem) {
+bool OpenEditorWindow(const std::string& game_dir, const std::string& editor_name,
+                      std::string& problem) {
   const std::string folder = files::FullPath(game_dir);
-  const any_case::Found editor = any_case::FindInFolder(game_dir, "aiconfig_editor.exe");
+  const any_case::Found editor = any_case::FindInFolder(game_dir, editor_name);
   if (!editor.found()) {
-    problem = InFolder(folder, "aiconfig_editor.exe") + " does not exist; install the kit";
+    problem = InFolder(folder, editor_name) + " does not exist; install the kit";
     return false;
   }
   const std::wstring program = files::Widen(InFolder(folder, editor.name));
@@ -45,3 +44,10 @@ bool OpenEditorWindow(const std::string& game_dir, std::string& problem) {
   CloseHandle(process.hProcess);
   return true;
 }
+
+bool StartDetached(const ProgramStart&, std::string& problem) {
+  problem = "the editor starts by itself on Windows";
+  return false;
+}
+
+std::string FindOnPath(const std::string&) { return std::string(); }

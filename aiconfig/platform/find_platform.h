@@ -24,8 +24,9 @@ struct Named {
 // HKLM\SOFTWARE\Valve\Steam InstallPath; a value of another type than a text, or longer than
 // kMaxValueChars, comes with its problem; REG_EXPAND_SZ is expanded. Elsewhere:
 // ~/.steam/steam, ~/.steam/root, $XDG_DATA_HOME/Steam (default ~/.local/share/Steam), the
-// Flatpak root ~/.var/app/com.valvesoftware.Steam/.local/share/Steam and the Snap root
-// ~/snap/steam/common/.local/share/Steam; none without $HOME.
+// Flatpak root ~/.var/app/com.valvesoftware.Steam/.local/share/Steam and the Snap roots
+// ~/snap/steam/common/.local/share/Steam and ~/.snap/data/steam/common/.local/share/Steam (its
+// hidden folder); none without $HOME.
 std::vector<Named> StoreRoots();
 
 // Windows: the path values of HKLM\SOFTWARE\WOW6432Node\GOG.com\Games\* (on a 32-bit system,
@@ -35,6 +36,14 @@ std::vector<Named> StoreRoots();
 constexpr std::uint32_t kMaxValueChars = 4096;
 constexpr std::uint32_t kMaxStoreEntries = 1000;
 std::vector<Named> OtherStoreFolders();
+
+// Where the other launchers keep their files (launchers.h): the home folder, the folder of
+// settings ($XDG_CONFIG_HOME, else ~/.config) and of data ($XDG_DATA_HOME, else ~/.local/share);
+// a relative $XDG_ value is not taken. All empty without $HOME, and on Windows.
+struct HomeFolders {
+  std::string home, config, data;
+};
+HomeFolders LauncherHomes();
 
 // Milliseconds of a clock that only goes forward, from any start, wrapping at 2^32: the time
 // between two readings is their difference as std::uint32_t.

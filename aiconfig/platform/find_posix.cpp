@@ -24,7 +24,23 @@ std::vector<Named> StoreRoots() {
                    "~/.var/app/com.valvesoftware.Steam/.local/share/Steam", ""});
   roots.push_back({files::Join(h, "snap/steam/common/.local/share/Steam"),
                    "~/snap/steam/common/.local/share/Steam", ""});
+  roots.push_back({files::Join(h, ".snap/data/steam/common/.local/share/Steam"),
+                   "~/.snap/data/steam/common/.local/share/Steam", ""});
   return roots;
+}
+
+HomeFolders LauncherHomes() {
+  HomeFolders folders;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return folders;
+  folders.home = home;
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  folders.config = config != nullptr && config[0] == '/' ? std::string(config)
+                                                         : files::Join(folders.home, ".config");
+  const char* data = std::getenv("XDG_DATA_HOME");
+  folders.data = data != nullptr && data[0] == '/' ? std::string(data)
+                                                   : files::Join(folders.home, ".local/share");
+  return folders;
 }
 
 std::vector<Named> OtherStoreFolders() { return std::vector<Named>(); }

@@ -205,6 +205,8 @@ std::vector<Named> OtherStoreFolders() {
   return folders;
 }
 
+HomeFolders LauncherHomes() { return HomeFolders(); }
+
 std::uint32_t Milliseconds() { return GetTickCount(); }
 
 }  // namespace find

@@ -2,16 +2,26 @@
 # Prints the folder holding the guest image (vmlinuz, initrd.img, root.img) for the current recipe,
 # building it first when this machine has none. The recipe is the folder recipe/ beside this
 # script; the cache lives outside the checkout and is keyed on the hash of every file of the recipe
-# (names, modes and contents). The two most recently used images are kept, so that switching
-# between two branches does not build again; older ones are removed once a new one is ready.
-# The build needs root: run by another user, it goes through sudo, as scripts/setup.sh does.
+# (names, contents and whether each may be run, as git keeps it: a checkout made under another
+# umask, 775 or 600, finds the same image). The two most recently used images are kept, so that
+# switching between two branches does not build again; older ones are removed once a new one is
+# ready. The build needs root: run by another user, it goes through sudo, as scripts/setup.sh does.
+#   image.sh          the image's folder, built when missing
+#   image.sh --key    the recipe's key alone
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cache="${KIT_VM32_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ai-kit/vm32}"
+# Each file's mode as 755 (some execute bit) or 644: the line of an ordinary checkout is the one
+# the key was always made of, so the images already built stay found.
 key=$(cd "$here/recipe" && find . -type f -printf '%p %m\n' | LC_ALL=C sort |
   while read -r file mode; do
+    if [ $((8#$mode & 8#111)) != 0 ]; then mode=755; else mode=644; fi
     echo "$file $mode $(sha256sum <"$file" | cut -d' ' -f1)"
   done | sha256sum | cut -c1-16)
+if [ "${1:-}" = --key ]; then
+  echo "$key"
+  exit 0
+fi
 img="$cache/img-$key"
 mkdir -p "$cache"
 # Two test runs on one machine must not build the same image at once.

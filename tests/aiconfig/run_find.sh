@@ -363,6 +363,9 @@ PY
   run_case several_left_out
   run_case one_left_out
   run_case current_folder_commands
+  for c in find_registry find_broken_list find_registry_values find_gog_entries; do
+    skip_case "$c" "Windows only: the registry"
+  done
   menu_home=$scratch/menu-home
   menu_game="$menu_home/.local/share/Steam/steamapps/common/Menu Game"
   game "$menu_game"
@@ -520,6 +523,11 @@ PY
   run_case several_left_out
   run_case find_registry_values
   run_case find_gog_entries
+  for c in find_libraries find_special_lists find_unreadable_folders find_library_bounds \
+    find_linked_libraries find_odd_names find_json find_xdg_data_home find_none \
+    find_current_folder_first one_left_out current_folder_commands; do
+    skip_case "$c" "native only: the Linux search of the store's folders"
+  done
   for key in 'HKCU\Software\Valve\Steam' 'HKLM\SOFTWARE\Valve\Steam' \
     'HKLM\SOFTWARE\WOW6432Node\GOG.com\Games' 'HKLM\SOFTWARE\GOG.com\Games'; do
     reg delete "$key" /f
@@ -632,8 +640,9 @@ menu_quits() {
   go "$menu_game" && stdin_text=$'1\n' run_with "$kit_program" menu
   check "the end of the input quits the actions" status_is 0
   quit=$(sed -n 's/^  \([0-9]*\)  quit$/\1/p' "$scratch/out" | head -n 1)
+  check "no editor: no window choice" lacks out "open the AI Control window"
+  # Elsewhere than Windows the window starts through Wine or Proton: run_window.py.
   if [ "$windows" = 1 ]; then
-    check "no editor: no window choice" lacks out "open the AI Control window"
     # A stand-in program started as the editor: a console program, which ends at once.
     cp "$program" "$menu_game/AIConfig_Editor.exe"
     stdin_text=$'1\n3\n' run_with "$kit_program" menu
@@ -641,8 +650,6 @@ menu_quits() {
     check "started: status 0" status_is 0
     check "started" says out "the AI Control window is opening"
     rm -f "$menu_game/AIConfig_Editor.exe"
-  else
-    check "no window choice elsewhere" lacks out "open the AI Control window"
   fi
   go "$scratch/elsewhere" &&
     stdin_text="$typed"$'\n'"$(shown_path "$menu_game")"$'\n'"$quit"$'\n' run_with "$kit_program" menu
@@ -779,7 +786,9 @@ PY
   console_words=(menu)
   run_case menu_letters_in_a_console
   run_case menu_whole_way_in_a_console
+else
+  skip_case menu_letters_in_a_console "Windows only: the console window of a double click"
+  skip_case menu_whole_way_in_a_console "Windows only: the console window of a double click"
 fi
 
-echo "$passed passed, $failed failed, 0 skipped"
-[ "$failed" = 0 ]
+end_cases

@@ -10,8 +10,8 @@ AICONFIG is the program (aiconfig or aiconfig.exe); LAUNCHER the command that ru
 program (words allowed; empty for a native one). A PICK is a case's NAME or a switch such as
 @unprivileged (the cases that carry it); a PICK that selects no case is a failure, and so is a
 run in which no case ran.
---leave SWITCH leaves out the cases that carry SWITCH, with a note of how many: the 32-bit run
-leaves @width-neutral to the 64-bit ones. --share K/N runs the K-th of N shares of the table
+--leave SWITCH leaves out the cases that carry SWITCH, each with a SKIP line (in one of the
+shares): the 32-bit run leaves @width-neutral to the 64-bit ones. --share K/N runs the K-th of N shares of the table
 (every N-th case from the K-th), so that N runners side by side run each case once.
 --batch HOST (Windows programs only) runs the cases that need no process of their own in one
 process of HOST, golden_batch_host.exe, which runs aiconfig.exe's own code over them: where each
@@ -437,7 +437,11 @@ class Runner:
             if not self.picked(case):
                 continue
             if self.leave and case.has(self.leave):
+                # Said once over the shares: each runner names its share of these too.
                 self.left += 1
+                if (self.left - 1) % self.share_count + 1 == self.share_index:
+                    say("SKIP %s (%s: left to the other runs, --leave)" % (case.name, self.leave))
+                    self.skipped += 1
                 continue
             # This runner's share of the table, counted over the cases that run.
             number += 1
@@ -471,9 +475,6 @@ class Runner:
         if self.ran == 0:
             say("FAIL no case ran")
             self.failed += 1
-        if self.left:
-            say("note: %d cases marked %s left out (--leave); the other runs cover them"
-                % (self.left, self.leave))
         if self.skipped_unprivileged:
             say("note: %d cases need an ordinary user: run_unprivileged.sh runs them as one"
                 " (ctest aiconfig_golden_unprivileged)" % self.skipped_unprivileged)

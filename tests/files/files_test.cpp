@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #ifdef _WIN32
@@ -22,19 +24,116 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef _WIN32
+// Under Wine, the Unix side's name of a path; empty on Windows itself.
+std::string UnixName(const std::string& path) {
+  using UnixNameCall = char*(CDECL*)(LPCWSTR);
+  const auto call = reinterpret_cast<UnixNameCall>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* name = call != nullptr ? call(files::Widen(path).c_str()) : nullptr;
+  if (name == nullptr) return std::string();
+  const std::string unix_name = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return unix_name;
+}
+
+// Waits up to 5 s for the folder of path to list its very name (listed) or not, the sign that a
+// Unix program has done its part: Wine's start tells neither its status nor always its end.
+bool Listed(const std::string& path, bool listed) {
+  const std::string name = path.substr(path.find_last_of("/\\") + 1);
+  for (int waited = 0; waited < 100; ++waited) {
+    std::vector<std::string> names;
+    files::ListFolder(files::FolderOf(path), 1000, names);
+    if ((std::find(names.begin(), names.end(), name) != names.end()) == listed) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+// Runs a Unix program under Wine (its start /unix) and waits for it to end.
+bool RunUnixProgram(const std::string& arguments) {
+  std::wstring command = L"start.exe /wait /unix " + files::Widen(arguments);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return false;
+  }
+  const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return ended;
+}
+#endif
+
+// A symbolic link as a player's system makes it: natively symlink(2); under Wine the Unix ln, for
+// what Wine shows as a plain file. False where no such link can be made (Windows itself).
+bool MakeSymbolicLink(const std::string& target, const std::string& link) {
+#ifdef _WIN32
+  // The folder's Unix name and the link's own (Wine would find "Lower" as an existing "lower").
+  const std::string folder = UnixName(files::FolderOf(link));
+  const std::string name = link.substr(link.find_last_of("/\\") + 1);
+  if (folder.empty() ||
+      !RunUnixProgram("/bin/ln -s \"" + target + "\" \"" + folder + "/" + name + "\"")) {
+    return false;
+  }
+  return Listed(link, true);
+#else
+  return symlink(target.c_str(), link.c_str()) == 0;
+#endif
+}
+
+// Removes a scratch folder with whatever links it holds: under Wine by the Unix rm, as a Windows
+// program cannot remove a Unix link to a file (std::filesystem's removal spins on one).
+void RemoveTree(const fs::path& folder) {
+  std::error_code ignored;
+#ifdef _WIN32
+  const std::string unix_name = UnixName(folder.generic_string());
+  if (!unix_name.empty()) {
+    // The Unix program may end after its start has returned: only for a folder that is there,
+    // and waited for until it is gone.
+    if (!fs::exists(fs::symlink_status(folder, ignored))) return;
+    RunUnixProgram("/bin/rm -rf \"" + unix_name + "\"");
+    for (int waited = 0; waited < 100 && fs::exists(folder, ignored); ++waited) Sleep(50);
+    return;
+  }
+#endif
+  fs::remove_all(folder, ignored);
+}
+
+// Removes a link itself (under Wine by the Unix rm).
+void RemoveLink(const std::string& link) {
+#ifdef _WIN32
+  const std::string unix_name = UnixName(link);
+  if (!unix_name.empty()) {
+    RunUnixProgram("/bin/rm -f \"" + unix_name + "\"");
+    Listed(link, false);
+    return;
+  }
+#endif
+  std::error_code ignored;
+  fs::remove(link, ignored);
+}
+
+bool MakeHardLink(const std::string& existing, const std::string& link) {
+#ifdef _WIN32
+  return CreateHardLinkW(files::Widen(link).c_str(), files::Widen(existing).c_str(), nullptr) != 0;
+#else
+  return ::link(existing.c_str(), link.c_str()) == 0;
+#endif
+}
+
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() /
               ("kit-files-tests-" + std::to_string(files::ProcessId()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
+    RemoveTree(folder_);
     fs::create_directories(folder_);
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
+  void TearDown() override { RemoveTree(folder_); }
   std::string Path(const std::string& name) const { return (folder_ / name).generic_string(); }
   static void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -80,6 +179,116 @@ TEST_F(FilesTest, InspectTellsTheKindAndSizeWithoutFollowingLinks) {
     const files::Entry followed = files::InspectFollowing(Path(c.name));
     EXPECT_EQ(followed.kind, c.followed);
     EXPECT_EQ(followed.size, c.followed == files::Kind::kFile ? 5u : 0u);
+  }
+}
+
+// The links a player's folder can hold, each beside a plain file, a file of two names and a
+// folder: links to a file of the same name in another folder (a mod manager's staging folder), to
+// another name in the same folder, to a name that differs in letter case only, and a plain file
+// reached through a link to its folder (the game's Core elsewhere), which is the file itself.
+TEST_F(FilesTest, IsTheFileItselfTellsAPlainFileFromLinksHardLinksAndFolders) {
+  fs::create_directories(Path("staging"));
+  Write(Path("staging/editor.exe"), "12345");
+  Write(Path("plain"), "12345");
+  Write(Path("lower"), "12345");
+  Write(Path("first-name"), "12345");
+  ASSERT_TRUE(MakeHardLink(Path("first-name"), Path("second-name")));
+  fs::create_directories(Path("folder"));
+  struct Case {
+    const char* name;
+    files::Itself itself;
+    files::Kind kind;  // Inspect's, links not followed
+  };
+  std::vector<Case> cases = {
+      {"plain", files::Itself::kYes, files::Kind::kFile},
+      {"PLAIN", files::Itself::kYes, files::Kind::kFile},  // another letter case: the file itself
+      {"second-name", files::Itself::kSeveralNames, files::Kind::kFile},
+      {"folder", files::Itself::kOther, files::Kind::kFolder},
+      {"missing", files::Itself::kMissing, files::Kind::kMissing},
+  };
+#ifndef _WIN32
+  cases.erase(cases.begin() + 1);  // one name in one letter case natively
+#endif
+  const bool links = MakeSymbolicLink("staging/editor.exe", Path("editor.exe")) &&
+                     MakeSymbolicLink("plain", Path("other-name")) &&
+                     MakeSymbolicLink("lower", Path("Lower")) &&
+                     MakeSymbolicLink("staging", Path("folder-link"));
+  if (links) {
+    cases.push_back({"editor.exe", files::Itself::kLink, files::Kind::kLink});
+    cases.push_back({"other-name", files::Itself::kLink, files::Kind::kLink});
+    cases.push_back({"Lower", files::Itself::kLink, files::Kind::kLink});
+    cases.push_back({"folder-link", files::Itself::kLink, files::Kind::kLink});
+    cases.push_back({"folder-link/editor.exe", files::Itself::kYes, files::Kind::kFile});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(files::IsTheFileItself(Path(c.name)), c.itself);
+    const files::Entry entry = files::Inspect(Path(c.name));
+    EXPECT_EQ(entry.kind, c.kind);
+    EXPECT_EQ(entry.size, c.kind == files::Kind::kFile ? 5u : 0u);
+  }
+  if (!links) GTEST_SKIP() << "no symbolic link can be made here";
+}
+
+// A link to a file elsewhere: no change by its name reaches the file it leads to. Natively the
+// link itself is removed or moved; under Wine, where a Windows program cannot act on the link
+// itself, the change is refused with its own reason. The lock's row leads to an empty file, which
+// holds no other program's text.
+TEST_F(FilesTest, NoChangeByALinksNameReachesTheFileItLeadsTo) {
+  fs::create_directories(Path("outside"));
+  const std::string outside = Path("outside/key");
+  const std::string link = Path("link");
+  files::Lock lock;
+  std::string other;
+  const struct {
+    const char* name;
+    std::function<bool()> change;
+    const char* content;
+    bool natively_done;
+  } changes[] = {
+      {"remove", [&] { return files::RemoveFile(link); }, "key", true},
+      {"move", [&] { return files::Move(link, Path("moved")); }, "key", true},
+      {"move to a new name", [&] { return files::MoveNew(link, Path("moved")); }, "key", true},
+      {"move aside", [&] { return files::MoveAside(link, Path("aside")); }, "key", false},
+      {"copy", [&] { return files::Copy(link, Path("copied")); }, "key", false},
+      {"clear the read-only mark", [&] { return files::MakeWritable(link); }, "key", true},
+      {"replace's temporary",
+       [&] { return files::Replace(Path("record"), "new", link) == files::ReplaceStep::kDone; },
+       "key", true},
+      {"lock", [&] { return lock.Take(link, "aiconfig test", other) == files::Lock::kTaken; }, "",
+       false},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    RemoveLink(link);
+    Write(outside, c.content);
+#ifdef _WIN32
+    // Marked read-only for the mark's row alone: a removal or a rename would stop at the mark.
+    const bool read_only = std::string(c.name) == "clear the read-only mark";
+    SetFileAttributesW(files::Widen(outside).c_str(),
+                       read_only ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
+#endif
+    if (!MakeSymbolicLink("outside/key", link)) GTEST_SKIP() << "no symbolic link can be made here";
+    const bool done = c.change();
+    lock.Release();
+    EXPECT_EQ(Read(outside), c.content);
+    EXPECT_EQ(files::IsTheFileItself(outside), files::Itself::kYes);
+#ifdef _WIN32
+    EXPECT_EQ(files::IsMarkedReadOnly(outside), read_only);
+    SetFileAttributesW(files::Widen(outside).c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(files::IsTheFileItself(link), files::Itself::kLink);  // left as it was
+    if (c.content[0] != '\0') {
+      EXPECT_EQ(files::LastErrorNumber(), files::kLeadsToAnotherFile);
+      EXPECT_NE(files::LastError().find("link"), std::string::npos);
+    } else {
+      EXPECT_EQ(other, "is a link");
+    }
+#else
+    EXPECT_EQ(done, c.natively_done);
+#endif
+    fs::remove(Path("moved"));
+    fs::remove(Path("copied"));
   }
 }
 

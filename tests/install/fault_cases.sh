@@ -54,11 +54,9 @@ flushed_before_moves() { # flushed_before_moves TRACE GAME COPIES: prints each u
     }' "$1"
 }
 
-if [ ${#wine[@]} = 0 ]; then
-  cases="$cases installed_files_keep_their_modes"
-  if command -v strace >/dev/null; then
-    cases="$cases copies_flushed_before_their_move"
-  else
-    echo "note: copies_flushed_before_their_move needs strace (scripts/setup.sh installs it)"
-  fi
-fi
+fault_cases="installed_files_keep_their_modes copies_flushed_before_their_move"
+fault_case_lacks() { # why a case of this file cannot run here, "" when it can
+  [ ${#wine[@]} = 0 ] || { echo "native only: under Wine the copy is the system's" && return; }
+  [ "$1" != copies_flushed_before_their_move ] || command -v strace >/dev/null ||
+    echo "no strace: scripts/setup.sh installs it"
+}

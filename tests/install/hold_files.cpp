@@ -3,9 +3,11 @@
 // as soon as it exists, held for HOLD milliseconds, let go for 100 ms, and held again, three
 // times in all for one file (a scan, then an indexer's reads); a new file at that name (its
 // identity changed) is held anew. It ends when STOP exists (or after a minute).
-//   hold_files.exe [--no-delete-sharing] HOLD READY STOP PATH...
+//   hold_files.exe [--no-delete-sharing | --no-sharing] HOLD READY STOP PATH...
 // The files are opened sharing reading and writing, and deletion unless --no-delete-sharing (a
-// program that does not share deletion keeps a file from being renamed or removed). READY is made
+// program that does not share deletion keeps a file from being renamed or removed); with
+// --no-sharing nothing is shared, so that no other program can even read the file (a backup or
+// sync program's hold). READY is made
 // once the program runs, so that the program under test starts after it.
 #include <windows.h>
 
@@ -51,9 +53,12 @@ int wmain(int argc, wchar_t** argv) {
   if (argc > 1 && std::wstring(argv[1]) == L"--no-delete-sharing") {
     sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
     first = 2;
+  } else if (argc > 1 && std::wstring(argv[1]) == L"--no-sharing") {
+    sharing = 0;
+    first = 2;
   }
   if (argc - first < 4) {
-    std::fprintf(stderr, "usage: hold_files [--no-delete-sharing] HOLD READY STOP PATH...\n");
+    std::fprintf(stderr, "usage: hold_files [--no-delete-sharing | --no-sharing] HOLD READY STOP PATH...\n");
     return 2;
   }
   const DWORD hold = static_cast<DWORD>(_wtoi(argv[first]));

@@ -19,7 +19,7 @@ shift
 wine=("$@")
 scratch=$(mktemp -d)
 chmod 755 "$scratch"
-trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf -- "$scratch"' EXIT
+trap 'unmount_disks 2>/dev/null; chmod -R u+w "$scratch" 2>/dev/null; rm -rf -- "$scratch"' EXIT
 cd "$scratch" || exit 2
 
 # shellcheck source=../support/case_runner.sh
@@ -1146,9 +1146,9 @@ EOS
 # file, an indexer reads the kit's files again and again): install, an upgrade, set and
 # uninstall wait for it and finish, whether it shares deletion or not. Held for good, each ends
 # with the words "in use" and the folder as before. KIT_HOLD_FILES is the holding program.
-holding() { # holding [--no-delete-sharing] HOLD PATH...: the holder in the background
+holding() { # holding [--no-delete-sharing | --no-sharing] HOLD PATH...: the holder in the background
   local options=()
-  [ "$1" != --no-delete-sharing ] || { options=(--no-delete-sharing); shift; }
+  case $1 in --no-*) options=("$1") && shift ;; esac
   rm -f ready stop
   "${wine[@]}" "$KIT_HOLD_FILES" "${options[@]}" "$1" ready stop "${@:2}" >holder.out 2>&1 &
   holder=$!
@@ -1219,44 +1219,80 @@ kit_settings_in_either_layout() {
   check "in those words" says 'is the unpacked kit, not a game folder'
 }
 
+# shellcheck source=disk_cases.sh
+. "$here/disk_cases.sh"
+# shellcheck source=link_cases.sh
+. "$here/link_cases.sh"
+# shellcheck source=fault_cases.sh
+. "$here/fault_cases.sh" # what a copy keeps and when it reaches the disk: cases of their own
 cases="first_install upgrade_over_a_hand_installed_older_kit changed_settings_then_removal
   not_a_game_folder source_without_its_console_program upgrade_over_a_replaced_kit_file
   install_over_a_leftover_backup planted_record lower_case_core stopped_between_steps
   doctor_names_versions game_folder_or_the_unpacked_kit default_source_is_the_programs_folder
   record_names_only_the_kit links_the_player_made the_kits_version_named lock_is_only_its_own_file
-  kit_settings_in_either_layout"
-if [ "$(id -u)" = 0 ]; then
-  cases="$cases unwritable_folder"
-  [ ${#wine[@]} != 0 ] || cases="$cases read_only_core_refused read_only_disk"
-else
-  echo "note: unwritable_folder runs as root only (it runs aiconfig as the user nobody)"
-fi
-if [ ${#wine[@]} = 0 ]; then
-  cases="$cases pasted_advice pasted_suggestions names_never_raw"
-else
-  cases="$cases pasted_advice_in_cmd"
-  [ -z "${KIT_WORDS_RECEIVED:-}" ] || cases="$cases pasted_suggestions"
-  cases="$cases names_never_raw"
-fi
-if [ -n "${KIT_EDITOR_FILE:-}" ] && [ ${#wine[@]} != 0 ]; then
-  cases="$cases running_editor_refused"
-fi
-[ ${#wine[@]} = 0 ] || cases="$cases own_copy_in_the_game_folder full_disk"
-[ -z "${KIT_HOLD_FILES:-}" ] || [ ${#wine[@]} = 0 ] || cases="$cases files_held_for_a_moment"
-. "$here/fault_cases.sh" # what a copy keeps and when it reaches the disk: cases of their own
-# KIT_INSTALL_CASES picks cases by name: the runs under strace have a test of their own
-# (tests/install/CMakeLists.txt), natively.
-skipped=0
+  kit_settings_in_either_layout $link_cases
+  unwritable_folder read_only_core_refused read_only_disk pasted_advice pasted_advice_in_cmd
+  pasted_suggestions names_never_raw
+  running_editor_refused own_copy_in_the_game_folder full_disk files_held_for_a_moment
+  $disk_cases $fault_cases"
+# Why a case cannot run here, or nothing: each case of the list above runs or says why not.
+left_out_because() { # left_out_because CASE
+  local windows=0
+  [ ${#wine[@]} = 0 ] || windows=1
+  case $1 in
+    unwritable_folder)
+      [ "$(id -u)" = 0 ] || echo "runs as root only: it runs aiconfig as the user nobody" ;;
+    read_only_core_refused)
+      if [ $windows = 1 ]; then
+        echo "native only: run as root, Wine writes read-only files all the same"
+      elif [ "$(id -u)" != 0 ]; then
+        echo "runs as root only: it runs aiconfig as the user nobody"
+      fi ;;
+    read_only_disk)
+      if [ $windows = 1 ]; then
+        echo "native only: the session's wineserver, which opens the files, sees no mount of the test's own"
+      elif [ "$(id -u)" != 0 ]; then
+        echo "runs as root only: it mounts the game folder read-only"
+      fi ;;
+    pasted_advice) [ $windows = 0 ] || echo "native only: pasted_advice_in_cmd is its Windows twin" ;;
+    pasted_advice_in_cmd) [ $windows = 1 ] || echo "Windows only: pasted_advice is its native twin" ;;
+    pasted_suggestions)
+      [ $windows = 0 ] || [ -n "${KIT_WORDS_RECEIVED:-}" ] ||
+        echo "KIT_WORDS_RECEIVED names no program to print the words cmd hands on" ;;
+    running_editor_refused)
+      if [ $windows = 0 ]; then
+        echo "Windows only: a running program holds its file there"
+      elif [ -z "${KIT_EDITOR_FILE:-}" ]; then
+        echo "KIT_EDITOR_FILE names no editor to start"
+      fi ;;
+    own_copy_in_the_game_folder)
+      [ $windows = 1 ] || echo "Windows only: a running program's own file cannot be removed there" ;;
+    full_disk) [ $windows = 1 ] || echo "Windows only: the Windows file layer's copy on a full disk" ;;
+    files_held_for_a_moment)
+      if [ $windows = 0 ]; then
+        echo "Windows only: another program's open file blocks a change there"
+      elif [ -z "${KIT_HOLD_FILES:-}" ]; then
+        echo "KIT_HOLD_FILES names no program to hold the files"
+      fi ;;
+    installed_files_keep_their_modes | copies_flushed_before_their_move) fault_case_lacks "$1" ;;
+    *) disk_case_lacks "$1" ;;
+  esac
+}
+# KIT_INSTALL_CASES picks cases by name (a name that is no case fails): the runs under strace
+# have a test of their own (tests/install/CMakeLists.txt), natively.
 if [ -n "${KIT_INSTALL_CASES:-}" ]; then
   cases=$KIT_INSTALL_CASES
   if ! command -v strace >/dev/null; then
-    for c in $cases; do echo "SKIP $c (no strace: scripts/setup.sh installs it)"; done
-    skipped=$(echo $cases | wc -w)
+    for c in $cases; do skip_case "$c" "no strace: scripts/setup.sh installs it"; done
     cases=""
   fi
 fi
 for c in $cases; do
-  run_case "$c"
+  reason=$(left_out_because "$c")
+  if [ -n "$reason" ]; then
+    skip_case "$c" "$reason"
+  else
+    run_case "$c"
+  fi
 done
-echo "$passed passed, $failed failed, $skipped skipped"
-[ "$failed" = 0 ]
+end_cases

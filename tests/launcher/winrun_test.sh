@@ -3,9 +3,14 @@
 # names it, soon after the limit; one that ends in time keeps its own status and output; both in
 # a console of its own too (--console), where the program runs inside script(1) and what the
 # console shows is the output, and what is read is typed into the console.
-#   winrun_test.sh LAUNCHER     LAUNCHER as callers pass it, e.g. "sh scripts/winrun.sh"
+# A program that could not be started is said as that, status 125, not as the program's status.
+#   winrun_test.sh LAUNCHER PROGRAM
+#     LAUNCHER as callers pass it, e.g. "sh scripts/winrun.sh"; PROGRAM a Windows program of the
+#     build that imports USER32.dll (aiconfig.exe), of which a copy is made that needs a DLL
+#     that no system has.
 set -u
 launcher=$1
+program=$2
 passed=0 failed=0
 check() {  # check NAME CONDITION_STATUS DETAIL
   if [ "$2" = 0 ]; then
@@ -70,6 +75,57 @@ rm -f "$keys" "$shown"
 case $output in *"got [word]"*) kept=0 ;; *) kept=1 ;; esac
 [ $status = 5 ] && [ $kept = 0 ]
 check reads_what_is_typed_into_a_console $? "status $status, printed: $output"
+
+# A run without a session that finds another's wineserver for its prefix (a session whose note
+# names an Xvfb that has gone) must fail as not started and leave that wineserver running.
+prefix=$(mktemp -d)
+server=/usr/lib/wine/wineserver64
+[ -x "$server" ] || server=wineserver
+WINEPREFIX=$prefix "$server" -p >/dev/null 2>&1 </dev/null
+echo "xvfb=999999999" >"$prefix/kit-session"
+# shellcheck disable=SC2086
+output=$(WINEPREFIX=$prefix $launcher --timeout 60 cmd /c exit 2>&1 </dev/null)
+status=$?
+case $output in *"a wineserver already runs for $prefix"*) named=0 ;; *) named=1 ;; esac
+# wineserver -p starts a server only where none runs: it fails while the first one lives.
+WINEPREFIX=$prefix "$server" -p >/dev/null 2>&1 </dev/null
+alive=$?
+WINEPREFIX=$prefix "$server" -k >/dev/null 2>&1 </dev/null
+rm -rf "$prefix"
+[ $status = 125 ] && [ $named = 0 ] && [ $alive != 0 ]
+check leaves_another_sessions_wineserver_alone $? \
+  "status $status, the other wineserver $([ $alive != 0 ] && echo alive || echo stopped), printed: $output"
+
+# A program that cannot be started: a path that is no file, a file that is no program, a
+# program whose DLL is missing (Wine's loader ends it with 0xc0000135 and, under WINEDEBUG=-all,
+# says nothing). Each is said as that, status 125, with the reason.
+scratch=$(mktemp -d)
+printf 'not a program\r\n' >"$scratch/text.exe"
+/usr/bin/python3 - "$program" "$scratch/missing_dll.exe" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+assert b"USER32.dll" in data, "the program imports no USER32.dll"
+open(sys.argv[2], "wb").write(data.replace(b"USER32.dll", b"NOSUCH.dll"))
+PY
+for row in "no_such_file:$scratch/none.exe:no such file" \
+  "not_a_program:$scratch/text.exe:not a Windows program" \
+  "missing_dll:$scratch/missing_dll.exe:a DLL it needs was not found"; do
+  name=${row%%:*} rest=${row#*:}
+  path=${rest%%:*} words=${rest#*:}
+  # shellcheck disable=SC2086
+  output=$($launcher --timeout 60 "$path" --version 2>&1 </dev/null)
+  status=$?
+  case $output in *"could not be started: $words"*) named=0 ;; *) named=1 ;; esac
+  [ $status = 125 ] && [ $named = 0 ]
+  check "says_a_program_that_could_not_start_$name" $? "status $status, printed: $output"
+done
+# The command it gives shows what Wine says: the missing DLL by name.
+again=$(printf '%s\n' "$output" | sed -n 's/.*for what Wine says of it, run: //p')
+output=$(eval "$again" 2>&1 </dev/null)
+case $output in *"NOSUCH.dll"*) named=0 ;; *) named=1 ;; esac
+[ -n "$again" ] && [ $named = 0 ]
+check the_command_it_gives_names_the_missing_dll $? "command [$again] printed: $output"
+rm -rf "$scratch"
 
 echo "$passed passed, $failed failed, 0 skipped"
 [ $failed = 0 ]

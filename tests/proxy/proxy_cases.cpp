@@ -6,6 +6,7 @@
 // The cases whose log name is a symbolic link find their game folder planted by run_cases.sh (a
 // Windows program under Wine cannot make a Unix link); where it is not there they are skipped.
 // `proxy_cases --log-name` prints the log's name for it.
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -615,6 +616,21 @@ std::vector<Case> Cases() {
   return cases;
 }
 
+// The guide tells players that nothing needs setting for the proxy under Wine or Proton: these
+// cases load it as the game does, so they show that only while Wine's overrides name neither
+// the proxy nor the game's module (the launcher's default names only Wine's own helpers).
+bool WithoutOverridesOfTheModules() {
+  char value[4096] = "";
+  const DWORD length = GetEnvironmentVariableA("WINEDLLOVERRIDES", value, sizeof(value));
+  std::string overrides(value, length < sizeof(value) ? length : 0);
+  for (char& c : overrides) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  const bool without = overrides.find("ostrel") == std::string::npos &&
+                       overrides.find("vavira") == std::string::npos;
+  printf("%s loads_without_overrides (WINEDLLOVERRIDES=%s)\n", without ? "PASS" : "FAIL",
+         length == 0 ? "unset" : value);
+  return without;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -630,6 +646,7 @@ int main(int argc, char** argv) {
   if (GetCurrentDirectoryA(MAX_PATH, root) == 0) return 2;
 
   int passed = 0, failed = 0, skipped = 0;
+  (WithoutOverridesOfTheModules() ? passed : failed)++;
   for (const Case& test : Cases()) {
     switch (RunCase(test, bin, root)) {
       case Outcome::kPassed:

@@ -304,9 +304,20 @@ class Editor {
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     std::wstring command_line = L"\"" + file_name + L"\"";
-    const BOOL started =
-        CreateProcessW(file_name.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                       Wide(working_directory).c_str(), &startup, &process_);
+    const auto start = [&] {
+      return CreateProcessW(file_name.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0,
+                            nullptr, Wide(working_directory).c_str(), &startup, &process_);
+    };
+    BOOL started = start();
+    // Under load Wine may answer ERROR_INTERNAL_ERROR when the new process ended before it
+    // reported its start, before any of the program's own code ran (seen once in ten runs on two
+    // cores): that start is tried once more, and said so.
+    if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
+      fprintf(stderr, "note: the start of %s failed with error %lu, tried once more\n",
+              program.c_str(), static_cast<unsigned long>(ERROR_INTERNAL_ERROR));
+      Sleep(500);
+      started = start();
+    }
     SetCurrentDirectoryW(driver_folder);
     if (started) g_watchdog.Start(process_.hProcess);
     if (!started) {

@@ -1,0 +1,5 @@
+#include "platform/privilege.h"
+
+namespace privilege {
+bool PassesEveryRight() { return false; }
+}  // namespace privilege
