@@ -582,6 +582,11 @@ int InstallKit(const InstallOptions& options, std::ostream& out) {
   GameFolder folder;
   std::string why = Resolve(game, from, folder);
   if (!why.empty()) return Refuse(kCommand, why);
+  if (!options.settings_beside) {
+    for (KitFile& file : folder.files) {
+      if (file.beside) file.settled = true;
+    }
+  }
   Plan plan;
   plan.version = KitVersion(from);
   why = MakePlan(folder, record, options, plan);
