@@ -24,6 +24,7 @@
 #include "base/any_case.h"
 #include "commands/command.h"
 #include "commands/doctor_report.h"
+#include "commands/menu_words.h"
 #include "commands/window.h"
 #include "doctor/doctor.h"
 #include "files.h"
@@ -339,15 +340,15 @@ std::string InstallChoice(const InstallOptions& options, bool installed, std::st
            ": nothing to install";
     return "";
   }
-  if (!installed) return "install the kit";
+  if (!installed) return menu_words::kInstall;
   bool exists = false;
   kit_record::Record record;
   std::string why;
   if (kit_record::Read(options.game_dir, exists, record, why) && exists &&
       record.version == kit_build::Version()) {
-    return "repair the kit (put back its files that changed)";
+    return menu_words::kRepair;
   }
-  return std::string("upgrade the kit to version ") + kit_build::Version();
+  return std::string(menu_words::kUpgrade) + kit_build::Version();
 }
 
 // The actions on one folder until the player quits or goes back to the game folders; status is
@@ -376,19 +377,19 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
       words.push_back(install_words);
     }
     actions.push_back(Action::kDoctor);
-    words.push_back("doctor: the full report");
+    words.push_back(menu_words::kDoctor);
     if (installed) {
       actions.push_back(Action::kUninstall);
-      words.push_back("uninstall the kit");
+      words.push_back(menu_words::kUninstall);
     }
     if (HasFile(folder, kit_files::PathOf(kit_files::Role::kEditor))) {
       actions.push_back(Action::kWindow);
-      words.push_back("open the AI Control window");
+      words.push_back(menu_words::kWindow);
     }
     actions.push_back(Action::kOtherFolder);
-    words.push_back("another game folder");
+    words.push_back(menu_words::kOtherFolder);
     actions.push_back(Action::kQuit);
-    words.push_back("quit");
+    words.push_back(menu_words::kQuit);
     if (!kit_at_hand) {
       out << "To " << (installed ? "upgrade" : "install") << " the kit, unpack its archive ("
           << kit_build::ArchiveName()
@@ -468,7 +469,7 @@ int Menu(std::istream& in, std::ostream& out) {
       out << "  " << i + 1 << "  " << shell_quote::Shown(search.games[i].path) << "\n";
     }
     const std::size_t count = search.games.size() + 1;
-    out << "  " << count << "  type a folder\n";
+    out << "  " << count << "  " << menu_words::kTypeFolder << "\n";
     std::string answer;
     if (!Ask(in, out, "Choose a number (Enter alone quits): ", answer)) return status;
     const std::size_t choice = Choice(answer, count);
