@@ -433,7 +433,8 @@ class Carrier {
                              file.target);
         }
         changed_ = true;
-      } else if (!files::MakeWritable(file.target)) {
+      } else if (files::Inspect(file.target).exists() && !files::MakeWritable(file.target)) {
+        // (A kit file the player deleted is simply put back.)
         return FailWithout(incoming, "cannot clear the read-only mark of " + file.target,
                            file.target);
       }

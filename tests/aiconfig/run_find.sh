@@ -566,7 +566,8 @@ menu_install() {
 # beside the player's; a kit file of this version gone is a repair; one changed by hand is said.
 menu_repair() {
   go "$menu_game" && stdin_text=$'1\n1\ny\n' run_with "$kit_program" menu
-  "$kit_program" set "$menu_game" hard attack-delay=6 >/dev/null 2>&1
+  stdin_text="" run_with "$kit_program" set "$(shown_path "$menu_game")" hard attack-delay=6
+  check "a setting changed" status_is 0
   stdin_text=$'1\n' run_with "$kit_program" menu
   check "a changed setting: nothing to install" says out "nothing to install"
   rm "$menu_game/Ostrel_Dll.dll"
