@@ -261,8 +261,9 @@ int RunCaught(bool uninstall, const InstallOptions& options, std::ostream& out) 
 // A plan's line said as what will be done: "added    X" becomes "add      X".
 std::string WillLine(const std::string& line) {
   static const char* const kWords[][2] = {
-      {"added", "add"},      {"replaced", "replace"},  {"updated", "update"}, {"made", "make"},
-      {"removed", "remove"}, {"restored", "put back"}, {"moved", "move"},     {"kept", "keep"}};
+      {"added", "add"},  {"replaced", "replace"}, {"updated", "update"},
+      {"made", "make"},  {"removed", "remove"},   {"restored", "put back"},
+      {"moved", "move"}, {"kept", "keep"},        {"upgraded", "update"}};
   const std::size_t end = line.find(' ');
   const std::string first = line.substr(0, end);
   for (const auto& word : kWords) {
