@@ -288,7 +288,7 @@ std::string SettingsChanged(const std::string& folder) {
   const std::tm* local = std::localtime(&when);
   if (local == nullptr || std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M", local) == 0)
     return "";
-  return std::string("your settings (Core/AIConfig.ai) last changed ") + text;
+  return std::string("your settings (Core") + kSeparator + "AIConfig.ai) last changed " + text;
 }
 
 enum class Action { kInstall, kDoctor, kUninstall, kWindow, kOtherFolder, kQuit };

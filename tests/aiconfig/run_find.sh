@@ -560,7 +560,7 @@ menu_install() {
   check "then nothing to install" says out "the kit here is this kit, version $own_version: nothing to install"
   check "and no upgrade offered" not_offered "upgrade the kit.*"
   check "no settings put beside the player's" [ ! -e "$menu_game/Core/AIConfig.ai.new" ]
-  check "the settings' last change named" says out "your settings (Core/AIConfig.ai) last changed "
+  check "the settings' last change named" grep -qE "^your settings \(Core[/\\]AIConfig.ai\) last changed [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}$" "$scratch/out"
 }
 # After a setting changed by hand, the menu offers no upgrade that would put the kit's settings
 # beside the player's; a kit file of this version gone is a repair; one changed by hand is said.
