@@ -61,8 +61,9 @@ if(NOT epoch MATCHES "^[0-9]+$")
   message(FATAL_ERROR "make-release: SOURCE_DATE_EPOCH '${epoch}' is not a number of seconds")
 endif()
 
-set(win_name ai-control-kit-${KIT_VERSION}-win32)
-set(linux_name ai-control-kit-${KIT_VERSION}-linux-x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/archive_names.cmake)
+set(win_name ${KIT_WIN32_ARCHIVE_STEM})
+set(linux_name ${KIT_LINUX_ARCHIVE_STEM})
 set(stage ${KIT_RELEASE_DIR}/.stage)
 file(REMOVE_RECURSE ${stage})
 file(REMOVE ${KIT_RELEASE_DIR}/${win_name}.zip ${KIT_RELEASE_DIR}/${linux_name}.tar.gz
@@ -100,7 +101,9 @@ function(kit_stage_game dir eol)
   kit_stage(${KIT_EDITOR} ${dir}/aiconfig_editor.exe 755)
   kit_stage(${KIT_PROXY} ${dir}/Ostrel_Dll.dll 755)
   kit_stage(${KIT_AICONFIG_WIN32} ${dir}/aiconfig.exe 755)
-  kit_stage(${KIT_SOURCE_DIR}/editor/resources/AIConfig.ai ${dir}/Core/AIConfig.ai 644)
+  # The kit's settings under the name install gives them beside a player's own (kit_files.h): the
+  # window started in the unpacked kit finds no settings to change there, and says so at once.
+  kit_stage(${KIT_SOURCE_DIR}/editor/resources/AIConfig.ai ${dir}/Core/AIConfig.ai.new 644)
   kit_stage(${KIT_SOURCE_DIR}/editor/resources/AIDefaultConfig.ai ${dir}/Core/AIDefaultConfig.ai
             644)
   kit_stage_text(${guide} ${dir}/ai-control-kit-README.txt "${eol}")
@@ -108,7 +111,7 @@ function(kit_stage_game dir eol)
   kit_stage_text(${changes} ${dir}/ai-control-kit-CHANGES.txt "${eol}")
 endfunction()
 # In byte order of their names.
-set(game_files Core/AIConfig.ai Core/AIDefaultConfig.ai Ostrel_Dll.dll ai-control-kit-CHANGES.txt
+set(game_files Core/AIConfig.ai.new Core/AIDefaultConfig.ai Ostrel_Dll.dll ai-control-kit-CHANGES.txt
                ai-control-kit-LICENSE.txt ai-control-kit-README.txt)
 
 # Windows: the game folder's layout, to be unpacked into the game folder or a folder of its own.

@@ -17,6 +17,8 @@
 #include "output/output.h"
 #include "output/shell_quote.h"
 #include "output/suggest.h"
+#include "output/wrap.h"
+#include "platform/console.h"
 #include "settings/message_capture.h"
 
 namespace {
@@ -142,6 +144,14 @@ int Run(int argc, const char* const* argv, bool& json) {
     return ReportFailure(failure);
   }
   if (!options->json && command->colours) ChooseColour(colour_choice);
+  // Text to a console fits its width; JSON stays one value a program can read, and a file or a
+  // pipe gets the lines as they are.
+  static bool wrapping = false;
+  if (!options->json && !wrapping) {
+    wrapping = true;
+    output::WrapLines(std::cout, console::Columns());
+    output::WrapLines(std::cerr, console::ErrorColumns());
+  }
   return options->Run(*command, std::cout);
 }
 

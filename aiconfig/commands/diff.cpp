@@ -3,6 +3,7 @@
 
 #include "base/any_case.h"
 #include "commands/command.h"
+#include "commands/settings_change.h"
 #include "commands/settings_file.h"
 #include "output/document.h"
 #include "output/failure.h"
@@ -12,6 +13,7 @@
 #include "settings/message_capture.h"
 #include "settings/missing_settings.h"
 #include "settings/settings_paths.h"
+#include "settings/show_output.h"
 #include "settings_wording.h"
 
 namespace {
@@ -55,26 +57,46 @@ int Diff(const std::string& a, const std::string& b, bool json, std::ostream& ou
     return ReportFailure(NotOpened(file_b, second.outcome.state));
   }
   nlohmann::ordered_json differences = nlohmann::ordered_json::array();
+  std::string lines;
+  bool window_differs = false;  // some difference the window shows
   for (int i = 0; i < wording::kLevelCount; ++i) {
+    const std::string level = wording::kLevelNames[i];
     const bool read_a = first.outcome.Read(i), read_b = second.outcome.Read(i);
     if (read_a != read_b) {
-      differences.push_back(
-          {{"level", wording::kLevelNames[i]}, {"key", "read"}, {"a", read_a}, {"b", read_b}});
+      window_differs = true;
+      differences.push_back({{"level", level}, {"key", "read"}, {"a", read_a}, {"b", read_b}});
+      lines += level + (read_a ? ": read -> not read" : ": not read -> read") +
+               " (where it is not read, the window keeps the values it had before)\n";
     }
     for (int key = 0; key < kSettingsKeyCount; ++key) {
       const std::int32_t va = first.values.of[i][key], vb = second.values.of[i][key];
       if (va == vb) continue;
+      lines += ChangeLine(i, key, va, vb);
       if (key >= kFirstFlagKey) {
-        differences.push_back({{"level", wording::kLevelNames[i]},
-                               {"key", kSettingsKeys[key]},
-                               {"a", va != 0},
-                               {"b", vb != 0}});
-      } else {
-        differences.push_back({{"level", wording::kLevelNames[i]},
-                               {"key", kSettingsKeys[key]},
-                               {"a", va},
-                               {"b", vb}});
+        window_differs = true;
+        differences.push_back(
+            {{"level", level}, {"key", kSettingsKeys[key]}, {"a", va != 0}, {"b", vb != 0}});
+        lines += "\n";
+        continue;
       }
+      // Two numbers that the slider takes to one position: the file differs, the window not.
+      const wording::Slider& slider = wording::kSliders[key];
+      const std::int32_t kept = WindowKeeps(slider, va);
+      const bool same_in_window = kept == WindowKeeps(slider, vb);
+      if (same_in_window) {
+        char buffer[wording::kAttackDelayLabelSize];
+        const char* label = wording::SliderLabel(slider, kept, buffer);
+        lines +=
+            std::string(": the window shows both as ") + (label != nullptr ? label : "") + "\n";
+      } else {
+        window_differs = true;
+        lines += "\n";
+      }
+      differences.push_back({{"level", level},
+                             {"key", kSettingsKeys[key]},
+                             {"a", va},
+                             {"b", vb},
+                             {"same_in_window", same_in_window}});
     }
   }
   if (json) {
@@ -82,15 +104,17 @@ int Diff(const std::string& a, const std::string& b, bool json, std::ostream& ou
     result["a"] = file_a;
     result["b"] = file_b;
     result["same"] = differences.empty();
+    result["same_in_window"] = !window_differs;
     result["differences"] = differences;
     out << output::JsonText(result) << std::endl;
   } else {
-    out << "--- " << shell_quote::Shown(file_a) << "\n+++ " << shell_quote::Shown(file_b) << "\n";
-    for (const auto& d : differences) {
-      out << d["level"].get<std::string>() << " " << d["key"].get<std::string>() << ": "
-          << d["a"].dump() << " -> " << d["b"].dump() << "\n";
+    out << "--- " << shell_quote::Shown(file_a) << "\n+++ " << shell_quote::Shown(file_b) << "\n"
+        << lines;
+    if (differences.empty()) {
+      out << "the editor reads the same values from both\n";
+    } else if (!window_differs) {
+      out << "the files differ, but the window shows the same values for both\n";
     }
-    if (differences.empty()) out << "the editor reads the same values from both\n";
     out.flush();
   }
   return differences.empty() ? 0 : 1;

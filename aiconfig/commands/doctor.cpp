@@ -30,7 +30,7 @@ int RunDoctor(const std::string& game_dir, bool json, std::ostream& out) {
                       {"details", result.details}});
       continue;
     }
-    const std::string verdict = VerdictName(result.verdict);
+    const std::string verdict = VerdictWord(result.verdict);
     Tone tone = Tone::kOk;
     ToneOf(verdict, tone);
     WriteTinted(out, tone, verdict + ":");
@@ -82,9 +82,9 @@ extern const Command kDoctorCommand = {
     "             the first line names it)\n"
     "  --json     one JSON object\n"
     "  --color=auto|always|never\n"
-    "             colour the words fault, warning and ok (auto: on a terminal,\n"
+    "             colour the words problem, warning and ok (auto: on a terminal,\n"
     "             unless NO_COLOR is set)\n",
-    {{0, "all is well"}, {1, "warnings"}, {2, "a fault, or not a game folder"}},
+    {{0, "all is well"}, {1, "warnings"}, {2, "a problem, or not a game folder"}},
     {"aiconfig doctor", "aiconfig doctor --json ."},
     true,
     NewOptions<DoctorOptions>,

@@ -14,6 +14,9 @@
 // line or the end of the input quits.
 // Exit status: 0, or the status of the last install, uninstall or window opening that failed and
 // was not followed by one that succeeded.
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -21,21 +24,27 @@
 #include "base/any_case.h"
 #include "commands/command.h"
 #include "commands/doctor_report.h"
+#include "commands/menu_words.h"
 #include "commands/window.h"
 #include "doctor/doctor.h"
 #include "files.h"
 #include "find/find.h"
+#include "forwarded_exports.h"
 #include "install/install.h"
+#include "install/record.h"
+#include "kit/kit_build.h"
 #include "kit/kit_files.h"
 #include "output/output.h"
+#include "output/player_words.h"
 #include "output/shell_quote.h"
 
 namespace {
 
+// Between a path's parts where the menu names one: Windows paths with backslashes only.
 #ifdef _WIN32
-constexpr const char* kArchiveName = "ai-control-kit-VERSION-win32.zip";
+constexpr char kSeparator[] = "\\";
 #else
-constexpr const char* kArchiveName = "ai-control-kit-VERSION-linux-x86_64.tar.gz";
+constexpr char kSeparator[] = "/";
 #endif
 
 // The longest answer read; the rest of a longer line is dropped.
@@ -95,10 +104,13 @@ std::string DoctorLine(const std::string& folder) {
   }
   if (faults == 0 && warnings == 0) return "doctor: all is well";
   std::string words;
-  if (faults > 0) words = std::to_string(faults) + (faults == 1 ? " fault" : " faults");
+  if (faults > 0) {
+    words = std::to_string(faults) + " " +
+            (faults == 1 ? player_words::kProblem : player_words::kProblems);
+  }
   if (warnings > 0) {
-    words += (words.empty() ? "" : ", ") + std::to_string(warnings) +
-             (warnings == 1 ? " warning" : " warnings");
+    words += (words.empty() ? "" : ", ") + std::to_string(warnings) + " " +
+             (warnings == 1 ? player_words::kWarning : player_words::kWarnings);
   }
   return "doctor: " + words + " (choose doctor for the report)";
 }
@@ -115,11 +127,168 @@ std::string PastedFolder(std::string folder) {
   if (folder.size() >= 2 && (folder[0] == '"' || folder[0] == '\'') && folder.back() == folder[0]) {
     folder = folder.substr(1, folder.size() - 2);
   }
+#ifndef _WIN32
+  // A file manager's copied folder is a URL (file:///home/me/My%20Games); a shell's home is ~.
+  const std::string url = "file://";
+  if (folder.compare(0, url.size(), url) == 0) {
+    std::string path;
+    const std::string rest = folder.substr(url.size());
+    for (std::size_t i = rest.find('/') == std::string::npos ? rest.size() : rest.find('/');
+         i < rest.size(); ++i) {
+      const auto hex = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+      };
+      if (rest[i] == '%' && i + 2 < rest.size() && hex(rest[i + 1]) >= 0 && hex(rest[i + 2]) >= 0) {
+        path += static_cast<char>(hex(rest[i + 1]) * 16 + hex(rest[i + 2]));
+        i += 2;
+      } else {
+        path += rest[i];
+      }
+    }
+    folder = path;
+  }
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0' && (folder == "~" || folder.compare(0, 2, "~/") == 0)) {
+    folder = std::string(home) + folder.substr(1);
+  }
+#endif
   while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\') &&
          !(folder.size() == 3 && folder[1] == ':')) {
     folder.pop_back();
   }
   return folder;
+}
+
+bool HoldsGame(const std::string& folder) {
+  return any_case::FindInFolder(folder, KIT_GAME_MODULE).found();
+}
+
+// The game folder a typed folder stands for, judged before anything is asked: the folder itself
+// when it holds the game's module; the game folder above a Core folder, or the one game folder
+// below a library folder (steamapps, common), named in a note; else empty, with what to type.
+std::string JudgedFolder(const std::string& typed, std::string& note) {
+  const files::Entry entry = files::InspectFollowing(typed);
+  if (!entry.exists()) {
+    note = shell_quote::Shown(typed) +
+           " does not exist: type or paste the game folder, the one "
+           "that holds the game's " KIT_GAME_MODULE;
+    return "";
+  }
+  if (!entry.is_folder()) {
+    note = shell_quote::Shown(typed) + " is a file: type or paste the folder that holds it";
+    return "";
+  }
+  if (HoldsGame(typed)) return typed;
+  const std::string full = files::FullPath(typed).empty() ? typed : files::FullPath(typed);
+  const std::string above = files::FolderOf(full);
+  if (!above.empty() && HoldsGame(above)) {
+    note =
+        "that is a folder inside the game folder; the game folder is " + shell_quote::Shown(above);
+    return above;
+  }
+  // A library: the game folders one or two levels down (steamapps/common/GAME).
+  std::vector<std::string> games;
+  for (const std::string& level :
+       {std::string(), std::string("common"), std::string("steamapps/common")}) {
+    const std::string base = level.empty() ? typed : any_case::PathIn(typed, level.c_str());
+    std::vector<std::string> names;
+    if (!files::ListFolder(base, 1000, names)) continue;
+    for (const std::string& name : names) {
+      const std::string child = files::Join(base, name);
+      if (files::InspectFollowing(child).is_folder() && HoldsGame(child)) games.push_back(child);
+    }
+    if (!games.empty()) break;
+  }
+  if (games.size() == 1) {
+    note = "the game folder in it is " + shell_quote::Shown(games[0]);
+    return games[0];
+  }
+  note = shell_quote::Shown(typed) + " holds no " KIT_GAME_MODULE;
+  if (games.size() > 1) {
+    note += ": it holds several game folders; type one of them";
+  } else {
+    note += ": type or paste the game folder, the one that holds the game's " KIT_GAME_MODULE
+            " (in Steam: the game's Manage, Browse local files)";
+  }
+  return "";
+}
+
+// A refusal's or a plan's words as the menu can follow them: the part of a sentence that offers
+// --force, which the menu cannot give, is left out (" (--force ...)", "; --force ...)" inside
+// brackets, ", or run ... --force ..." up to the next "; ").
+std::string MenuWords(std::string text) {
+  for (std::size_t at = text.find("--force"); at != std::string::npos; at = text.find("--force")) {
+    const std::size_t bracket = text.rfind(" (", at), semicolon = text.rfind("; ", at),
+                      other = text.rfind(", or ", at);
+    std::size_t start = 0, end = std::string::npos;
+    const std::size_t nearest = std::max({bracket == std::string::npos ? 0 : bracket,
+                                          semicolon == std::string::npos ? 0 : semicolon,
+                                          other == std::string::npos ? 0 : other});
+    start = nearest;
+    if (nearest == bracket && bracket != std::string::npos) {
+      end = text.find(')', at);
+      if (end != std::string::npos) ++end;
+    } else if (nearest == semicolon && semicolon != std::string::npos) {
+      end = text.find_first_of(";)", at);
+    } else {
+      end = text.find("; ", at);
+    }
+    text.erase(start, end == std::string::npos ? std::string::npos : end - start);
+  }
+  return text;
+}
+
+// The text without its last line feed, as one line.
+std::string Line(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return output::OneLineOf(text);
+}
+
+// Runs install or uninstall, its refusals and failures caught from standard error and printed on
+// out in the menu's words.
+int RunCaught(bool uninstall, const InstallOptions& options, std::ostream& out) {
+  std::ostringstream caught;
+  std::streambuf* const error = std::cerr.rdbuf(caught.rdbuf());
+  const int status = uninstall ? UninstallKit(options, out) : InstallKit(options, out);
+  std::cerr.rdbuf(error);
+  std::cerr << MenuWords(caught.str()) << std::flush;
+  return status;
+}
+
+// A plan's line said as what will be done: "added    X" becomes "add      X".
+std::string WillLine(const std::string& line) {
+  static const char* const kWords[][2] = {
+      {"added", "add"},  {"replaced", "replace"}, {"updated", "update"},
+      {"made", "make"},  {"removed", "remove"},   {"restored", "put back"},
+      {"moved", "move"}, {"kept", "keep"},        {"upgraded", "update"}};
+  const std::size_t end = line.find(' ');
+  const std::string first = line.substr(0, end);
+  for (const auto& word : kWords) {
+    if (first != word[0]) continue;
+    const std::size_t text = line.find_first_not_of(' ', end);
+    std::string will = word[1];
+    will.resize(will.size() < 9 ? 9 : will.size() + 1, ' ');
+    return will + (text == std::string::npos ? "" : line.substr(text));
+  }
+  return line;
+}
+
+// When Core/AIConfig.ai last changed, in the machine's local time: the window saves without a
+// word, so the menu says when the file was last written.
+std::string SettingsChanged(const std::string& folder) {
+  const std::string settings =
+      any_case::PathIn(folder, kit_files::PathOf(kit_files::Role::kSettings));
+  const long long seconds = files::SecondsSinceWritten(settings);
+  if (seconds < 0) return "";
+  const std::time_t when = std::time(nullptr) - static_cast<std::time_t>(seconds);
+  char text[64];
+  const std::tm* local = std::localtime(&when);
+  if (local == nullptr || std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M", local) == 0)
+    return "";
+  return std::string("your settings (Core") + kSeparator + "AIConfig.ai) last changed " + text;
 }
 
 enum class Action { kInstall, kDoctor, kUninstall, kWindow, kOtherFolder, kQuit };
@@ -135,19 +304,52 @@ bool PreviewAndAsk(bool uninstall, const InstallOptions& options, const std::str
   InstallOptions dry = options;
   dry.dry_run = true;
   std::ostringstream plan;
-  const int status = uninstall ? UninstallKit(dry, plan) : InstallKit(dry, plan);
+  const int status = RunCaught(uninstall, dry, plan);
   std::string lines = plan.str();
   refused = status != 0;
   const std::string end = std::string(kDryRunEnd) + "\n";
   const bool changes = status == 0 && lines.size() >= end.size() &&
                        lines.compare(lines.size() - end.size(), end.size(), end) == 0;
   if (changes) lines.resize(lines.size() - end.size());
-  out << lines;
+  std::istringstream each(lines);
+  for (std::string line; std::getline(each, line);)
+    out << (changes ? WillLine(line) : line) << "\n";
   if (!changes) return false;
   std::string answer;
   if (Ask(in, out, question, answer) && Agrees(answer)) return true;
   out << "nothing changed\n";
   return false;
+}
+
+// What install would do here now, by its dry run, said as a choice of the menu: "install the
+// kit", "upgrade the kit to 1.2.0", "repair the kit" (this version with a file changed); empty
+// when there is nothing to do (note says so) or install would refuse (note holds why).
+std::string InstallChoice(const InstallOptions& options, bool installed, std::string& note) {
+  InstallOptions dry = options;
+  dry.dry_run = true;
+  std::ostringstream plan, refusal;
+  std::streambuf* const error = std::cerr.rdbuf(refusal.rdbuf());
+  const int status = InstallKit(dry, plan);
+  std::cerr.rdbuf(error);
+  const std::string lines = plan.str(), end = std::string(kDryRunEnd) + "\n";
+  if (status != 0) {
+    note = MenuWords(Line(refusal.str()));
+    return "";
+  }
+  if (lines.size() < end.size() || lines.compare(lines.size() - end.size(), end.size(), end) != 0) {
+    note = std::string("the kit here is this kit, version ") + kit_build::Version() +
+           ": nothing to install";
+    return "";
+  }
+  if (!installed) return menu_words::kInstall;
+  bool exists = false;
+  kit_record::Record record;
+  std::string why;
+  if (kit_record::Read(options.game_dir, exists, record, why) && exists &&
+      record.version == kit_build::Version()) {
+    return menu_words::kRepair;
+  }
+  return std::string(menu_words::kUpgrade) + kit_build::Version();
 }
 
 // The actions on one folder until the player quits or goes back to the game folders; status is
@@ -157,32 +359,41 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
     const bool installed = KitInstalled(folder);
     // The kit that this program came with: none when it is the game folder's own copy.
     const bool kit_at_hand = KitSourceProblem(files::ProgramFolder(), folder).empty();
+    InstallOptions options;
+    options.game_dir = folder;
+    options.settings_beside = false;  // never a Core/AIConfig.ai.new that nobody asked for
+    std::string install_note;
+    const std::string install_words =
+        kit_at_hand ? InstallChoice(options, installed, install_note) : std::string();
     out << "\n"
         << shell_quote::Shown(files::FullPath(folder)) << "\n"
         << output::OneLineOf(DoctorLine(folder)) << "\n";
+    const std::string changed = SettingsChanged(folder);
+    if (!changed.empty()) out << changed << "\n";
+    if (!install_note.empty()) out << install_note << "\n";
     std::vector<Action> actions;
     std::vector<std::string> words;
-    if (kit_at_hand) {
+    if (!install_words.empty()) {
       actions.push_back(Action::kInstall);
-      words.push_back(installed ? "upgrade the kit" : "install the kit");
+      words.push_back(install_words);
     }
     actions.push_back(Action::kDoctor);
-    words.push_back("doctor: the full report");
+    words.push_back(menu_words::kDoctor);
     if (installed) {
       actions.push_back(Action::kUninstall);
-      words.push_back("uninstall the kit");
+      words.push_back(menu_words::kUninstall);
     }
     if (HasFile(folder, kit_files::PathOf(kit_files::Role::kEditor))) {
       actions.push_back(Action::kWindow);
-      words.push_back("open the AI Control window");
+      words.push_back(menu_words::kWindow);
     }
     actions.push_back(Action::kOtherFolder);
-    words.push_back("another game folder");
+    words.push_back(menu_words::kOtherFolder);
     actions.push_back(Action::kQuit);
-    words.push_back("quit");
+    words.push_back(menu_words::kQuit);
     if (!kit_at_hand) {
       out << "To " << (installed ? "upgrade" : "install") << " the kit, unpack its archive ("
-          << kArchiveName
+          << kit_build::ArchiveName()
           << ", from where you got the kit) into a folder of its own and run the aiconfig there.\n";
     }
     for (std::size_t i = 0; i < words.size(); ++i) out << "  " << i + 1 << "  " << words[i] << "\n";
@@ -193,20 +404,19 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
       out << "no such choice: " << answer << "\n";
       continue;
     }
-    InstallOptions options;
-    options.game_dir = folder;
     bool refused = false;
     switch (actions[choice - 1]) {
       case Action::kInstall: {
-        out << "\nThis puts the kit's files (the AI Control editor, the proxy, aiconfig and the "
-               "settings files) into "
+        out << "\nThis will put the kit's files (the AI Control window, aiconfig, the proxy and "
+               "the settings files) into the game folder:\n"
             << shell_quote::Shown(files::FullPath(folder))
-            << ". Files it replaces are kept in .ai-control-kit/backup there, and your own "
-               "Core/AIConfig.ai is never changed; uninstall puts everything back. It will:\n";
+            << "\nFiles it replaces are kept there in .ai-control-kit" << kSeparator
+            << "backup, your own Core" << kSeparator
+            << "AIConfig.ai is never changed, and uninstall puts everything back. It will:\n";
         const std::string question =
-            std::string("Type y and Enter to ") + (installed ? "upgrade" : "install") + ": ";
+            std::string("Type y and Enter to ") + (installed ? "go ahead" : "install") + ": ";
         if (PreviewAndAsk(false, options, question, in, out, refused)) {
-          status = InstallKit(options, out);
+          status = RunCaught(false, options, out);
           refused = status == 2;
         } else if (refused) {
           status = 2;
@@ -218,10 +428,11 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
         RunDoctor(folder, false, out);  // a report, not a change: its verdict is not the menu's
         break;
       case Action::kUninstall:
-        out << "\nThis takes the kit's files out of " << shell_quote::Shown(files::FullPath(folder))
-            << " and puts back what was there before the install. It will:\n";
+        out << "\nThis will take the kit's files out of the game folder:\n"
+            << shell_quote::Shown(files::FullPath(folder))
+            << "\nand put back what was there before the install. It will:\n";
         if (PreviewAndAsk(true, options, "Type y and Enter to uninstall: ", in, out, refused)) {
-          status = UninstallKit(options, out);
+          status = RunCaught(true, options, out);
           refused = status == 2;
         } else if (refused) {
           status = 2;
@@ -237,11 +448,9 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
     }
     out.flush();
     if (refused) {
-      // What stopped it may be the folder itself: the player can choose another, or come back
-      // once the advice above is followed (a command it names runs in a command prompt).
-      out << "nothing was changed (a command named above runs as printed in a console); "
-             "back to the game folders\n";
-      return Next::kGameFolders;
+      // Back at this game's choices: once the words above are followed (close the AI Control
+      // window or the game, say), the same choice goes ahead.
+      out << "nothing was changed: do what the line above says, then choose it again here\n";
     }
   }
 }
@@ -261,7 +470,7 @@ int Menu(std::istream& in, std::ostream& out) {
       out << "  " << i + 1 << "  " << shell_quote::Shown(search.games[i].path) << "\n";
     }
     const std::size_t count = search.games.size() + 1;
-    out << "  " << count << "  type a folder\n";
+    out << "  " << count << "  " << menu_words::kTypeFolder << "\n";
     std::string answer;
     if (!Ask(in, out, "Choose a number (Enter alone quits): ", answer)) return status;
     const std::size_t choice = Choice(answer, count);
@@ -272,12 +481,10 @@ int Menu(std::istream& in, std::ostream& out) {
     std::string folder;
     if (choice == count) {
       if (!Ask(in, out, "The game folder: ", folder)) return status;
-      folder = PastedFolder(folder);
-      if (!files::IsDirectory(folder)) {
-        out << shell_quote::Shown(folder)
-            << " is no folder: type or paste the folder that holds the game's VAVIra.dll\n";
-        continue;
-      }
+      std::string note;
+      folder = JudgedFolder(PastedFolder(folder), note);
+      if (!note.empty()) out << output::OneLineOf(note) << "\n";
+      if (folder.empty()) continue;
     } else {
       folder = search.games[choice - 1].path;
     }

@@ -63,14 +63,17 @@ Failure StopsReading(const std::string& file, int stopped_at, const std::string&
   return failure;
 }
 
+std::string ChangeLine(int level, int key, std::int32_t before, std::int32_t after) {
+  return std::string(wording::kLevelNames[level]) + ": " + wording::kSettingCaptions[key] + " " +
+         ValueWords(key, before) + " -> " + ValueWords(key, after);
+}
+
 std::string Changes(const Values& before, const Values& after) {
   std::string lines;
   for (int i = 0; i < wording::kLevelCount; ++i) {
     for (int key = 0; key < kSettingsKeyCount; ++key) {
       if (before.of[i][key] == after.of[i][key]) continue;
-      lines += std::string(wording::kLevelNames[i]) + ": " + wording::kSettingCaptions[key] + " " +
-               ValueWords(key, before.of[i][key]) + " -> " + ValueWords(key, after.of[i][key]) +
-               "\n";
+      lines += ChangeLine(i, key, before.of[i][key], after.of[i][key]) + "\n";
     }
   }
   return lines;

@@ -2,6 +2,7 @@
 // and the end of each (nothing to change, the preview of --dry-run, or the save).
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -24,7 +25,11 @@ int LoadForChange(const std::string& file, EditorLevels& levels);
 Failure StopsReading(const std::string& file, int stopped_at, const std::string& loss,
                      const std::string& next);
 
-// "Hard: Dancing 2 (Godlike) -> 0 (Off)", one line per value that differs.
+// "Hard: Dancing 2 (Godlike) -> 0 (Off)": one value of a level (its index in kSettingsKeys)
+// before and after, in the window's words, without the line's end.
+std::string ChangeLine(int level, int key, std::int32_t before, std::int32_t after);
+
+// ChangeLine's line for each value that differs.
 std::string Changes(const Values& before, const Values& after);
 
 // The end of set, reset and format: nothing to change when the editor's text of the records is

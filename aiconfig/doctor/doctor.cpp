@@ -39,10 +39,12 @@ bool OnlyArchiveEntries(const std::string& dir, const std::string& prefix) {
       only = OnlyArchiveEntries(files::Join(dir, name), "Core/");
     } else {
       const std::string relative = prefix + name;
-      only = std::any_of(std::begin(kit_files::kFiles), std::end(kit_files::kFiles),
-                         [&](const kit_files::File& file) {
-                           return any_case::SameIgnoringCase(relative, file.path);
-                         });
+      only =
+          std::any_of(std::begin(kit_files::kFiles), std::end(kit_files::kFiles),
+                      [&](const kit_files::File& file) {
+                        return any_case::SameIgnoringCase(relative, file.path) ||
+                               any_case::SameIgnoringCase(relative, kit_files::ArchivedPath(file));
+                      });
     }
     return only;
   });
@@ -70,14 +72,14 @@ std::vector<DoctorResult> DiagnoseFolder(const std::string& game_dir) {
   const files::FileState folder = files::ReadState(game_dir);
   if (folder == files::FileState::kFolder && IsUnpackedKit(game_dir)) {
     // The natural first try on Linux: doctor in the folder the archive was unpacked into.
-    results.push_back(
-        MakeResult(kGameFolderCheck, Verdict::kFault,
-                   game_dir +
-                       " is the unpacked kit, not a game folder (it holds the kit's files and "
-                       "no " KIT_GAME_MODULE "): give the game folder; " +
-                       shell_quote::Suggested("find") + " lists those it finds, then run " +
-                       shell_quote::Suggested("doctor GAME_DIR") + " or " +
-                       shell_quote::Suggested("install GAME_DIR") + " with one of them"));
+    results.push_back(MakeResult(
+        kGameFolderCheck, Verdict::kFault,
+        game_dir +
+            " is the unpacked kit, not a game folder (it holds the kit's files and "
+            "no " KIT_GAME_MODULE "): give the game folder; to list the game "
+            "folders found, run " +
+            shell_quote::Suggested("find") + "; to choose one by its number and install, run " +
+            shell_quote::Suggested("menu")));
   } else if (folder == files::FileState::kFolder &&
              !any_case::FindInFolder(game_dir, "Core").found() &&
              !any_case::FindInFolder(game_dir, KIT_GAME_MODULE).found()) {

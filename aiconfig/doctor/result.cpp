@@ -2,6 +2,7 @@
 
 #include "files.h"
 #include "install/install.h"
+#include "output/player_words.h"
 #include "output/shell_quote.h"
 
 const char* VerdictName(Verdict verdict) {
@@ -10,6 +11,18 @@ const char* VerdictName(Verdict verdict) {
       return "fault";
     case Verdict::kWarning:
       return "warning";
+    case Verdict::kOk:
+      break;
+  }
+  return "ok";
+}
+
+const char* VerdictWord(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kFault:
+      return player_words::kProblem;
+    case Verdict::kWarning:
+      return player_words::kWarning;
     case Verdict::kOk:
       break;
   }

@@ -8,8 +8,10 @@
 #include <vector>
 
 enum class Verdict { kOk, kWarning, kFault };
-// "ok", "warning" or "fault", as doctor prints a verdict.
+// "ok", "warning" or "fault", as doctor's JSON names a verdict (scripts read these).
 const char* VerdictName(Verdict verdict);
+// "ok", "warning" or "problem", the word a report's line starts with, in a player's words.
+const char* VerdictWord(Verdict verdict);
 
 struct DoctorResult {
   std::string name;  // stable, e.g. "settings-file"; empty: the check has nothing to say here

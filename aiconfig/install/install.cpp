@@ -27,7 +27,7 @@ const char kDryRunEnd[] = "aiconfig: dry run: nothing was changed";
 
 std::string KitSourceProblem(const std::string& from, const std::string& game) {
   for (const char* name : kit_files::InstalledPaths()) {
-    if (!files::Inspect(files::Join(from, name)).is_file()) {
+    if (!files::Inspect(kit_files::SourceIn(from, *kit_files::FileOf(name))).is_file()) {
       std::string programs;
       for (const char* each : kit_files::InstalledPaths()) {
         if (std::strchr(each, '/') == nullptr) programs += std::string(each) + ", ";
@@ -92,7 +92,7 @@ std::string Resolve(const std::string& game, const std::string& from, GameFolder
   folder.make_core = !core_self.exists();
   for (const char* name : kit_files::InstalledPaths()) {
     KitFile file;
-    file.source = files::Join(from, name);
+    file.source = kit_files::SourceIn(from, *kit_files::FileOf(name));
     file.hash = kit_state::FileHash(file.source);
     if (file.hash.empty()) return file.source + " cannot be read";
     file.size = files::Inspect(file.source).size;
@@ -433,7 +433,8 @@ class Carrier {
                              file.target);
         }
         changed_ = true;
-      } else if (!files::MakeWritable(file.target)) {
+      } else if (files::Inspect(file.target).exists() && !files::MakeWritable(file.target)) {
+        // (A kit file the player deleted is simply put back.)
         return FailWithout(incoming, "cannot clear the read-only mark of " + file.target,
                            file.target);
       }
@@ -582,6 +583,11 @@ int InstallKit(const InstallOptions& options, std::ostream& out) {
   GameFolder folder;
   std::string why = Resolve(game, from, folder);
   if (!why.empty()) return Refuse(kCommand, why);
+  if (!options.settings_beside) {
+    for (KitFile& file : folder.files) {
+      if (file.beside) file.settled = true;
+    }
+  }
   Plan plan;
   plan.version = KitVersion(from);
   why = MakePlan(folder, record, options, plan);

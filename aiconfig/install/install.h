@@ -57,6 +57,9 @@ struct InstallOptions {
   std::string from;  // empty: the folder of the running aiconfig
   bool dry_run = false;
   bool force = false;
+  // The kit's settings go beside the player's own, as Core/AIConfig.ai.new, when they differ;
+  // false leaves the player's alone with nothing beside them (the menu, which never asks).
+  bool settings_beside = true;
 };
 
 // The work of the commands install and uninstall; progress goes to out, refusals and failures to

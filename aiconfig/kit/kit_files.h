@@ -4,6 +4,7 @@
 // lists of both archives, and the release check holds those lists to the archives themselves.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace kit_files {
@@ -25,6 +26,11 @@ struct File {
   bool installed;       // install puts it into the game folder
   bool version_record;  // a program whose version record is the kit's version
   bool linux_only;      // in the Linux archive only
+  // Its name in the archives, where that is not path: the kit's settings are shipped as
+  // Core/AIConfig.ai.new, the name install gives them beside a player's own, so that the window
+  // started in the unpacked kit finds no settings there to change (it says "File error!" at once)
+  // and a kit unpacked by hand into a game folder never replaces the player's settings.
+  const char* archived = nullptr;
 };
 
 // In the order install takes them (and prints its steps): the programs, then Core's files.
@@ -32,6 +38,14 @@ extern const File kFiles[10];
 
 // The paths of the files install puts into a game folder, in that order.
 std::vector<const char*> InstalledPaths();
+// The file's name in the archives.
+const char* ArchivedPath(const File& file);
+// The file in the kit's folder: by its name in the archives, or, where that is not there, by its
+// path, as a kit laid out as a game folder holds it (the build's install, a copy by hand).
+std::string SourceIn(const std::string& kit_folder, const File& file);
+// The file of that path in the table; null for a path of none.
+const File* FileOf(const std::string& path);
+
 // The path of the one file of that role.
 const char* PathOf(Role role);
 // Whether the file of that role is a program of the kit (the editor, the proxy, a companion).

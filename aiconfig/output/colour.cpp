@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "output/output.h"
+#include "output/player_words.h"
 
 namespace {
 bool g_colour = false;
@@ -49,7 +50,7 @@ void ChooseColour(ColourChoice choice) {
 }
 
 bool ToneOf(const std::string& word, Tone& tone) {
-  if (word == "error" || word == "fault") {
+  if (word == "error" || word == player_words::kProblem) {
     tone = Tone::kError;
   } else if (word == "warning") {
     tone = Tone::kWarning;

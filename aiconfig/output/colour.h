@@ -1,4 +1,4 @@
-// Colour for the findings of check and doctor: the words error, warning, note, fault and ok in
+// Colour for the findings of check and doctor: the words error, warning, note, problem and ok in
 // red, yellow, cyan and green. On a terminal by default (--color=auto), never when standard
 // output is piped or a file, or when NO_COLOR is set; --color=always and --color=never decide
 // for themselves. Windows consoles take colours through SetConsoleTextAttribute (the escape
@@ -22,5 +22,5 @@ void WriteTinted(std::ostream& out, Tone tone, const std::string& text);
 // A finding's line, "FILE:LINE: warning: text [code]", with its first severity word tinted, and a
 // line feed.
 void WriteFindingLine(std::ostream& out, const std::string& line);
-// "error", "warning", "note", "fault" and "ok" have their tones; false for any other word.
+// "error", "warning", "note", "problem" and "ok" have their tones; false for any other word.
 bool ToneOf(const std::string& word, Tone& tone);

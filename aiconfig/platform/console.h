@@ -6,12 +6,17 @@
 // (437, 850, 866, 932, ...), never UTF-8, while the program's text is UTF-8 throughout.
 #pragma once
 
-// The tones of the words error, warning, note, fault and ok.
+// The tones of the words error, warning, note, problem and ok.
 enum class Tone { kError, kWarning, kNote, kOk };
 
 namespace console {
 // Standard output is a terminal (a console on Windows).
 bool IsTerminal();
+// The columns of the console or terminal that standard output shows on, as the window is wide
+// now; 0 when standard output is no console or terminal (a file, a pipe) or its width is unknown.
+int Columns();
+// The same of standard error.
+int ErrorColumns();
 // The program was started with a console of its own, as a double click in Explorer starts it:
 // that console closes as soon as the program ends (never elsewhere than on Windows).
 bool StartedInOwnConsole();

@@ -134,6 +134,19 @@ bool IsTerminal() {
   return GetConsoleMode(Output(), &mode) != 0;
 }
 
+namespace {
+int ColumnsOf(HANDLE handle) {
+  // The visible window, not the buffer: a buffer is often wider than what shows of it.
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!IsConsole(handle) || !GetConsoleScreenBufferInfo(handle, &info)) return 0;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? columns : 0;
+}
+}  // namespace
+
+int Columns() { return ColumnsOf(Output()); }
+int ErrorColumns() { return ColumnsOf(GetStdHandle(STD_ERROR_HANDLE)); }
+
 bool StartedInOwnConsole() {
   // The console's processes: this one alone when the console was made for it.
   DWORD processes[2];

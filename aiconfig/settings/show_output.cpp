@@ -16,11 +16,8 @@ std::string SliderWords(const wording::Slider& slider, std::int32_t value) {
   char buffer[160];
   char label[wording::kAttackDelayLabelSize];
   const std::int32_t shown = wording::AsShown(slider, value);
-  const std::int32_t position = shown / slider.step;
-  if (position < slider.range.minimum || position > slider.range.maximum) {
-    const std::int32_t kept =
-        (position < slider.range.minimum ? slider.range.minimum : slider.range.maximum) *
-        slider.step;
+  const std::int32_t kept = WindowKeeps(slider, value);
+  if (kept != shown) {
     const char* kept_label = wording::SliderLabel(slider, kept, label);
     if (kept_label == nullptr) kept_label = "";
     if (slider.unit != nullptr) {
@@ -51,6 +48,13 @@ std::string SliderWords(const wording::Slider& slider, std::int32_t value) {
 }
 
 }  // namespace
+
+std::int32_t WindowKeeps(const wording::Slider& slider, std::int32_t value) {
+  const std::int32_t position = wording::AsShown(slider, value) / slider.step;
+  if (position < slider.range.minimum) return slider.range.minimum * slider.step;
+  if (position > slider.range.maximum) return slider.range.maximum * slider.step;
+  return position * slider.step;
+}
 
 std::string ShowText(const std::string& file, const LoadOutcome& outcome,
                      const EditorLevels& levels) {

@@ -7,6 +7,11 @@
 #include <string>
 
 #include "settings/levels.h"
+#include "settings_wording.h"
+
+// The value the window shows and keeps for a slider's stored value once its tab is shown: the
+// slider's truncation to its step, then its range's nearest end for a position it does not have.
+std::int32_t WindowKeeps(const wording::Slider& slider, std::int32_t value);
 
 std::string ShowText(const std::string& file, const LoadOutcome& outcome,
                      const EditorLevels& levels);

@@ -659,8 +659,8 @@ TEST(KitFiles, TheTableIsTheGuidesLists) {
   EXPECT_EQ(lists, 2);
   std::set<std::string> table, table_zip;
   for (const kit_files::File& file : kit_files::kFiles) {
-    table.insert(file.path);
-    if (!file.linux_only) table_zip.insert(file.path);
+    table.insert(kit_files::ArchivedPath(file));
+    if (!file.linux_only) table_zip.insert(kit_files::ArchivedPath(file));
   }
   EXPECT_EQ(table, listed);
   EXPECT_EQ(table_zip, in_zip);

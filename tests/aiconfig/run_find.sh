@@ -553,19 +553,43 @@ menu_install() {
   check "status 0" status_is 0
   check "lists the game first" says out "  1  $(shown_path "$menu_game")"
   check "without the kit, says so" grep -qx "the kit is not installed here" "$scratch/out"
-  check "says what will change" says out "This puts the kit's files"
-  check "shows each step before it asks" \
-    before_question "added    aiconfig_editor.exe" "Type y and Enter to install: "
+  check "says what will change" says out "This will put the kit's files"
+  check "shows each step, as what it will do, before it asks" \
+    before_question "add      aiconfig_editor.exe" "Type y and Enter to install: "
   check "installed" cmp -s "$scratch/kit/aiconfig_editor.exe" "$menu_game/aiconfig_editor.exe"
-  check "the menu again, now with upgrade" says out "  1  upgrade the kit"
+  check "then nothing to install" says out "the kit here is this kit, version $own_version: nothing to install"
+  check "and no upgrade offered" not_offered "upgrade the kit.*"
+  check "no settings put beside the player's" [ ! -e "$menu_game/Core/AIConfig.ai.new" ]
+  check "the settings' last change named" grep -qE "^your settings \(Core[/\\]AIConfig.ai\) last changed [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}$" "$scratch/out"
+}
+# After a setting changed by hand, the menu offers no upgrade that would put the kit's settings
+# beside the player's; a kit file of this version gone is a repair; one changed by hand is said.
+menu_repair() {
+  go "$menu_game" && stdin_text=$'1\n1\ny\n' run_with "$kit_program" menu
+  stdin_text="" run_with "$kit_program" set "$(shown_path "$menu_game")" hard attack-delay=6
+  check "a setting changed" status_is 0
+  stdin_text=$'1\n' run_with "$kit_program" menu
+  check "a changed setting: nothing to install" says out "nothing to install"
+  rm "$menu_game/Ostrel_Dll.dll"
+  stdin_text=$'1\n1\ny\n' run_with "$kit_program" menu
+  check "a kit file gone: repair offered" says out "  1  repair the kit (put back its files that changed)"
+  check "repaired" cmp -s "$scratch/kit/Ostrel_Dll.dll" "$menu_game/Ostrel_Dll.dll"
+  printf 'changed by hand\r\n' >"$menu_game/Ostrel_Dll.dll"
+  stdin_text=$'1\n' run_with "$kit_program" menu
+  check "a kit file changed by hand: why nothing is offered" says out "was changed since the kit installed it"
+  check "without --force, which the menu cannot give" lacks out "--force"
+  cp "$scratch/kit/Ostrel_Dll.dll" "$menu_game/Ostrel_Dll.dll"
+  check "no settings put beside the player's" [ ! -e "$menu_game/Core/AIConfig.ai.new" ]
+  stdin_text=$'1\n2\ny\n' run_with "$kit_program" menu
+  check "uninstalled at the end" [ ! -e "$menu_game/aiconfig_editor.exe" ]
 }
 menu_uninstall_asks() {
-  go "$menu_game" && stdin_text=$'1\n3\nn\n' run_with "$kit_program" menu
+  go "$menu_game" && stdin_text=$'1\n2\nn\n' run_with "$kit_program" menu
   check "not without y" says out "nothing changed"
   check "shows each step before it asks" \
-    before_question "removed  aiconfig_editor.exe" "Type y and Enter to uninstall: "
+    before_question "remove   aiconfig_editor.exe" "Type y and Enter to uninstall: "
   check "still installed" [ -f "$menu_game/aiconfig_editor.exe" ]
-  stdin_text=$'1\n3\ny\n' run_with "$kit_program" menu
+  stdin_text=$'1\n2\ny\n' run_with "$kit_program" menu
   check "status 0" status_is 0
   check "removed with y" [ ! -e "$menu_game/aiconfig_editor.exe" ]
   check "the menu again, install once more" says out "  1  install the kit"
@@ -585,18 +609,20 @@ menu_answers() {
   for answer in Y yes YES; do
     stdin_text=$'1\n1\n'"$answer"$'\n' run_with "$kit_program" menu
     check "\"$answer\": installed" [ -f "$menu_game/aiconfig_editor.exe" ]
-    stdin_text=$'1\n3\n'"$answer"$'\n' run_with "$kit_program" menu
+    stdin_text=$'1\n2\n'"$answer"$'\n' run_with "$kit_program" menu
     check "\"$answer\": uninstalled" [ ! -e "$menu_game/aiconfig_editor.exe" ]
   done
 }
-# A refused step (a folder where the editor goes) leads back to the list of game folders.
+# An install that would be refused (a folder where the editor goes) is not offered: the game's
+# choices say why, before anything is asked.
 menu_refused_goes_back() {
   go "$menu_game" && mkdir aiconfig_editor.exe &&
     stdin_text=$'1\n1\n' run_with "$kit_program" menu
-  check "status 2" status_is 2
-  check "the refusal" says err "aiconfig_editor.exe is a folder or a link, not a file"
-  check "back to the list" [ "$(grep -c '^Game folders found:$' "$scratch/out")" = 2 ]
+  check "status 0" status_is 0
+  check "the refusal, with the game's choices" says out "aiconfig_editor.exe is a folder or a link, not a file"
+  check "no install offered" not_offered "install the kit"
   check "no question asked" lacks out "Type y"
+  check "no --force, which the menu cannot give" lacks out "--force"
   rmdir aiconfig_editor.exe
 }
 not_offered() { ! grep -qE "^  [0-9]+  $1\$" "$scratch/out"; }
@@ -607,7 +633,8 @@ menu_from_the_game_copy() {
     stdin_text=$'1\n' run_with "$menu_game/$(basename "$kit_program")" menu
   check "status 0" status_is 0
   check "no install offered" not_offered "install the kit"
-  check "where the kit comes from" says out "To install the kit, unpack its archive (ai-control-kit-VERSION-"
+  check "where the kit comes from, by the archive's name" \
+    says out "To install the kit, unpack its archive (ai-control-kit-$own_version-"
   rm -f "$menu_game/$(basename "$kit_program")"
 }
 # A typed folder as players paste it: in quotes (Explorer's "Copy as path", a folder dropped on a
@@ -624,7 +651,26 @@ menu_pasted_folder() {
   done
   stdin_text="$typed_choice"$'\n"'"$scratch/no such folder"$'"\n' run_with "$kit_program" menu
   check "a folder that is not there: named, with what to give" \
-    says out "no such folder is no folder: type or paste the folder that holds the game's VAVIra.dll"
+    says out "no such folder does not exist: type or paste the game folder, the one that holds the game's VAVIra.dll"
+  # Judged when typed: the game's Core names its game folder, a library its one game, a file
+  # what to type instead.
+  mkdir -p "$scratch/library/steamapps/common" && rm -rf "$scratch/library/steamapps/common/G" &&
+    game "$scratch/library/steamapps/common/G"
+  for typed in "$shown$separator""Core" "$(shown_path "$scratch/library")"; do
+    stdin_text="$typed_choice"$'\n'"$typed"$'\n' run_with "$kit_program" menu
+    check "$typed: its game folder named" grep -qE "the game folder (in it )?is " "$scratch/out"
+    check "$typed: its choices" says out "doctor: the full report"
+  done
+  stdin_text="$typed_choice"$'\n'"$shown$separator"$'VAVIra.dll\n' run_with "$kit_program" menu
+  check "a file: what to type instead" says out "is a file: type or paste the folder that holds it"
+  if [ "$windows" = 0 ]; then
+    # A shell's ~ and a file manager's URL, its spaces as %20.
+    for typed in "~/${menu_game#"$HOME/"}" "file://$(printf '%s' "$menu_game" | sed 's/ /%20/g')"; do
+      [ "${menu_game#"$HOME/"}" != "$menu_game" ] || [ "${typed#\~}" = "$typed" ] || continue
+      stdin_text="$typed_choice"$'\n'"$typed"$'\n' run_with "$kit_program" menu
+      check "$typed taken" grep -qxF -- "$shown" "$scratch/out"
+    done
+  fi
 }
 menu_quits() {
   go "$scratch/elsewhere" || return
@@ -675,6 +721,7 @@ menu_letters() {
 run_case menu_install
 run_case menu_uninstall_asks
 run_case menu_answers
+run_case menu_repair
 run_case menu_refused_goes_back
 run_case menu_from_the_game_copy
 run_case menu_quits
@@ -769,12 +816,12 @@ PY
     local before shown console_words=()
     shown=$(shown_path "$menu_game")
     before=$(/usr/bin/python3 "$repo/tests/support/stock.py" "$menu_game")
-    go "$scratch/kit" && console_menu 1 "\"$shown\"" 1 y 2 3 yes ""
+    go "$scratch/kit" && console_menu 1 "\"$shown\"" 1 y 1 2 yes ""
     check "status 0" status_is 0
     check "the menu, without a word typed" says out "Choose a number (Enter alone quits):"
     check "the pasted folder taken" grep -qxF -- "$shown" "$scratch/out"
     check "what install will do, before the question" \
-      before_question "added    aiconfig_editor.exe" "Type y and Enter to install:"
+      before_question "add      aiconfig_editor.exe" "Type y and Enter to install:"
     check "installed" says out "aiconfig: installed "
     check "doctor's report" says out "folder: $shown"
     check "uninstalled" says out "aiconfig: uninstalled from "

@@ -222,7 +222,7 @@ upgrade_advice_keeps_the_settings() {
   # Kits whose settings set can change (the stand-in's are only text).
   for kit in kit kit2; do
     cp -r "$kit" "$kit-settings"
-    cp "$here/../aiconfig/files/game/Core/AIDefaultConfig.ai" "$kit-settings/Core/AIConfig.ai"
+    cp "$here/../aiconfig/files/game/Core/AIDefaultConfig.ai" "$kit-settings/Core/AIConfig.ai.new"
   done
   game_folder g-advice
   printf 'the player'"'"'s own proxy\r\n' >g-advice/Ostrel_Dll.dll

@@ -8,6 +8,8 @@
 installed_files_keep_their_modes() {
   local f
   rm -rf kit_modes && cp -a kit kit_modes
+  # Laid out as a game folder, so that each file has one name in both folders' stock.
+  mv kit_modes/Core/AIConfig.ai.new kit_modes/Core/AIConfig.ai
   chmod 755 kit_modes/aiconfig_editor.exe kit_modes/aiconfig.exe
   chmod 644 kit_modes/Ostrel_Dll.dll kit_modes/Core/AIConfig.ai
   chmod 444 kit_modes/Core/AIDefaultConfig.ai

@@ -44,14 +44,14 @@ uninstalls() { status_is 0 aiconfig uninstall "$@"; }
 refused() { status_is 2 "$@"; }
 says() { tr -d '\r' <out | grep -- "$1" >/dev/null; } # grep reads it all: no SIGPIPE for tr
 
-# The kit: this version's programs and the shipped settings, laid out as the archive's game
-# folder; kit2 a later build of it.
+# The kit: this version's programs and the shipped settings, laid out as the archives hold them
+# (the kit's settings as Core/AIConfig.ai.new); kit2 a later build of it.
 make_kit() { # make_kit DIR VERSION FILLER
   mkdir -p "$1/Core"
   make_pe "$1/aiconfig_editor.exe" "$2" --filler "editor $3"
   make_pe "$1/Ostrel_Dll.dll" none --filler "proxy $3"
   make_pe "$1/aiconfig.exe" "$2" --name aiconfig.exe --filler "console $3"
-  printf '\r\nAISettings_Easy =\r\n{ shipped %s }\r\n' "$3" >"$1/Core/AIConfig.ai"
+  printf '\r\nAISettings_Easy =\r\n{ shipped %s }\r\n' "$3" >"$1/Core/AIConfig.ai.new"
   printf '\r\nAISettings_Easy =\r\n{ defaults %s }\r\n' "$3" >"$1/Core/AIDefaultConfig.ai"
 }
 aiconfig --version
@@ -118,7 +118,7 @@ first_install() {
   check "the record to name what the dry run listed" record_names_the_plan planned g1
   check "one line per file" says 'added    Core/AIConfig.ai'
   check "every kit file in place" kit_files_in kit g1
-  check "the shipped settings as Core/AIConfig.ai" same_file kit/Core/AIConfig.ai g1/Core/AIConfig.ai
+  check "the shipped settings as Core/AIConfig.ai" same_file kit/Core/AIConfig.ai.new g1/Core/AIConfig.ai
   check "no AIConfig.ai.new beside the kit's own settings" absent g1/Core/AIConfig.ai.new
   check "the same install again to do nothing" installs g1
   check "it to say so" says 'nothing to do'
@@ -142,7 +142,7 @@ upgrade_over_a_hand_installed_older_kit() {
   check "the record to name what the dry run listed" record_names_the_plan planned g2
   check "every kit file in place" kit_files_in kit g2
   check "the player's settings byte for byte" same_file own.ai g2/Core/AIConfig.ai
-  check "the kit's settings beside them" same_file kit/Core/AIConfig.ai g2/Core/AIConfig.ai.new
+  check "the kit's settings beside them" same_file kit/Core/AIConfig.ai.new g2/Core/AIConfig.ai.new
   check "the old editor backed up" grep -q 'old editor' g2/.ai-control-kit/backup/aiconfig_editor.exe
   check "replacements reported" says 'replaced Ostrel_Dll.dll'
   check "the summary to count them" says ': 2 added, 3 replaced, 0 upgraded;'
@@ -302,7 +302,7 @@ lower_case_core() {
   check "no second Core folder" absent g7/Core
   check "the defaults in the game's core" same_file kit/Core/AIDefaultConfig.ai g7/core/AIDefaultConfig.ai
   check "the player's settings kept" grep -q mine g7/core/aiconfig.ai
-  check "the kit's beside them" same_file kit/Core/AIConfig.ai g7/core/aiconfig.ai.new
+  check "the kit's beside them" same_file kit/Core/AIConfig.ai.new g7/core/aiconfig.ai.new
   check "the uninstall to succeed" uninstalls g7
   check "the folder as before" same_tree g7 before
 }
@@ -454,13 +454,13 @@ game_folder_or_the_unpacked_kit() {
     check "$dir: doctor's status 2" status_is 2 aiconfig doctor "$dir"
     case $want in
       game)
-        check "$dir: VAVIra.dll named missing" says '^fault: *VAVIra.dll is missing: the proxy loads'
+        check "$dir: VAVIra.dll named missing" says '^problem: *VAVIra.dll is missing: the proxy loads'
         check "$dir: not called the unpacked kit" not_says 'unpacked kit, not a game folder'
         ;;
-      kit) check "$dir: called the unpacked kit" says "^fault: *$dir is the unpacked kit, not a game folder" ;;
+      kit) check "$dir: called the unpacked kit" says "^problem: *$dir is the unpacked kit, not a game folder" ;;
     esac
     if [ "$holds" = log-126 ]; then
-      check "$dir: the log's error explained" says '^fault: *VAVIra_Ostrel_log.txt: .*error 126, the module was not found'
+      check "$dir: the log's error explained" says '^problem: *VAVIra_Ostrel_log.txt: .*error 126, the module was not found'
     fi
   done <<'EOF'
 installed-log       installed log-126      game
@@ -507,7 +507,7 @@ pasted_advice() {
   check "the folder as before again" same_tree "$game" before
   AICONFIG_STOP_AFTER_STEP=2 aiconfig install --from kit "$game"
   aiconfig doctor "$game"
-  check "doctor to name the stopped install" says "^fault: *an install into this folder stopped"
+  check "doctor to name the stopped install" says "^problem: *an install into this folder stopped"
   check "doctor's advice after a stopped install to paste and uninstall" pasted_each
   check "doctor's uninstall to name the folder" grep -q "uninstalled from $game" pasted
   check "the folder as before a third time" same_tree "$game" before
@@ -624,7 +624,7 @@ pasted_suggestions() {
     printf '%s\n' "$undo" >>undo_lines
     aiconfig doctor -- "$name"
     printf '%s\n%s\n' "$undo" "$(tr -d '\r' <out |
-      sed -n 's/^fault: *Core\/AIConfig.ai does not read .*defaults, run \(.*\); to see why.*/\1/p')" \
+      sed -n 's/^problem: *Core\/AIConfig.ai does not read .*defaults, run \(.*\); to see why.*/\1/p')" \
       >>pasted_lines
     printf 'word 1: [uninstall]\nword 2: [%s]\nword 1: [reset]\nword 2: [%s/Core/AIConfig.ai]\n' \
       "$(suggested_word "$name")" "$(suggested_word "$name")" >>expected_words
@@ -730,7 +730,7 @@ running_editor_refused() {
   local editor
   game_folder g11
   mkdir g11/Core
-  cp kit/Core/AIConfig.ai g11/Core/
+  cp kit/Core/AIConfig.ai.new g11/Core/AIConfig.ai
   cp "$KIT_EDITOR_FILE" g11/aiconfig_editor.exe
   snapshot g11 >before
   "${wine[@]}" --timeout 30 g11/aiconfig_editor.exe >editor.log 2>&1 &
@@ -1202,6 +1202,23 @@ files_held_for_a_moment() {
   check "the folder as before at the end" same_tree g45 before
 }
 
+# The kit's settings as the archives hold them (Core/AIConfig.ai.new) or as a kit laid out as a
+# game folder holds them (Core/AIConfig.ai); in the unpacked kit, a Core/AIConfig.ai that the
+# window made there is not the kit's and is never installed.
+kit_settings_in_either_layout() {
+  mkdir -p kit-game && cp -R kit/. kit-game/ && mv kit-game/Core/AIConfig.ai.new kit-game/Core/AIConfig.ai
+  game_folder g50
+  check "an install from a kit laid out as a game folder" status_is 0 aiconfig install --from kit-game g50
+  check "its settings as Core/AIConfig.ai" same_file kit-game/Core/AIConfig.ai g50/Core/AIConfig.ai
+  mkdir -p kit-edited && cp -R kit/. kit-edited/
+  printf '\r\nAISettings_Easy =\r\n{ saved by the window in the kit }\r\n' >kit-edited/Core/AIConfig.ai
+  game_folder g51
+  check "an install from the unpacked kit the window saved in" status_is 0 aiconfig install --from kit-edited g51
+  check "the kit's shipped settings installed" same_file kit/Core/AIConfig.ai.new g51/Core/AIConfig.ai
+  check "doctor to call that folder the unpacked kit" status_is 2 aiconfig doctor kit-edited
+  check "in those words" says 'is the unpacked kit, not a game folder'
+}
+
 # shellcheck source=disk_cases.sh
 . "$here/disk_cases.sh"
 # shellcheck source=link_cases.sh
@@ -1213,7 +1230,7 @@ cases="first_install upgrade_over_a_hand_installed_older_kit changed_settings_th
   install_over_a_leftover_backup planted_record lower_case_core stopped_between_steps
   doctor_names_versions game_folder_or_the_unpacked_kit default_source_is_the_programs_folder
   record_names_only_the_kit links_the_player_made the_kits_version_named lock_is_only_its_own_file
-  $link_cases
+  kit_settings_in_either_layout $link_cases
   unwritable_folder read_only_core_refused read_only_disk pasted_advice pasted_advice_in_cmd
   pasted_suggestions names_never_raw
   running_editor_refused own_copy_in_the_game_folder full_disk files_held_for_a_moment

@@ -276,6 +276,14 @@ class Editor {
   }
 
   std::string SettingsPath() const { return game_ + "\\Core\\AIConfig.ai"; }
+  // Another file of the folder (relative to it, "Core\\AIConfig.ai.new"), to the byte.
+  void ExpectFile(const std::string& relative, const std::string& expected, const char* what) {
+    const std::string actual = ReadWholeFile(game_ + "\\" + relative);
+    if (actual != expected) {
+      failure_.Add("%s is not %s: %u bytes, expected %u", relative.c_str(), what,
+                   static_cast<unsigned>(actual.size()), static_cast<unsigned>(expected.size()));
+    }
+  }
   std::string Settings() const { return ReadWholeFile(SettingsPath()); }
   void MakeSettingsWritable() {
     if (!SetFileAttributesW(Wide(SettingsPath()).c_str(), FILE_ATTRIBUTE_NORMAL)) {
@@ -522,6 +530,7 @@ enum class Fixture {
   kOddDelayFile,   // kUserLevels with an odd attack delay on "Hard"
   kReadOnlyFile,   // kUserLevels, the file marked read-only
   kForeignLayout,  // kUserLevels in another section order with bare line feeds
+  kUnpackedKit,    // the kit's archive unpacked: no Core/AIConfig.ai, kUserLevels as its .new
 };
 
 struct Case {
@@ -574,6 +583,25 @@ void MissingFileShowsConstructedHard(Editor& e) {
   e.Click(kCancel);
   e.ExpectExit(1);
   e.ExpectSettings("<missing>", "still missing");
+}
+
+// The window started where the kit was unpacked: the kit's settings are shipped under the name
+// install gives them beside a player's, so the window finds none and says "File error!" at once,
+// before a player changes anything. What it saves then is a file of its own; the kit's settings,
+// which install puts into the game folder, stay as shipped.
+void UnpackedKitSaysFileErrorAtOnce(Editor& e) {
+  e.DismissErrorBox(kLoadOpenError);
+  e.ExpectShows(kHard, Level{0, 0, 0, 0, false, false, false, false, false}, "Off", "Average",
+                "Off");
+  e.MoveSlider(kDancing, 2, kDancingLabel, "Godlike");
+  e.Click(kOk);
+  e.ExpectNoErrorBox();
+  e.ExpectExit(1);
+  e.ExpectFile("Core\\AIConfig.ai.new", kUserText, "the kit's settings as shipped");
+  Levels zeros = kUserLevels;
+  for (Level& level : zeros) level = Level{0, 0, 0, 0, false, false, false, false, false};
+  e.ExpectSettings(SettingsText(With(zeros, kHard, [](Level& l) { l.dancing = 2; })),
+                   "the window's own file, of zeros and the one edit");
 }
 
 void TabChangeShowsOtherRecordAndWritesNothing(Editor& e) {
@@ -799,6 +827,8 @@ const Case kCases[] = {
     {"apply_writes_the_loaded_values", Fixture::kForeignLayout, false, ApplyWritesTheLoadedValues},
     {"missing_file_shows_constructed_hard", Fixture::kNoUserFile, false,
      MissingFileShowsConstructedHard},
+    {"unpacked_kit_says_file_error_at_once", Fixture::kUnpackedKit, false,
+     UnpackedKitSaysFileErrorAtOnce},
     {"tab_change_writes_nothing", Fixture::kUserFile, false,
      TabChangeShowsOtherRecordAndWritesNothing},
     {"edit_lands_in_its_own_section", Fixture::kUserFile, false, EditLandsInItsOwnSectionOnly},
@@ -882,6 +912,9 @@ std::string LayOutGame(const std::string& scratch, const Case& c, const std::str
       if (!WriteWholeFile(settings, kUserText)) return "";
       break;
     case Fixture::kNoUserFile:
+      break;
+    case Fixture::kUnpackedKit:
+      if (!WriteWholeFile(core + "\\AIConfig.ai.new", kUserText)) return "";
       break;
     case Fixture::kOddDelayFile:
       if (!WriteWholeFile(settings, SettingsText(With(kUserLevels, kHard,
