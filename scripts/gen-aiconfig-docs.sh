@@ -57,10 +57,12 @@ example() {
   done
   rm -rf "$work/files"
   cp -R tests/aiconfig/files "$work/files"
+  # One time for every file, so that what the page shows of a file's time is the same each run.
+  find "$work/files" -exec touch -h -d '2026-12-01 12:00:00 UTC' {} +
   echo '```console'
   echo "\$ $1"
   (
-    cd "$work/files" && PATH=$work/bin:$PATH || exit
+    cd "$work/files" && PATH=$work/bin:$PATH && export TZ=UTC || exit
     if [ -n "$setup" ]; then eval "$setup" >"$work/setup" 2>&1 || exit 199; fi
     eval "$rest"
   ) >"$work/out" 2>&1 </dev/null || status=$?

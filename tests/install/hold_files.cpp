@@ -58,7 +58,8 @@ int wmain(int argc, wchar_t** argv) {
     first = 2;
   }
   if (argc - first < 4) {
-    std::fprintf(stderr, "usage: hold_files [--no-delete-sharing | --no-sharing] HOLD READY STOP PATH...\n");
+    std::fprintf(
+        stderr, "usage: hold_files [--no-delete-sharing | --no-sharing] HOLD READY STOP PATH...\n");
     return 2;
   }
   const DWORD hold = static_cast<DWORD>(_wtoi(argv[first]));
