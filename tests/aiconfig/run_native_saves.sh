@@ -1,8 +1,9 @@
 #!/bin/bash
 # aiconfig's native saves in the cases a golden file cannot show: a settings file that is a
 # symbolic link stays one (also one into another file system), a save keeps the file's owner,
-# group and mode, a write past the file size limit is a failed save that leaves nothing behind,
-# and doctor names the leftovers of a save that was killed.
+# group and mode (the group also where the user may not give the file away), a write past the
+# file size limit is a failed save that leaves nothing behind, and doctor names the leftovers of a
+# save that was killed.
 #   run_native_saves.sh AICONFIG
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -69,6 +70,24 @@ if [ "$(id -u)" = 0 ]; then
   check owner-group-mode-kept [ "$(stat -c %U:%G:%a "$file")" = nobody:nogroup:640 ]
 else
   echo "SKIP owner-group-mode-kept (only root may give a file away)"
+fi
+
+# A save by a user who may not give the file away but shares its group (nobody, here also in
+# "users"): the new file is the user's own, yet keeps the group and the mode.
+if [ "$(id -u)" = 0 ] && getent group users >/dev/null; then
+  fresh
+  chmod 755 "$scratch"
+  chown -R nobody "$scratch/game"
+  file=$scratch/game/Core/AIConfig.ai
+  chown root:users "$file"
+  chmod 664 "$file"
+  setpriv --reuid=nobody --regid=nogroup --groups=users -- \
+    env ASAN_OPTIONS=detect_leaks=0 "$program" set "$scratch/game" Hard dancing=0 >/dev/null 2>&1
+  status=$?
+  check shared-group-saved [ $status = 0 ]
+  check shared-group-group-mode-kept [ "$(stat -c %U:%G:%a "$file")" = nobody:users:664 ]
+else
+  echo "SKIP shared-group-group-mode-kept (only root may run a save as another user)"
 fi
 
 # A file size limit: the write fails, the save says so, and nothing is left behind.

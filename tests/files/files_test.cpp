@@ -1,6 +1,7 @@
 // The file layer's own promises that the programs' tests reach only by chance: what Inspect
 // tells without following links, a fixed temporary that a stopped run left behind, a failure's
-// reason, that nothing blocks on a pipe, and that a lock keeps a second run out.
+// reason, that nothing blocks on a pipe, that a lock keeps a second run out, and on Windows that
+// a short hold is waited out but a denied access is not, and that a save keeps the access list.
 #include "files.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,12 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
+// windows.h first
+#include <sddl.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -314,8 +318,10 @@ TEST_F(FilesTest, ReplaceWithAFixedTemporaryRemovesWhatAStoppedRunLeftThere) {
 TEST_F(FilesTest, FailuresKeepTheSystemsReason) {
 #ifdef _WIN32
   const unsigned long missing_file = ERROR_FILE_NOT_FOUND, missing_folder = ERROR_PATH_NOT_FOUND;
+  const unsigned long already_there = ERROR_FILE_EXISTS, not_a_folder = ERROR_DIRECTORY;
 #else
   const unsigned long missing_file = ENOENT, missing_folder = ENOENT;
+  const unsigned long already_there = EEXIST, not_a_folder = ENOTDIR;
 #endif
   EXPECT_FALSE(files::RemoveFile(Path("missing")));
   EXPECT_EQ(files::LastErrorNumber(), missing_file);
@@ -326,10 +332,20 @@ TEST_F(FilesTest, FailuresKeepTheSystemsReason) {
   EXPECT_EQ(files::LastErrorNumber(), missing_folder);
   EXPECT_FALSE(files::Inspect(Path("no-folder")).exists());
 
+  // A copy whose target cannot be made names why: there already (the copy's target must not
+  // exist), or its folder missing; each case follows one with another reason, so that a reason
+  // left from before shows.
   Write(Path("there"), "x");
-  EXPECT_FALSE(files::Copy(Path("there"), Path("there")));  // the copy's target must not exist
-  EXPECT_NE(files::LastErrorNumber(), 0u);
+  EXPECT_FALSE(files::Copy(Path("there"), Path("there")));
+  EXPECT_EQ(files::LastErrorNumber(), already_there);
   EXPECT_EQ(Read(Path("there")), "x");
+  EXPECT_FALSE(files::Copy(Path("there"), Path("no-folder/copy")));
+  EXPECT_EQ(files::LastErrorNumber(), missing_folder);
+
+  // A plain file where a folder is expected: said so, not that it is denied.
+  EXPECT_FALSE(files::IsWritableFolder(Path("there")));
+  EXPECT_EQ(files::LastErrorNumber(), not_a_folder);
+  EXPECT_EQ(files::LastError(), files::ErrorText(not_a_folder));
 }
 
 #ifndef _WIN32
@@ -380,5 +396,87 @@ TEST_F(FilesTest, ALockKeepsASecondTakerOutAndNamesTheHolder) {
   second.Release();
   EXPECT_FALSE(files::Inspect(path).exists());
 }
+
+#ifdef _WIN32
+DWORD WINAPI CloseAfterASecond(void* handle) {
+  Sleep(1000);
+  CloseHandle(static_cast<HANDLE>(handle));
+  return 0;
+}
+
+// A hold of about a second (a scanner's) is waited out; a refusal for want of rights is the
+// answer at once, not after the wait for a hold (a player's read-only file is no running program).
+TEST_F(FilesTest, AShortHoldIsWaitedOutAndADeniedAccessIsAnsweredAtOnce) {
+  using Clock = std::chrono::steady_clock;
+  const std::string held = Path("held");
+  Write(held, "x");
+  const HANDLE hold = CreateFileW(files::Widen(held).c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+  const HANDLE let_go = CreateThread(nullptr, 0, CloseAfterASecond, hold, 0, nullptr);
+  ASSERT_NE(let_go, nullptr);
+  const auto start = Clock::now();
+  EXPECT_FALSE(files::HeldOpen(held));
+  const auto waited = Clock::now() - start;
+  WaitForSingleObject(let_go, INFINITE);
+  CloseHandle(let_go);
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+
+  // A file marked read-only, and a folder where a file is expected (which no program holds: the
+  // system denies writing to it as such).
+  const std::string read_only = Path("read-only"), folder = Path("folder");
+  Write(read_only, "x");
+  ASSERT_TRUE(SetFileAttributesW(files::Widen(read_only).c_str(), FILE_ATTRIBUTE_READONLY));
+  fs::create_directory(folder);
+  for (const std::string& denied : {read_only, folder}) {
+    SCOPED_TRACE(denied);
+    const auto asked = Clock::now();
+    EXPECT_FALSE(files::HeldOpen(denied));
+    EXPECT_FALSE(files::IsWritableFile(denied));
+    EXPECT_EQ(files::LastErrorNumber(), static_cast<unsigned long>(ERROR_ACCESS_DENIED));
+    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(files::kBusyWaitMilliseconds / 3));
+  }
+  SetFileAttributesW(files::Widen(read_only).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The access list a player (or an administrator) gave the settings stays with them through a
+// save: a file only its owner could read does not become everyone's. Wine shows the list as the
+// file's Unix mode allows; where a new file's list is no different, the test is skipped.
+TEST_F(FilesTest, ASaveKeepsTheFilesAccessList) {
+  const auto access_list = [](const std::string& path) {
+    const std::wstring wide = files::Widen(path);
+    DWORD size = 0;
+    GetFileSecurityW(wide.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    std::vector<char> descriptor(size + 1);
+    LPWSTR text = nullptr;
+    if (size == 0 ||
+        !GetFileSecurityW(wide.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), size,
+                          &size) ||
+        !ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            descriptor.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+      return std::string();
+    }
+    const std::string kept = files::Narrow(text);
+    LocalFree(text);
+    return kept;
+  };
+  const std::string record = Path("record");
+  Write(record, "old");
+  Write(Path("fresh"), "new");
+  PSECURITY_DESCRIPTOR owner_only = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      L"D:P(A;;FA;;;SY)(A;;FA;;;OW)", SDDL_REVISION_1, &owner_only, nullptr));
+  const bool set =
+      SetFileSecurityW(files::Widen(record).c_str(), DACL_SECURITY_INFORMATION, owner_only) != 0;
+  LocalFree(owner_only);
+  const std::string before = access_list(record);
+  if (!set || before.empty() || before == access_list(Path("fresh"))) {
+    GTEST_SKIP() << "this disk shows no access list of its own for a file";
+  }
+  ASSERT_EQ(files::Replace(record, "new"), files::ReplaceStep::kDone);
+  EXPECT_EQ(Read(record), "new");
+  EXPECT_EQ(access_list(record), before);
+}
+#endif
 
 }  // namespace
