@@ -543,8 +543,9 @@ PY
   run_case several_left_out
   run_case find_registry_values
   run_case find_gog_entries
-  for c in find_libraries find_special_lists find_unreadable_folders find_library_bounds \
-    find_linked_libraries find_odd_names find_json find_xdg_data_home find_none \
+  for c in find_libraries find_special_lists find_unreadable_folders \
+    find_unreadable_on_a_librarys_path find_library_bounds find_linked_libraries find_odd_names \
+    find_json find_xdg_data_home find_none \
     find_current_folder_first one_left_out current_folder_commands; do
     skip_case "$c" "native only: the Linux search of the store's folders"
   done
@@ -803,12 +804,22 @@ PY
     check "the folder as before" \
       [ "$(/usr/bin/python3 "$repo/tests/support/stock.py" "$menu_game")" = "$before" ]
   }
+  # Ctrl+Z then Enter at the menu's question, the console's end of input: the menu ends there as
+  # at the end of a redirected input, without taking it for a choice or asking again.
+  menu_ctrl_z_in_a_console() {
+    go "$scratch/elsewhere" && console_menu $'\x1a'
+    check "status 0" status_is 0
+    check "not taken for a choice" lacks out "no such choice"
+    check "asked once" [ "$(grep -c 'quits):' "$scratch/out")" = 1 ]
+  }
   console_words=(menu)
   run_case menu_letters_in_a_console
   run_case menu_whole_way_in_a_console
+  run_case menu_ctrl_z_in_a_console
 else
   skip_case menu_letters_in_a_console "Windows only: the console window of a double click"
   skip_case menu_whole_way_in_a_console "Windows only: the console window of a double click"
+  skip_case menu_ctrl_z_in_a_console "Windows only: the console's Ctrl+Z"
 fi
 
 end_cases
