@@ -10,11 +10,13 @@
 #       A program that could not be started (no such file, no Windows program, a DLL or a function
 #       it imports missing, a DLL that failed to start, no session) gets a line "winrun: PROGRAM
 #       could not be started: why" with the command that shows what Wine says of it, and 125.
-#       --console: the program gets a console, as a console window gives it: a terminal of its
-#       own, 200 columns wide (KIT_CONSOLE_COLUMNS columns where that is set), made by script(1). What winrun reads is typed into it (Enter is
-#       "\r"; type only once the program waits, what comes earlier meets the terminal before Wine
-#       has set it up); what the console shows, its standard output and error alike, comes out on
-#       winrun's standard output with the terminal's control sequences.
+#       --console: the program gets a console, as a console window gives it: a terminal of its own,
+#       200 columns wide (KIT_CONSOLE_COLUMNS columns where that is set), made by script(1). What
+#       winrun reads is typed into it (Enter is "\r"; type only once the program waits, what comes
+#       earlier meets the terminal before Wine has set it up; Ctrl+Z, "\x1a", reaches the program
+#       as a console window hands it on, the terminal's suspend key being off); what the console
+#       shows, its standard output and error alike, comes out on winrun's standard output with the
+#       terminal's control sequences.
 #   eval "$(sh winrun.sh --start)"
 #       Starts a session for the prefix: makes the prefix when needed, starts Xvfb, a persistent
 #       wineserver and Wine's own services, and prints the shell lines that export its settings
@@ -319,7 +321,8 @@ if [ $console = 1 ]; then
   # timeout runs its command in a process group of its own, which a terminal would not let read:
   # the terminal is made inside it. script hands the stop on to the program; what the program
   # started gets the terminal's hang-up, and a session's end stops whatever is left.
-  command="stty cols ${KIT_CONSOLE_COLUMNS:-200} rows 50 2>/dev/null; exec $(quoted "$loader") $(quoted "$program")"
+  command="stty cols ${KIT_CONSOLE_COLUMNS:-200} rows 50 susp undef 2>/dev/null"
+  command="$command; exec $(quoted "$loader") $(quoted "$program")"
   for word in "$@"; do command="$command $(quoted "$word")"; done
   timeout -k 10 "$limit" script -qfec "$command" /dev/null
 else

@@ -271,6 +271,25 @@ assert all("cannot be read (Permission denied)" in w for w in d["warnings"]), d[
 PY
     chmod 755 "$common/Locked Game" "$locked/closed library/steamapps/common"
   }
+  # A library whose steamapps folder cannot be read: that folder is named, the other library's
+  # game still found.
+  find_unreadable_on_a_librarys_path() {
+    local home=$scratch/path-home library=$scratch/path-libraries/closed
+    game "$home/.local/share/Steam/steamapps/common/Game One"
+    game "$library/steamapps/common/Game Two"
+    printf '"libraryfolders" { "0" { "path" "%s" } }\n' "$library" \
+      >"$home/.local/share/Steam/steamapps/libraryfolders.vdf"
+    chmod 000 "$library/steamapps"
+    go "$scratch/elsewhere" &&
+      as_player env HOME="$home" "$program" find >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    check "status 0" status_is 0
+    check "the readable library's game" out_is "$home/.local/share/Steam/steamapps/common/Game One"
+    check "the library's steamapps, named" says err \
+      "aiconfig: $library/steamapps: cannot be read (Permission denied); the search leaves it out"
+    check "nothing else" [ "$(lines err)" = 1 ]
+    chmod 755 "$library/steamapps"
+  }
   find_library_bounds() {
     # A list of 257 libraries after the root: the list's bound (256) and the search's (256 in
     # all, the root one of them) are each one warning naming the place.
@@ -353,6 +372,7 @@ PY
   run_case find_libraries
   run_case find_special_lists
   run_case find_unreadable_folders
+  run_case find_unreadable_on_a_librarys_path
   run_case find_library_bounds
   run_case find_linked_libraries
   run_case find_odd_names
@@ -523,8 +543,9 @@ PY
   run_case several_left_out
   run_case find_registry_values
   run_case find_gog_entries
-  for c in find_libraries find_special_lists find_unreadable_folders find_library_bounds \
-    find_linked_libraries find_odd_names find_json find_xdg_data_home find_none \
+  for c in find_libraries find_special_lists find_unreadable_folders \
+    find_unreadable_on_a_librarys_path find_library_bounds find_linked_libraries find_odd_names \
+    find_json find_xdg_data_home find_none \
     find_current_folder_first one_left_out current_folder_commands; do
     skip_case "$c" "native only: the Linux search of the store's folders"
   done
@@ -830,12 +851,22 @@ PY
     check "the folder as before" \
       [ "$(/usr/bin/python3 "$repo/tests/support/stock.py" "$menu_game")" = "$before" ]
   }
+  # Ctrl+Z then Enter at the menu's question, the console's end of input: the menu ends there as
+  # at the end of a redirected input, without taking it for a choice or asking again.
+  menu_ctrl_z_in_a_console() {
+    go "$scratch/elsewhere" && console_menu $'\x1a'
+    check "status 0" status_is 0
+    check "not taken for a choice" lacks out "no such choice"
+    check "asked once" [ "$(grep -c 'quits):' "$scratch/out")" = 1 ]
+  }
   console_words=(menu)
   run_case menu_letters_in_a_console
   run_case menu_whole_way_in_a_console
+  run_case menu_ctrl_z_in_a_console
 else
   skip_case menu_letters_in_a_console "Windows only: the console window of a double click"
   skip_case menu_whole_way_in_a_console "Windows only: the console window of a double click"
+  skip_case menu_ctrl_z_in_a_console "Windows only: the console's Ctrl+Z"
 fi
 
 end_cases

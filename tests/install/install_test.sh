@@ -291,6 +291,22 @@ planted_record() {
   check "nothing changed" same_tree p before
   rm p/g6/ai-control-kit-kept
   uninstalls --force p/g6
+  # Nor through a Core below the backup folder that is a link: only the game's own Core may lead
+  # elsewhere. Install would put the replaced defaults there, uninstall take them back from there.
+  rm -rf p/g6 && hand_installed_folder p/g6
+  mkdir -p p/g6/.ai-control-kit/backup p/elsewhere/core
+  ln -s ../../../elsewhere/core p/g6/.ai-control-kit/backup/Core
+  snapshot p >before
+  check "an install with backup/Core a link refused" refused aiconfig install --from kit p/g6
+  check "it to say the backup leads through a link" says 'backup leads through a link elsewhere'
+  check "nothing changed (install, backup/Core)" same_tree p before
+  printf 'elsewhere\n' >p/elsewhere/core/AIDefaultConfig.ai
+  printf 'ai-control-kit record 1\nversion 1.1.0\nstate installed\nreplaced Core/AIDefaultConfig.ai %s\n' \
+    "$(sha256sum <p/g6/Core/AIDefaultConfig.ai | cut -d' ' -f1)" >p/g6/.ai-control-kit/record
+  snapshot p >before
+  check "an uninstall from a backup through backup/Core refused" refused aiconfig uninstall p/g6
+  check "it to say the record leads through a link" says 'through a link'
+  check "nothing changed (uninstall, backup/Core)" same_tree p before
 }
 
 lower_case_core() {
@@ -808,6 +824,19 @@ the_kits_version_named() {
   check "it to name the later kit's version" says "installed $own_version.1 into"
   check "the record to name it" grep -qx "version $own_version.1" g22/.ai-control-kit/record
   uninstalls g22
+  # A kit whose editor has no version record: the console program's record is the kit's version;
+  # with neither, the words and the record say there is none.
+  cp -r kit kit23 && make_pe kit23/aiconfig_editor.exe none --filler "editor c"
+  game_folder g23
+  check "an install of a kit with an editor of no version" status_is 0 aiconfig install --from kit23 g23
+  check "it to name the console program's version" says "installed $own_version into"
+  check "the record to name that version" grep -qx "version $own_version" g23/.ai-control-kit/record
+  uninstalls g23
+  make_pe kit23/aiconfig.exe none --name aiconfig.exe --filler "console c"
+  check "an install of a kit of no version" status_is 0 aiconfig install --from kit23 g23
+  check "it to say the kit has no version" says "installed a kit without a version record into"
+  check "the record to say unknown" grep -qx "version unknown" g23/.ai-control-kit/record
+  uninstalls g23
 }
 
 # One run at a time: a second install or an install during an uninstall refuses at once, naming
@@ -1103,6 +1132,28 @@ plan_carried_out_as_checked() {
   installs g46
   saved_in_the_gap g46 Core/AIDefaultConfig.ai .ai-control-kit/record.tmp \
     'AIDefaultConfig.ai changed after uninstall looked' rename 1 uninstall
+
+  # The player puts a link to a copy of the kit's defaults in their place while uninstall runs:
+  # the link is theirs, left as it is, and so is the copy it leads to.
+  game_folder g47
+  snapshot g47 >before
+  installs g47
+  mkdir -p elsewhere47 && cp -p g47/Core/AIDefaultConfig.ai elsewhere47/defaults
+  snapshot elsewhere47 >elsewhere.before
+  paused_at rename 1 uninstall g47
+  until_there g47/.ai-control-kit/record.tmp
+  rm g47/Core/AIDefaultConfig.ai && ln -s ../../elsewhere47/defaults g47/Core/AIDefaultConfig.ai
+  wait "$paused"
+  status=$?
+  check "the uninstall to stop at the link (status $status)" [ "$status" = 3 ]
+  check "it to say the defaults changed" says 'AIDefaultConfig.ai changed after uninstall looked'
+  check "the link left" [ "$(readlink g47/Core/AIDefaultConfig.ai)" = ../../elsewhere47/defaults ]
+  check "one uninstall to end it" uninstalls g47
+  check "it to keep the link" says 'kept     Core/AIDefaultConfig.ai'
+  check "the link still there" [ "$(readlink g47/Core/AIDefaultConfig.ai)" = ../../elsewhere47/defaults ]
+  check "the copy it leads to as before" same_tree elsewhere47 elsewhere.before
+  rm -r g47/Core
+  check "the folder otherwise as before (link)" same_tree g47 before
 }
 
 # A disk mounted read-only (a Windows disk left in use by fast start, on Linux): install, set and
