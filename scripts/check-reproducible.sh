@@ -181,7 +181,9 @@ fi
 # run with the switch set.
 whole=OK
 for f in $(cd "$work/native/$top" && find . -type f ! -name aiconfig ! -name 'ai-control-kit*' | sort); do
-  cmp -s "$work/native/$top/$f" "$work/game/$f" || { whole=NO; echo "    not installed: $f"; }
+  # The kit's settings travel as Core/AIConfig.ai.new; a game folder without settings gets them
+  # as Core/AIConfig.ai.
+  cmp -s "$work/native/$top/$f" "$work/game/${f%.new}" || { whole=NO; echo "    not installed: $f"; }
 done
 [ -f "$work/game/.ai-control-kit/record" ] || whole=NO
 if [ "$whole" = OK ] && grep -q '^aiconfig: installed ' "$work/install.log"; then
@@ -260,8 +262,8 @@ if [ -z "$(git status --porcelain --untracked-files=no)" ] && [ -f build/win32/C
   cmake --install build/win32 --prefix "$work/installed" >/dev/null
   mkdir -p "$work/unzipped"
   unzip -q "$first"/out/release/*-win32.zip -d "$work/unzipped"
-  for f in aiconfig_editor.exe Ostrel_Dll.dll aiconfig.exe Core/AIConfig.ai Core/AIDefaultConfig.ai; do
-    if cmp -s "$work/installed/$f" "$work/unzipped/$f"; then
+  for f in aiconfig_editor.exe Ostrel_Dll.dll aiconfig.exe Core/AIConfig.ai.new Core/AIDefaultConfig.ai; do
+    if cmp -s "$work/installed/${f%.new}" "$work/unzipped/$f"; then
       result OK "$f in the zip is build/win32's"
     else
       result NO "$f in the zip differs from build/win32's"
