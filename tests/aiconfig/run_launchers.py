@@ -133,6 +133,17 @@ def bottles_flatpak(h):
     return bottles(h, ".var/app/com.usebottles.bottles/data")
 
 
+def bottles_external(h):
+    """A game outside the bottle, added to it as a program of its own: it runs in the bottle."""
+    bottle = f"{h}/.local/share/bottles/bottles/Games"
+    folder = game(f"{h}/Other Games/{GAME}")
+    named = bottle + "/bottle.yml"
+    write(named, "External_Programs:\n  0c4f6d2e:\n    executable: Game.exe\n"
+                 "    folder: %s\n    name: Game\n    path: %s/Game.exe\n"
+                 "Name: Games\nPath: Games\nRunner: runner-7.0\n" % (folder, folder))
+    return folder, named, bottle
+
+
 def wine_registry(h):
     """~/.wine's system.reg naming a folder on drive D:, which only its dosdevices link reaches."""
     prefix = f"{h}/.wine"
@@ -194,6 +205,7 @@ HOMES = [  # name, maker, "found"
     ("lutris_prefix_only", lutris_prefix_only, "lutris"),
     ("bottles", bottles, "bottles"),
     ("bottles_flatpak", bottles_flatpak, "bottles"),
+    ("bottles_external", bottles_external, "bottles"),
     ("wine_registry", wine_registry, "wine"),
     ("wine_program_files", wine_program_files, "wine"),
     ("minigalaxy_default", minigalaxy_default, "minigalaxy"),
