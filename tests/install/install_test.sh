@@ -1202,6 +1202,22 @@ files_held_for_a_moment() {
   check "the folder as before at the end" same_tree g45 before
 }
 
+# A kit file that cannot be read is not one the player changed, and not one another program
+# holds: uninstall refuses with the reason that fits (a file past any size of the kit's), the
+# record kept, nothing changed.
+unreadable_kit_file_refused() {
+  game_folder g62
+  installs g62
+  truncate -s 300M g62/Ostrel_Dll.dll # sparse: no disk is filled
+  snapshot g62 >installed
+  check "an uninstall refused" refused aiconfig uninstall g62
+  check "it to name the file and why" says 'Ostrel_Dll.dll cannot be read (larger than any file of the kit'
+  check "it not to say another program holds it" sh -c '! grep -q "in use" out'
+  check "the folder as it was" same_tree g62 installed
+  rm g62/Ostrel_Dll.dll
+  uninstalls g62
+}
+
 # shellcheck source=disk_cases.sh
 . "$here/disk_cases.sh"
 # shellcheck source=link_cases.sh
@@ -1217,6 +1233,7 @@ cases="first_install upgrade_over_a_hand_installed_older_kit changed_settings_th
   unwritable_folder read_only_core_refused read_only_disk pasted_advice pasted_advice_in_cmd
   pasted_suggestions names_never_raw
   running_editor_refused own_copy_in_the_game_folder full_disk files_held_for_a_moment
+  unreadable_kit_file_refused
   $disk_cases $fault_cases"
 # Why a case cannot run here, or nothing: each case of the list above runs or says why not.
 left_out_because() { # left_out_because CASE
