@@ -233,6 +233,29 @@ def heroic_own_wine(home):
     return problems
 
 
+def heroic_proton(home):
+    """Heroic's game set to a Proton: that Proton, with the data folder Heroic names (its pfx the
+    prefix), not the wine on PATH."""
+    home.wine_on_path()
+    folder = game_folder(f"{home.h}/Games/Heroic/{GAME}")
+    write(f"{home.h}/.config/heroic/gog_store/installed.json",
+          json.dumps({"installed": [{"install_path": folder, "appName": "78"}]}))
+    data = f"{home.h}/Games/Heroic/Prefixes/default/{GAME}"
+    os.makedirs(f"{data}/pfx/drive_c")
+    tool = f"{home.h}/.config/heroic/tools/proton/Proton-Custom"
+    stand_in(f"{tool}/proton", f"{home.records}/heroic-proton")
+    write(f"{home.h}/.config/heroic/GamesConfig/78.json", json.dumps(
+        {"78": {"winePrefix": data, "wineVersion": {"bin": f"{tool}/proton", "type": "proton"}}}))
+    done = home.run("window")  # the one game found
+    problems = []
+    started(home, done, "heroic-proton",
+            expected(["run", f"{folder}/{EDITOR}"], folder, STEAM_COMPAT_DATA_PATH=data),
+            problems, home.h)
+    if home.record("path-wine", 0.5) is not None:
+        problems.append("wine on PATH was started too")
+    return problems
+
+
 def lutris_prefix(home):
     """Lutris's game in its prefix, with Lutris's own Wine build the game names."""
     home.wine_on_path()
@@ -323,7 +346,7 @@ def no_editor(home):
 
 
 CASES = [steam_proton, steam_proton_menu, from_the_game_folder, steam_runtime, steam_tool_mapping,
-         heroic_own_wine, lutris_prefix, bottle_runner, plain_folder, no_wine,
+         heroic_own_wine, heroic_proton, lutris_prefix, bottle_runner, plain_folder, no_wine,
          steam_without_prefix, no_editor]
 
 
