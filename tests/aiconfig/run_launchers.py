@@ -307,10 +307,33 @@ def too_many_files(scratch):
     return problems
 
 
+def no_home(scratch):
+    """HOME unset or empty: no launcher's file is looked for, least of all below the current
+    folder, which holds one here."""
+    cwd = os.path.join(scratch, "no_home")
+    folder = game(f"{cwd}/Legendary/{GAME}")
+    write(f"{cwd}/.config/legendary/installed.json", json.dumps({"Game": {"install_path": folder}}))
+    problems = []
+    for home in (None, ""):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") and k != "HOME"}
+        if home is not None:
+            env["HOME"] = home
+        done = subprocess.run([PROGRAM, "find", "--json"], cwd=cwd, env=env, capture_output=True,
+                              timeout=60)
+        if done.returncode != 2 or done.stderr:
+            problems.append(f"HOME {home!r}: status {done.returncode}, {done.stderr.decode()!r}")
+            continue
+        games = json.loads(done.stdout.decode())["games"]
+        if games:
+            problems.append(f"HOME {home!r}: no game found, not {games}")
+    return problems
+
+
 def main():
     cases = [(n, lambda s, n=n, m=m, f=f: home_case(s, n, m, f)) for n, m, f in HOMES]
     cases += [(n, lambda s, n=n, r=r, c=c: broken_case(s, n, r, c)) for n, r, c in BROKEN]
     cases.append(("too_many_files", too_many_files))
+    cases.append(("no_home", no_home))
     if PICKED:
         cases = [c for c in cases if c[0] in PICKED]
         if not cases:
