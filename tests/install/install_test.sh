@@ -193,6 +193,13 @@ changed_settings_then_removal() {
   check "it to say where the file went" says 'ai-control-kit-kept/Core/AIConfig.ai.2'
   check "the second file kept there" grep -q 'saved again' g4/ai-control-kit-kept/Core/AIConfig.ai.2
   check "the first kept file untouched" same_file saved.ai g4/ai-control-kit-kept/Core/AIConfig.ai
+  # And a third, past the names taken.
+  installs g4
+  printf 'saved a third time\r\n' >g4/Core/AIConfig.ai
+  check "a third uninstall with --force to succeed" uninstalls --force g4
+  check "it to say where the file went" says 'ai-control-kit-kept/Core/AIConfig.ai.3'
+  check "the third file kept there" grep -q 'saved a third time' g4/ai-control-kit-kept/Core/AIConfig.ai.3
+  check "the second kept file untouched" grep -q 'saved again' g4/ai-control-kit-kept/Core/AIConfig.ai.2
   rm -r g4/ai-control-kit-kept
   check "the folder otherwise as before" same_tree g4 before
 }
