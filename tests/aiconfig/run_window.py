@@ -214,6 +214,18 @@ def steam_tool_mapping(home):
     return problems
 
 
+def steam_mapping_without_name(home):
+    """Steam's mapping of the game names no tool (a damaged config.vdf): no Proton, said."""
+    folder, root, compat = home.steam_game(proton=False)
+    write(f"{root}/config/config.vdf",
+          '"InstallConfigStore"\n{\n"Software"\n{\n"Valve"\n{\n"Steam"\n{\n"CompatToolMapping"\n'
+          '{\n"%s"\n{\n"config"\t""\n"priority"\t"250"\n}\n}\n}\n}\n}\n}\n' % APP_ID)
+    done = home.run("window", folder)
+    if done.returncode != 2 or "the Proton that runs the game was not found" not in done.stderr:
+        return [f"status {done.returncode}, no Proton said: {done.stdout!r} {done.stderr!r}"]
+    return []
+
+
 def heroic_own_wine(home):
     """Heroic's game: its prefix, with the Wine Heroic names (not the one on PATH)."""
     home.wine_on_path()
@@ -346,8 +358,8 @@ def no_editor(home):
 
 
 CASES = [steam_proton, steam_proton_menu, from_the_game_folder, steam_runtime, steam_tool_mapping,
-         heroic_own_wine, heroic_proton, lutris_prefix, bottle_runner, plain_folder, no_wine,
-         steam_without_prefix, no_editor]
+         steam_mapping_without_name, heroic_own_wine, heroic_proton, lutris_prefix, bottle_runner,
+         plain_folder, no_wine, steam_without_prefix, no_editor]
 
 
 def main():
