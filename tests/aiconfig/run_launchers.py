@@ -307,6 +307,17 @@ def too_many_files(scratch):
     return problems
 
 
+def prefix_gone(scratch):
+    """A launcher names a prefix that is gone: where the search looked says so."""
+    h = os.path.join(scratch, "prefix_gone")
+    prefix = f"{h}/Games/moved away"
+    write(f"{h}/.config/lutris/games/gone.yml", "game:\n  prefix: %s\nrunner: wine\n" % prefix)
+    status, document, _ = run_find(h, scratch)
+    if status != 2 or not any(prefix in l and l.endswith(" (not there)") for l in document["looked"]):
+        return [f"status {status}, the prefix {prefix} (not there): {document['looked']}"]
+    return []
+
+
 def no_home(scratch):
     """HOME unset or empty: no launcher's file is looked for, least of all below the current
     folder, which holds one here."""
@@ -334,6 +345,7 @@ def main():
     cases += [(n, lambda s, n=n, r=r, c=c: broken_case(s, n, r, c)) for n, r, c in BROKEN]
     cases.append(("too_many_files", too_many_files))
     cases.append(("no_home", no_home))
+    cases.append(("prefix_gone", prefix_gone))
     if PICKED:
         cases = [c for c in cases if c[0] in PICKED]
         if not cases:
