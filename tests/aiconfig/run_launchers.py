@@ -313,7 +313,8 @@ def prefix_gone(scratch):
     prefix = f"{h}/Games/moved away"
     write(f"{h}/.config/lutris/games/gone.yml", "game:\n  prefix: %s\nrunner: wine\n" % prefix)
     status, document, _ = run_find(h, scratch)
-    if status != 2 or not any(prefix in l and l.endswith(" (not there)") for l in document["looked"]):
+    looked = document["looked"]
+    if status != 2 or not any(prefix in l and l.endswith(" (not there)") for l in looked):
         return [f"status {status}, the prefix {prefix} (not there): {document['looked']}"]
     return []
 
