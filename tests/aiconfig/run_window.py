@@ -41,6 +41,8 @@ def stand_in(path, record):
     for name in SHOWN:
         lines.append(f"  printf '{name}=%s\\n' \"${{{name}-unset}}\"")
     lines += ["  printf 'folder=%s\\n' \"$PWD\"", "  echo end", "} >\"%s\"" % record]
+    # What Wine prints as it runs, which must not reach the kit's terminal.
+    lines += ["echo 'stand-in output'", "echo 'stand-in error' >&2"]
     write(path, "\n".join(lines) + "\n", 0o755)
 
 
@@ -125,6 +127,8 @@ def started(home, done, record, want, problems, cwd):
         problems.append(f"status {done.returncode}: {done.stdout} {done.stderr}")
         return
     got = home.record(record)
+    if "stand-in" in done.stdout + done.stderr:
+        problems.append(f"the started program's output in the kit's: {done.stdout + done.stderr!r}")
     if got != want:
         problems.append(f"{record} recorded {got}, not {want}; output {done.stdout!r}")
     line = shown_command(done.stdout)
