@@ -1147,6 +1147,23 @@ EOS
   check "doctor to name the reason" says 'Core folder cannot be written (Read-only file system).*mounted read-only'
   check "no advice to run as another user" not_says 'run aiconfig as the user'
   check "the folder as before" same_tree g44 before
+  # An installed kit on a disk mounted read-only since (a card the system mounted so after an
+  # error): uninstall names the disk, not the user.
+  if [ ${#wine[@]} = 0 ] && installs g44; then
+    snapshot g44 >installed
+    unshare -m sh -c 'mount --bind g44 ro44 && mount -o remount,bind,ro ro44 || exit 99
+      ASAN_OPTIONS=detect_leaks=0 "$@" uninstall ro44' sh "$program" >out 2>&1 </dev/null
+    local status=$?
+    if [ $status = 99 ]; then
+      echo "    (no read-only mount here: uninstall's part left out)"
+    else
+      check "uninstall refused on the read-only disk" [ "$status" = 2 ]
+      check "it to say the disk is read-only" says 'ro44/.ai-control-kit/lock: Read-only file system: the disk is mounted read-only'
+      check "no advice to run as another user there" not_says 'run aiconfig as the user'
+      check "the folder as installed" same_tree g44 installed
+    fi
+    uninstalls g44
+  fi
 }
 
 # Windows: another program holds the files a run changes for a moment (a scanner opens each new
