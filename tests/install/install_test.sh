@@ -1104,6 +1104,23 @@ plan_carried_out_as_checked() {
   rm g43/Ostrel_Dll.dll && cp -p proxy43 g43/Ostrel_Dll.dll
   check "the folder otherwise as before" same_tree g43 before
 
+  # A file to be replaced gets new bytes after install looked (a mod manager writes it): it is
+  # not moved into the backup, it stays as written.
+  hand_installed_folder g47
+  snapshot g47 >before
+  paused_at renameat2 2 install --from kit g47
+  until_there g47/.ai-control-kit/backup/aiconfig_editor.exe
+  printf 'written meanwhile\n' >g47/Ostrel_Dll.dll
+  cp g47/Ostrel_Dll.dll proxy47
+  wait "$paused"
+  status=$?
+  check "the install to stop at the changed file (status $status)" [ "$status" = 3 ]
+  check "it to say the file changed" says 'Ostrel_Dll.dll changed after install looked'
+  check "no backup of it" absent g47/.ai-control-kit/backup/Ostrel_Dll.dll
+  check "the file as written" same_file proxy47 g47/Ostrel_Dll.dll
+  check "the uninstall to succeed" uninstalls g47
+  check "the file still as written" same_file proxy47 g47/Ostrel_Dll.dll
+
   # Uninstall too: the defaults the player put in place while it removes the kit's settings.
   game_folder g46
   snapshot g46 >before
