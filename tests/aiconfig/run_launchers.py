@@ -319,6 +319,28 @@ def prefix_gone(scratch):
     return []
 
 
+def xdg_folders(scratch):
+    """XDG_CONFIG_HOME and XDG_DATA_HOME set to folders of their own: the launchers' files are
+    read there; a relative one is no folder and leaves the usual one in use."""
+    h = os.path.join(scratch, "xdg_folders")
+    config, data = f"{h}/my config", f"{h}/my data"
+    found = [game(f"{h}/Legendary/{GAME}"), game(f"{h}/Lutris/{GAME}")]
+    write(f"{config}/legendary/installed.json", json.dumps({"Game": {"install_path": found[0]}}))
+    write(f"{data}/lutris/games/game.yml", "game:\n  working_dir: %s\n" % found[1])
+    problems = []
+    for xdg in ({"XDG_CONFIG_HOME": config, "XDG_DATA_HOME": data},
+                {"XDG_CONFIG_HOME": "my config", "XDG_DATA_HOME": "my data"}):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+        env.update(HOME=h, **xdg)
+        done = subprocess.run([PROGRAM, "find", "--json"], cwd=h, env=env, capture_output=True,
+                              timeout=60)
+        paths = sorted(g["path"] for g in json.loads(done.stdout.decode())["games"])
+        want = sorted(os.path.realpath(f) for f in found) if xdg["XDG_DATA_HOME"] == data else []
+        if done.returncode != (0 if want else 2) or paths != want:
+            problems.append(f"{xdg}: status {done.returncode}, {paths}, not {want}")
+    return problems
+
+
 def no_home(scratch):
     """HOME unset or empty: no launcher's file is looked for, least of all below the current
     folder, which holds one here."""
@@ -346,6 +368,7 @@ def main():
     cases += [(n, lambda s, n=n, r=r, c=c: broken_case(s, n, r, c)) for n, r, c in BROKEN]
     cases.append(("too_many_files", too_many_files))
     cases.append(("no_home", no_home))
+    cases.append(("xdg_folders", xdg_folders))
     cases.append(("prefix_gone", prefix_gone))
     if PICKED:
         cases = [c for c in cases if c[0] in PICKED]
