@@ -36,10 +36,13 @@ def write(path, text, mode=0o644):
 
 
 def stand_in(path, record):
-    """A program that records its words, environment and folder (shell built-ins only)."""
+    """A program that records its words, environment and folder."""
     lines = ["#!/bin/sh", "{", "  for word in \"$@\"; do printf 'arg %s\\n' \"$word\"; done"]
     for name in SHOWN:
         lines.append(f"  printf '{name}=%s\\n' \"${{{name}-unset}}\"")
+    # A name twice in the environment: the one a program's getenv finds is the first.
+    lines += ["  printf 'twice=%s\\n' \"$(/usr/bin/tr '\\0' '\\n' </proc/$$/environ |"
+              " /usr/bin/cut -d= -f1 | /usr/bin/sort | /usr/bin/uniq -d)\""]
     lines += ["  printf 'folder=%s\\n' \"$PWD\"", "  echo end", "} >\"%s\"" % record]
     # What Wine prints as it runs, which must not reach the kit's terminal.
     lines += ["echo 'stand-in output'", "echo 'stand-in error' >&2"]
@@ -80,9 +83,9 @@ class Home:
             write(f"{compat}/config_info", f"8.0-5\n{tool}/files/share/fonts/\n{tool}/files/\n")
         return folder, root, compat
 
-    def run(self, *words, stdin="", cwd=None):
+    def run(self, *words, stdin="", cwd=None, **settings):
         env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-        env.update(HOME=self.h, PATH=self.path)
+        env.update(HOME=self.h, PATH=self.path, **settings)
         return subprocess.run([PROGRAM, *words], cwd=cwd or self.h, env=env, input=stdin,
                               capture_output=True, text=True, timeout=60)
 
@@ -109,7 +112,7 @@ class Home:
 def expected(words, folder, **env):
     lines = [f"arg {w}" for w in words]
     lines += [f"{n}={env.get(n, 'unset')}" for n in SHOWN]
-    return lines + [f"folder={folder}"]
+    return lines + ["twice=", f"folder={folder}"]
 
 
 def shown_command(out):
@@ -230,6 +233,16 @@ def steam_mapping_without_name(home):
     return []
 
 
+def steam_config_info_unfinished(home):
+    """The game's config_info ends without a line feed and names no Proton that is there."""
+    folder, root, compat = home.steam_game(proton=False)
+    write(f"{compat}/config_info", "8.0-5\n/nowhere/Proton 8.0/files/share/fonts/")
+    done = home.run("window", folder)
+    if done.returncode != 2 or "the Proton that runs the game was not found" not in done.stderr:
+        return [f"status {done.returncode}, no Proton said: {done.stdout!r} {done.stderr!r}"]
+    return []
+
+
 def heroic_own_wine(home):
     """Heroic's game: its prefix, with the Wine Heroic names (not the one on PATH)."""
     home.wine_on_path()
@@ -242,7 +255,8 @@ def heroic_own_wine(home):
     stand_in(wine, f"{home.records}/heroic-wine")
     write(f"{home.h}/.config/heroic/GamesConfig/77.json", json.dumps(
         {"77": {"winePrefix": prefix, "wineVersion": {"bin": wine, "type": "wine"}}}))
-    done = home.run("window")  # the one game found
+    # The player's own shell names another prefix: the game's is the one the window gets.
+    done = home.run("window", WINEPREFIX=f"{home.h}/.wine")  # the one game found
     problems = []
     started(home, done, "heroic-wine", expected([f"{folder}/{EDITOR}"], folder, WINEPREFIX=prefix),
             problems, home.h)
@@ -362,8 +376,8 @@ def no_editor(home):
 
 
 CASES = [steam_proton, steam_proton_menu, from_the_game_folder, steam_runtime, steam_tool_mapping,
-         steam_mapping_without_name, heroic_own_wine, heroic_proton, lutris_prefix, bottle_runner,
-         plain_folder, no_wine, steam_without_prefix, no_editor]
+         steam_mapping_without_name, steam_config_info_unfinished, heroic_own_wine, heroic_proton,
+         lutris_prefix, bottle_runner, plain_folder, no_wine, steam_without_prefix, no_editor]
 
 
 def main():
