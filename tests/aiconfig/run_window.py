@@ -286,6 +286,27 @@ def heroic_proton(home):
     return problems
 
 
+def heroic_wine_not_a_program(home):
+    """The Wine Heroic names is a file that may not be run: the reason the system gave, said."""
+    folder = game_folder(f"{home.h}/Games/Heroic/{GAME}")
+    write(f"{home.h}/.config/heroic/gog_store/installed.json",
+          json.dumps({"installed": [{"install_path": folder, "appName": "79"}]}))
+    prefix = f"{home.h}/Games/Heroic/Prefixes/default/{GAME}"
+    os.makedirs(prefix)
+    wine = f"{home.h}/.config/heroic/tools/wine/Wine-Broken/bin/wine"
+    stand_in(wine, f"{home.records}/broken-wine")
+    os.chmod(wine, 0o644)
+    write(f"{home.h}/.config/heroic/GamesConfig/79.json", json.dumps(
+        {"79": {"winePrefix": prefix, "wineVersion": {"bin": wine, "type": "wine"}}}))
+    done = home.run("window")
+    problems = []
+    if f"game folder: {folder}" not in done.stdout:
+        problems.append(f"the game folder taken said: {done.stdout!r}")
+    if done.returncode == 0 or f"cannot start {wine}: Permission denied" not in done.stderr:
+        problems.append(f"status {done.returncode}, the reason said: {done.stderr!r}")
+    return problems
+
+
 def lutris_prefix(home):
     """Lutris's game in its prefix, with Lutris's own Wine build the game names."""
     home.wine_on_path()
@@ -377,7 +398,7 @@ def no_editor(home):
 
 CASES = [steam_proton, steam_proton_menu, from_the_game_folder, steam_runtime, steam_tool_mapping,
          steam_mapping_without_name, steam_config_info_unfinished, heroic_own_wine, heroic_proton,
-         lutris_prefix, bottle_runner, plain_folder, no_wine, steam_without_prefix, no_editor]
+         heroic_wine_not_a_program, lutris_prefix, bottle_runner, plain_folder, no_wine, steam_without_prefix, no_editor]
 
 
 def main():
