@@ -69,7 +69,8 @@ WINDOWS_ONLY = re.compile(r"(^|/)[^/]*_win32\.[^/]+$|^proxy/|^editor/window/")
 # faults fail at once). A name the preset's ctest does not list is said at the start and left out.
 AICONFIG_NATIVE = [
     "aiconfig_unit_tests", "aiconfig_golden", "aiconfig_golden_unprivileged", "aiconfig_find",
-    "aiconfig_install", "aiconfig_native_saves", "aiconfig_differential"]
+    "aiconfig_launchers", "aiconfig_window", "aiconfig_desktop", "aiconfig_install",
+    "aiconfig_native_saves", "aiconfig_differential"]
 AICONFIG_WIN64 = [
     "aiconfig_unit_tests", "aiconfig_golden", "aiconfig_golden_unprivileged", "aiconfig_find",
     "aiconfig_virtual_store", "aiconfig_install"]

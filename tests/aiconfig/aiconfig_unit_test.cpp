@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "kit/kit_files.h"
 #include "kit/program_version.h"
 #include "kit/sha256.h"
+#include "output/refusal.h"
 #include "output/suggest.h"
 #include "pe_file.h"
 #include "settings/check.h"
@@ -83,6 +85,20 @@ class WatchedAllocations {
   WatchedAllocations& operator=(const WatchedAllocations&) = delete;
   std::size_t largest() const { return g_largest_request; }
 };
+
+// A full disk's advice names how much to free only where the caller knows it; any other call
+// that found the disk full asks for some space, never for a made-up figure.
+TEST(Refusal, FullDiskAdviceNamesOnlyTheRoomGiven) {
+#ifdef _WIN32
+  const unsigned long disk_full = 112;  // ERROR_DISK_FULL
+#else
+  const unsigned long disk_full = ENOSPC;
+#endif
+  const std::string some = refusal::Because(disk_full, "game/x");
+  EXPECT_NE(some.find("the disk is full: free some space on it"), std::string::npos) << some;
+  const std::string named = refusal::Because(disk_full, "game/x", 5000);
+  EXPECT_NE(named.find("the disk is full: free at least 5 KB on it"), std::string::npos) << named;
+}
 
 TEST(Suggest, EditDistanceCountsSwapsAsOneAndIgnoresCase) {
   struct Case {

@@ -78,6 +78,34 @@ TEST(Utf8, TextOutputEscapesHiddenCharacters) {
   EXPECT_EQ(output::Escaped("x\xE2\x80\x8Fy\xD8\x9C"), "x\\xe2\\x80\\x8fy\\xd8\\x9c");
 }
 
+// Each range of hidden characters at both its ends, and the characters just outside it, which
+// pass as they are (a no-break space, a joiner, a quote mark).
+TEST(Utf8, HiddenCharacterRangesAtTheirEnds) {
+  struct Case {
+    const char* character;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {"\xC2\x80", true},      {"\xC2\x9F", true},      {"\xC2\xA0", false},
+      {"\xD8\x9C", true},      {"\xD8\x9B", false},     {"\xD8\x9D", false},
+      {"\xE2\x80\x8D", false}, {"\xE2\x80\x8E", true},  {"\xE2\x80\x8F", true},
+      {"\xE2\x80\x90", false}, {"\xE2\x80\xA7", false}, {"\xE2\x80\xA8", true},
+      {"\xE2\x80\xAE", true},  {"\xE2\x80\xAF", false}, {"\xE2\x81\xA5", false},
+      {"\xE2\x81\xA6", true},  {"\xE2\x81\xA9", true},  {"\xE2\x81\xAA", false},
+      {"\xE2\x82\xA6", false},
+  };
+  for (const Case& c : cases) {
+    std::string escaped;
+    for (const char* byte = c.character; *byte != '\0'; ++byte) {
+      char hex[5];
+      std::snprintf(hex, sizeof(hex), "\\x%02x", static_cast<unsigned char>(*byte));
+      escaped += hex;
+    }
+    const std::string text = std::string("a") + c.character + "b";
+    EXPECT_EQ(output::Escaped(text), c.hidden ? "a" + escaped + "b" : text) << escaped;
+  }
+}
+
 #ifdef _WIN32
 // What cmd gets: each "%" between quoted pieces, so that no %NAME% can be expanded; a path that
 // begins with "-" after ".\"; a quoted program after "@", which cmd /c keeps the quotes of.

@@ -31,6 +31,10 @@ TEST(WineRegistry, TakesThePathOfEachGameKeyOnly) {
        "[Software\\\\GOG.com\\\\Games\\\\1] 1\n"
        "\"path\"=\"C:\\\\\\x418\\x433\\x440\\x430 \\101 \\xd83c\\xdfae\"\n",
        {"C:\\\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0 A \xF0\x9F\x8E\xAE"}},
+      {"escapes at the ends of the lengths of UTF-8",
+       "[Software\\\\GOG.com\\\\Games\\\\1] 1\n"
+       "\"path\"=\"C:\\\\\\xa9 \\x7ff \\x800 \\xffef\"\n",
+       {"C:\\\xC2\xA9 \xDF\xBF \xE0\xA0\x80 \xEF\xBF\xAF"}},
       {"a deeper key, the Games key itself and other keys are no game",
        "[Software\\\\GOG.com\\\\Games\\\\1\\\\Sub] 1\n\"path\"=\"C:\\\\Sub\"\n"
        "[Software\\\\GOG.com\\\\Games] 1\n\"path\"=\"C:\\\\Games\"\n"

@@ -656,6 +656,12 @@ menu_from_the_game_copy() {
   check "no install offered" not_offered "install the kit"
   check "where the kit comes from, by the archive's name" \
     says out "To install the kit, unpack its archive (ai-control-kit-$own_version-"
+  # Started from another folder (a desktop launcher starts it in the home folder): its own
+  # folder is the game's.
+  mkdir -p "$scratch/bare-home" && go "$scratch/elsewhere" &&
+    HOME=$scratch/bare-home run_with "$menu_game/$(basename "$kit_program")" find
+  check "find from elsewhere: status 0" status_is 0
+  check "its own folder's game found" says out "$(shown_path "$menu_game")"
   rm -f "$menu_game/$(basename "$kit_program")"
 }
 # A typed folder as players paste it: in quotes (Explorer's "Copy as path", a folder dropped on a

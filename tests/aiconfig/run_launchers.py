@@ -133,6 +133,17 @@ def bottles_flatpak(h):
     return bottles(h, ".var/app/com.usebottles.bottles/data")
 
 
+def bottles_external(h):
+    """A game outside the bottle, added to it as a program of its own: it runs in the bottle."""
+    bottle = f"{h}/.local/share/bottles/bottles/Games"
+    folder = game(f"{h}/Other Games/{GAME}")
+    named = bottle + "/bottle.yml"
+    write(named, "External_Programs:\n  0c4f6d2e:\n    executable: Game.exe\n"
+                 "    folder: %s\n    name: Game\n    path: %s/Game.exe\n"
+                 "Name: Games\nPath: Games\nRunner: runner-7.0\n" % (folder, folder))
+    return folder, named, bottle
+
+
 def wine_registry(h):
     """~/.wine's system.reg naming a folder on drive D:, which only its dosdevices link reaches."""
     prefix = f"{h}/.wine"
@@ -194,6 +205,7 @@ HOMES = [  # name, maker, "found"
     ("lutris_prefix_only", lutris_prefix_only, "lutris"),
     ("bottles", bottles, "bottles"),
     ("bottles_flatpak", bottles_flatpak, "bottles"),
+    ("bottles_external", bottles_external, "bottles"),
     ("wine_registry", wine_registry, "wine"),
     ("wine_program_files", wine_program_files, "wine"),
     ("minigalaxy_default", minigalaxy_default, "minigalaxy"),
@@ -295,10 +307,69 @@ def too_many_files(scratch):
     return problems
 
 
+def prefix_gone(scratch):
+    """A launcher names a prefix that is gone: where the search looked says so."""
+    h = os.path.join(scratch, "prefix_gone")
+    prefix = f"{h}/Games/moved away"
+    write(f"{h}/.config/lutris/games/gone.yml", "game:\n  prefix: %s\nrunner: wine\n" % prefix)
+    status, document, _ = run_find(h, scratch)
+    looked = document["looked"]
+    if status != 2 or not any(prefix in l and l.endswith(" (not there)") for l in looked):
+        return [f"status {status}, the prefix {prefix} (not there): {document['looked']}"]
+    return []
+
+
+def xdg_folders(scratch):
+    """XDG_CONFIG_HOME and XDG_DATA_HOME set to folders of their own: the launchers' files are
+    read there; a relative one is no folder and leaves the usual one in use."""
+    h = os.path.join(scratch, "xdg_folders")
+    config, data = f"{h}/my config", f"{h}/my data"
+    found = [game(f"{h}/Legendary/{GAME}"), game(f"{h}/Lutris/{GAME}")]
+    write(f"{config}/legendary/installed.json", json.dumps({"Game": {"install_path": found[0]}}))
+    write(f"{data}/lutris/games/game.yml", "game:\n  working_dir: %s\n" % found[1])
+    problems = []
+    for xdg in ({"XDG_CONFIG_HOME": config, "XDG_DATA_HOME": data},
+                {"XDG_CONFIG_HOME": "my config", "XDG_DATA_HOME": "my data"}):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+        env.update(HOME=h, **xdg)
+        done = subprocess.run([PROGRAM, "find", "--json"], cwd=h, env=env, capture_output=True,
+                              timeout=60)
+        paths = sorted(g["path"] for g in json.loads(done.stdout.decode())["games"])
+        want = sorted(os.path.realpath(f) for f in found) if xdg["XDG_DATA_HOME"] == data else []
+        if done.returncode != (0 if want else 2) or paths != want:
+            problems.append(f"{xdg}: status {done.returncode}, {paths}, not {want}")
+    return problems
+
+
+def no_home(scratch):
+    """HOME unset or empty: no launcher's file is looked for, least of all below the current
+    folder, which holds one here."""
+    cwd = os.path.join(scratch, "no_home")
+    folder = game(f"{cwd}/Legendary/{GAME}")
+    write(f"{cwd}/.config/legendary/installed.json", json.dumps({"Game": {"install_path": folder}}))
+    problems = []
+    for home in (None, ""):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") and k != "HOME"}
+        if home is not None:
+            env["HOME"] = home
+        done = subprocess.run([PROGRAM, "find", "--json"], cwd=cwd, env=env, capture_output=True,
+                              timeout=60)
+        if done.returncode != 2 or done.stderr:
+            problems.append(f"HOME {home!r}: status {done.returncode}, {done.stderr.decode()!r}")
+            continue
+        games = json.loads(done.stdout.decode())["games"]
+        if games:
+            problems.append(f"HOME {home!r}: no game found, not {games}")
+    return problems
+
+
 def main():
     cases = [(n, lambda s, n=n, m=m, f=f: home_case(s, n, m, f)) for n, m, f in HOMES]
     cases += [(n, lambda s, n=n, r=r, c=c: broken_case(s, n, r, c)) for n, r, c in BROKEN]
     cases.append(("too_many_files", too_many_files))
+    cases.append(("no_home", no_home))
+    cases.append(("xdg_folders", xdg_folders))
+    cases.append(("prefix_gone", prefix_gone))
     if PICKED:
         cases = [c for c in cases if c[0] in PICKED]
         if not cases:

@@ -36,11 +36,16 @@ def write(path, text, mode=0o644):
 
 
 def stand_in(path, record):
-    """A program that records its words, environment and folder (shell built-ins only)."""
+    """A program that records its words, environment and folder."""
     lines = ["#!/bin/sh", "{", "  for word in \"$@\"; do printf 'arg %s\\n' \"$word\"; done"]
     for name in SHOWN:
         lines.append(f"  printf '{name}=%s\\n' \"${{{name}-unset}}\"")
+    # A name twice in the environment: the one a program's getenv finds is the first.
+    lines += ["  printf 'twice=%s\\n' \"$(/usr/bin/tr '\\0' '\\n' </proc/$$/environ |"
+              " /usr/bin/cut -d= -f1 | /usr/bin/sort | /usr/bin/uniq -d)\""]
     lines += ["  printf 'folder=%s\\n' \"$PWD\"", "  echo end", "} >\"%s\"" % record]
+    # What Wine prints as it runs, which must not reach the kit's terminal.
+    lines += ["echo 'stand-in output'", "echo 'stand-in error' >&2"]
     write(path, "\n".join(lines) + "\n", 0o755)
 
 
@@ -78,9 +83,9 @@ class Home:
             write(f"{compat}/config_info", f"8.0-5\n{tool}/files/share/fonts/\n{tool}/files/\n")
         return folder, root, compat
 
-    def run(self, *words, stdin="", cwd=None):
+    def run(self, *words, stdin="", cwd=None, **settings):
         env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-        env.update(HOME=self.h, PATH=self.path)
+        env.update(HOME=self.h, PATH=self.path, **settings)
         return subprocess.run([PROGRAM, *words], cwd=cwd or self.h, env=env, input=stdin,
                               capture_output=True, text=True, timeout=60)
 
@@ -107,7 +112,7 @@ class Home:
 def expected(words, folder, **env):
     lines = [f"arg {w}" for w in words]
     lines += [f"{n}={env.get(n, 'unset')}" for n in SHOWN]
-    return lines + [f"folder={folder}"]
+    return lines + ["twice=", f"folder={folder}"]
 
 
 def shown_command(out):
@@ -125,6 +130,8 @@ def started(home, done, record, want, problems, cwd):
         problems.append(f"status {done.returncode}: {done.stdout} {done.stderr}")
         return
     got = home.record(record)
+    if "stand-in" in done.stdout + done.stderr:
+        problems.append(f"the started program's output in the kit's: {done.stdout + done.stderr!r}")
     if got != want:
         problems.append(f"{record} recorded {got}, not {want}; output {done.stdout!r}")
     line = shown_command(done.stdout)
@@ -214,6 +221,28 @@ def steam_tool_mapping(home):
     return problems
 
 
+def steam_mapping_without_name(home):
+    """Steam's mapping of the game names no tool (a damaged config.vdf): no Proton, said."""
+    folder, root, compat = home.steam_game(proton=False)
+    write(f"{root}/config/config.vdf",
+          '"InstallConfigStore"\n{\n"Software"\n{\n"Valve"\n{\n"Steam"\n{\n"CompatToolMapping"\n'
+          '{\n"%s"\n{\n"config"\t""\n"priority"\t"250"\n}\n}\n}\n}\n}\n}\n' % APP_ID)
+    done = home.run("window", folder)
+    if done.returncode != 2 or "the Proton that runs the game was not found" not in done.stderr:
+        return [f"status {done.returncode}, no Proton said: {done.stdout!r} {done.stderr!r}"]
+    return []
+
+
+def steam_config_info_unfinished(home):
+    """The game's config_info ends without a line feed and names no Proton that is there."""
+    folder, root, compat = home.steam_game(proton=False)
+    write(f"{compat}/config_info", "8.0-5\n/nowhere/Proton 8.0/files/share/fonts/")
+    done = home.run("window", folder)
+    if done.returncode != 2 or "the Proton that runs the game was not found" not in done.stderr:
+        return [f"status {done.returncode}, no Proton said: {done.stdout!r} {done.stderr!r}"]
+    return []
+
+
 def heroic_own_wine(home):
     """Heroic's game: its prefix, with the Wine Heroic names (not the one on PATH)."""
     home.wine_on_path()
@@ -226,10 +255,55 @@ def heroic_own_wine(home):
     stand_in(wine, f"{home.records}/heroic-wine")
     write(f"{home.h}/.config/heroic/GamesConfig/77.json", json.dumps(
         {"77": {"winePrefix": prefix, "wineVersion": {"bin": wine, "type": "wine"}}}))
-    done = home.run("window")  # the one game found
+    # The player's own shell names another prefix: the game's is the one the window gets.
+    done = home.run("window", WINEPREFIX=f"{home.h}/.wine")  # the one game found
     problems = []
     started(home, done, "heroic-wine", expected([f"{folder}/{EDITOR}"], folder, WINEPREFIX=prefix),
             problems, home.h)
+    return problems
+
+
+def heroic_proton(home):
+    """Heroic's game set to a Proton: that Proton, with the data folder Heroic names (its pfx the
+    prefix), not the wine on PATH."""
+    home.wine_on_path()
+    folder = game_folder(f"{home.h}/Games/Heroic/{GAME}")
+    write(f"{home.h}/.config/heroic/gog_store/installed.json",
+          json.dumps({"installed": [{"install_path": folder, "appName": "78"}]}))
+    data = f"{home.h}/Games/Heroic/Prefixes/default/{GAME}"
+    os.makedirs(f"{data}/pfx/drive_c")
+    tool = f"{home.h}/.config/heroic/tools/proton/Proton-Custom"
+    stand_in(f"{tool}/proton", f"{home.records}/heroic-proton")
+    write(f"{home.h}/.config/heroic/GamesConfig/78.json", json.dumps(
+        {"78": {"winePrefix": data, "wineVersion": {"bin": f"{tool}/proton", "type": "proton"}}}))
+    done = home.run("window")  # the one game found
+    problems = []
+    started(home, done, "heroic-proton",
+            expected(["run", f"{folder}/{EDITOR}"], folder, STEAM_COMPAT_DATA_PATH=data),
+            problems, home.h)
+    if home.record("path-wine", 0.5) is not None:
+        problems.append("wine on PATH was started too")
+    return problems
+
+
+def heroic_wine_not_a_program(home):
+    """The Wine Heroic names is a file that may not be run: the reason the system gave, said."""
+    folder = game_folder(f"{home.h}/Games/Heroic/{GAME}")
+    write(f"{home.h}/.config/heroic/gog_store/installed.json",
+          json.dumps({"installed": [{"install_path": folder, "appName": "79"}]}))
+    prefix = f"{home.h}/Games/Heroic/Prefixes/default/{GAME}"
+    os.makedirs(prefix)
+    wine = f"{home.h}/.config/heroic/tools/wine/Wine-Broken/bin/wine"
+    stand_in(wine, f"{home.records}/broken-wine")
+    os.chmod(wine, 0o644)
+    write(f"{home.h}/.config/heroic/GamesConfig/79.json", json.dumps(
+        {"79": {"winePrefix": prefix, "wineVersion": {"bin": wine, "type": "wine"}}}))
+    done = home.run("window")
+    problems = []
+    if f"game folder: {folder}" not in done.stdout:
+        problems.append(f"the game folder taken said: {done.stdout!r}")
+    if done.returncode == 0 or f"cannot start {wine}: Permission denied" not in done.stderr:
+        problems.append(f"status {done.returncode}, the reason said: {done.stderr!r}")
     return problems
 
 
@@ -323,8 +397,8 @@ def no_editor(home):
 
 
 CASES = [steam_proton, steam_proton_menu, from_the_game_folder, steam_runtime, steam_tool_mapping,
-         heroic_own_wine, lutris_prefix, bottle_runner, plain_folder, no_wine,
-         steam_without_prefix, no_editor]
+         steam_mapping_without_name, steam_config_info_unfinished, heroic_own_wine, heroic_proton,
+         heroic_wine_not_a_program, lutris_prefix, bottle_runner, plain_folder, no_wine, steam_without_prefix, no_editor]
 
 
 def main():

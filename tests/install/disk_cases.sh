@@ -227,6 +227,12 @@ upgrade_advice_keeps_the_settings() {
   game_folder g-advice
   printf 'the player'"'"'s own proxy\r\n' >g-advice/Ostrel_Dll.dll
   check "the install to succeed" status_is 0 aiconfig install --from kit-settings g-advice
+  # The settings as the kit put them: the advice of --force says nothing of them.
+  printf 'a mod'"'"'s proxy\r\n' >g-advice/Ostrel_Dll.dll
+  check "an uninstall over a mod's proxy refused" refused aiconfig uninstall g-advice
+  check "it to advise --force" says 'backup: --force moves yours to ai-control-kit-kept/ and puts that one back'
+  check "its advice not to speak of unchanged settings" sh -c "! grep -q 'goes there too' out"
+  cp kit-settings/Ostrel_Dll.dll g-advice/Ostrel_Dll.dll
   aiconfig set g-advice hard attack-delay=20
   cp -p g-advice/Core/AIConfig.ai settings-advice
   printf 'a mod'"'"'s editor\r\n' >g-advice/aiconfig_editor.exe
@@ -256,6 +262,9 @@ upgrade_advice_keeps_the_settings() {
   check "uninstall --force to succeed" uninstalls --force g-advice
   check "it to say how to use the settings again" \
     says 'your settings, which the game no longer reads there: to use them again, put that file back as Core/AIConfig.ai'
+  check "the proxy's line to say nothing of settings" \
+    sh -c "! tr -d '\r' <out | grep -q '^moved *Ostrel_Dll.dll .*your settings'"
+  check "the proxy's line there" says '^moved *Ostrel_Dll.dll to ai-control-kit-kept/'
 }
 
 # Windows: Ostrel_Dll.dll held without any sharing (a backup or sync program) while uninstall

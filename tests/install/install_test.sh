@@ -193,6 +193,13 @@ changed_settings_then_removal() {
   check "it to say where the file went" says 'ai-control-kit-kept/Core/AIConfig.ai.2'
   check "the second file kept there" grep -q 'saved again' g4/ai-control-kit-kept/Core/AIConfig.ai.2
   check "the first kept file untouched" same_file saved.ai g4/ai-control-kit-kept/Core/AIConfig.ai
+  # And a third, past the names taken.
+  installs g4
+  printf 'saved a third time\r\n' >g4/Core/AIConfig.ai
+  check "a third uninstall with --force to succeed" uninstalls --force g4
+  check "it to say where the file went" says 'ai-control-kit-kept/Core/AIConfig.ai.3'
+  check "the third file kept there" grep -q 'saved a third time' g4/ai-control-kit-kept/Core/AIConfig.ai.3
+  check "the second kept file untouched" grep -q 'saved again' g4/ai-control-kit-kept/Core/AIConfig.ai.2
   rm -r g4/ai-control-kit-kept
   check "the folder otherwise as before" same_tree g4 before
 }
@@ -1126,6 +1133,23 @@ plan_carried_out_as_checked() {
   rm g43/Ostrel_Dll.dll && cp -p proxy43 g43/Ostrel_Dll.dll
   check "the folder otherwise as before" same_tree g43 before
 
+  # A file to be replaced gets new bytes after install looked (a mod manager writes it): it is
+  # not moved into the backup, it stays as written.
+  hand_installed_folder g47
+  snapshot g47 >before
+  paused_at renameat2 2 install --from kit g47
+  until_there g47/.ai-control-kit/backup/aiconfig_editor.exe
+  printf 'written meanwhile\n' >g47/Ostrel_Dll.dll
+  cp g47/Ostrel_Dll.dll proxy47
+  wait "$paused"
+  status=$?
+  check "the install to stop at the changed file (status $status)" [ "$status" = 3 ]
+  check "it to say the file changed" says 'Ostrel_Dll.dll changed after install looked'
+  check "no backup of it" absent g47/.ai-control-kit/backup/Ostrel_Dll.dll
+  check "the file as written" same_file proxy47 g47/Ostrel_Dll.dll
+  check "the uninstall to succeed" uninstalls g47
+  check "the file still as written" same_file proxy47 g47/Ostrel_Dll.dll
+
   # Uninstall too: the defaults the player put in place while it removes the kit's settings.
   game_folder g46
   snapshot g46 >before
@@ -1135,25 +1159,25 @@ plan_carried_out_as_checked() {
 
   # The player puts a link to a copy of the kit's defaults in their place while uninstall runs:
   # the link is theirs, left as it is, and so is the copy it leads to.
-  game_folder g47
-  snapshot g47 >before
-  installs g47
-  mkdir -p elsewhere47 && cp -p g47/Core/AIDefaultConfig.ai elsewhere47/defaults
-  snapshot elsewhere47 >elsewhere.before
-  paused_at rename 1 uninstall g47
-  until_there g47/.ai-control-kit/record.tmp
-  rm g47/Core/AIDefaultConfig.ai && ln -s ../../elsewhere47/defaults g47/Core/AIDefaultConfig.ai
+  game_folder g49
+  snapshot g49 >before
+  installs g49
+  mkdir -p elsewhere49 && cp -p g49/Core/AIDefaultConfig.ai elsewhere49/defaults
+  snapshot elsewhere49 >elsewhere.before
+  paused_at rename 1 uninstall g49
+  until_there g49/.ai-control-kit/record.tmp
+  rm g49/Core/AIDefaultConfig.ai && ln -s ../../elsewhere49/defaults g49/Core/AIDefaultConfig.ai
   wait "$paused"
   status=$?
   check "the uninstall to stop at the link (status $status)" [ "$status" = 3 ]
   check "it to say the defaults changed" says 'AIDefaultConfig.ai changed after uninstall looked'
-  check "the link left" [ "$(readlink g47/Core/AIDefaultConfig.ai)" = ../../elsewhere47/defaults ]
-  check "one uninstall to end it" uninstalls g47
+  check "the link left" [ "$(readlink g49/Core/AIDefaultConfig.ai)" = ../../elsewhere49/defaults ]
+  check "one uninstall to end it" uninstalls g49
   check "it to keep the link" says 'kept     Core/AIDefaultConfig.ai'
-  check "the link still there" [ "$(readlink g47/Core/AIDefaultConfig.ai)" = ../../elsewhere47/defaults ]
-  check "the copy it leads to as before" same_tree elsewhere47 elsewhere.before
-  rm -r g47/Core
-  check "the folder otherwise as before (link)" same_tree g47 before
+  check "the link still there" [ "$(readlink g49/Core/AIDefaultConfig.ai)" = ../../elsewhere49/defaults ]
+  check "the copy it leads to as before" same_tree elsewhere49 elsewhere.before
+  rm -r g49/Core
+  check "the folder otherwise as before (link)" same_tree g49 before
 }
 
 # A disk mounted read-only (a Windows disk left in use by fast start, on Linux): install, set and
@@ -1191,6 +1215,23 @@ EOS
   check "doctor to name the reason" says 'Core folder cannot be written (Read-only file system).*mounted read-only'
   check "no advice to run as another user" not_says 'run aiconfig as the user'
   check "the folder as before" same_tree g44 before
+  # An installed kit on a disk mounted read-only since (a card the system mounted so after an
+  # error): uninstall names the disk, not the user.
+  if [ ${#wine[@]} = 0 ] && installs g44; then
+    snapshot g44 >installed
+    unshare -m sh -c 'mount --bind g44 ro44 && mount -o remount,bind,ro ro44 || exit 99
+      ASAN_OPTIONS=detect_leaks=0 "$@" uninstall ro44' sh "$program" >out 2>&1 </dev/null
+    local status=$?
+    if [ $status = 99 ]; then
+      echo "    (no read-only mount here: uninstall's part left out)"
+    else
+      check "uninstall refused on the read-only disk" [ "$status" = 2 ]
+      check "it to say the disk is read-only" says 'ro44/.ai-control-kit/lock: Read-only file system: the disk is mounted read-only'
+      check "no advice to run as another user there" not_says 'run aiconfig as the user'
+      check "the folder as installed" same_tree g44 installed
+    fi
+    uninstalls g44
+  fi
 }
 
 # Windows: another program holds the files a run changes for a moment (a scanner opens each new
@@ -1270,6 +1311,22 @@ kit_settings_in_either_layout() {
   check "in those words" says 'is the unpacked kit, not a game folder'
 }
 
+# A kit file that cannot be read is not one the player changed, and not one another program
+# holds: uninstall refuses with the reason that fits (a file past any size of the kit's), the
+# record kept, nothing changed.
+unreadable_kit_file_refused() {
+  game_folder g62
+  installs g62
+  truncate -s 300M g62/Ostrel_Dll.dll # sparse: no disk is filled
+  snapshot g62 >installed
+  check "an uninstall refused" refused aiconfig uninstall g62
+  check "it to name the file and why" says 'Ostrel_Dll.dll cannot be read (larger than any file of the kit'
+  check "it not to say another program holds it" sh -c '! grep -q "in use" out'
+  check "the folder as it was" same_tree g62 installed
+  rm g62/Ostrel_Dll.dll
+  uninstalls g62
+}
+
 # shellcheck source=disk_cases.sh
 . "$here/disk_cases.sh"
 # shellcheck source=link_cases.sh
@@ -1285,6 +1342,7 @@ cases="first_install upgrade_over_a_hand_installed_older_kit changed_settings_th
   unwritable_folder read_only_core_refused read_only_disk pasted_advice pasted_advice_in_cmd
   pasted_suggestions names_never_raw
   running_editor_refused own_copy_in_the_game_folder full_disk files_held_for_a_moment
+  unreadable_kit_file_refused
   $disk_cases $fault_cases"
 # Why a case cannot run here, or nothing: each case of the list above runs or says why not.
 left_out_because() { # left_out_because CASE
