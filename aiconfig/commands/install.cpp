@@ -37,7 +37,7 @@ extern const Command kInstallCommand = {
     "  --force    install into a folder without VAVIra.dll; upgrade over kit files\n"
     "             changed since the install, keeping those in ai-control-kit-kept/\n"
     "  --dry-run  say what would change; change nothing\n",
-    {{0, "installed, or a dry run"},
+    {{0, "installed, or only shown (--dry-run)"},
      {2, "refused: nothing changed"},
      {3, "failed partway: \"aiconfig uninstall GAME_DIR\" undoes what was done"}},
     {"aiconfig install --dry-run .",

@@ -33,7 +33,7 @@ extern const Command kUninstallCommand = {
     "  GAME_DIR   the game folder (default: as for doctor)\n"
     "  --force    move files changed since the install to ai-control-kit-kept/\n"
     "  --dry-run  say what would change; change nothing\n",
-    {{0, "removed, or a dry run"},
+    {{0, "removed, or only shown (--dry-run)"},
      {2, "refused: nothing changed"},
      {3, "failed partway: run it again"}},
     {"aiconfig uninstall --dry-run .", "aiconfig uninstall --force ."},

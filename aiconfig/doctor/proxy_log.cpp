@@ -334,9 +334,8 @@ DoctorResult ProxyLog(const std::string& game_dir) {
     return MakeResult(
         kProxyLogCheck, Verdict::kOk,
         "no " KIT_PROXY_LOG_NAME
-        ": the game has not loaded the proxy from this folder (a game loads "
-        "Ostrel_Dll.dll only where it is set up to load it in place of " KIT_GAME_MODULE
-        ", as a mod made for it does; installing the kit does not set this up)");
+        ": the game has not loaded Ostrel_Dll.dll from this folder (it does so only where a mod "
+        "made for it sets this up in place of " KIT_GAME_MODULE "; installing the kit does not)");
   }
   std::string bytes;
   bool cut = false;
