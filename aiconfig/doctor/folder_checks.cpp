@@ -225,10 +225,8 @@ DoctorResult VirtualStoreCopy(const std::string& game_dir) {
 #else
   (void)game_dir;  // other systems keep no such copies
 #endif
-  return MakeResult(
-      kVirtualStoreCopyCheck, Verdict::kOk,
-      "the game reads this folder's own Core/AIConfig.ai: Windows keeps no copy of it for your "
-      "account");
+  return MakeResult(kVirtualStoreCopyCheck, Verdict::kOk,
+                    "Windows keeps no copy of Core/AIConfig.ai: the game reads this one");
 }
 
 // Names the game finds in any letter case: where two differ only in letter case, one is unused.

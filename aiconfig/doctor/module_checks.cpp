@@ -111,9 +111,8 @@ DoctorResult ModuleCheck(const char* name, const std::string& game_dir, const ch
   }
   // Said in a player's words: which functions, by which numbers, only a missing one needs.
   return MakeResult(name, Verdict::kOk,
-                    std::string(file_name) + " is a 32-bit library with every function the game " +
-                        (want_ordinals ? "calls in " KIT_GAME_MODULE ", so it can stand in for it"
-                                       : "calls in it"));
+                    std::string(file_name) + " is 32-bit and has every function " +
+                        (want_ordinals ? "of " KIT_GAME_MODULE : "the game calls"));
 }
 
 }  // namespace
@@ -130,11 +129,11 @@ DoctorResult ProxyLibrary(const std::string& game_dir) {
                         " shows that the game loads it: the game needs it to start. " +
                             InstallAdvice(game_dir));
     }
-    return MakeResult(kProxyLibraryCheck, Verdict::kOk,
-                      std::string("no Ostrel_Dll.dll: ") + player_words::kWindow +
-                          " and aiconfig work without it; only a mod made to load it in place of "
-                          "the game's " KIT_GAME_MODULE " uses it (to add it, " +
-                          advice + ")");
+    return MakeResult(
+        kProxyLibraryCheck, Verdict::kOk,
+        std::string("no Ostrel_Dll.dll: ") + player_words::kWindow +
+            " and aiconfig work without it; only a mod made for it loads it (to add it, " + advice +
+            ")");
   }
   return ModuleCheck(kProxyLibraryCheck, game_dir, proxy, true, advice.c_str());
 }

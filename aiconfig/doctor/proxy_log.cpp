@@ -331,11 +331,9 @@ DoctorResult ProxyLog(const std::string& game_dir) {
   }
   const files::FileState state = files::ReadState(file);
   if (state == files::FileState::kMissing) {
-    return MakeResult(
-        kProxyLogCheck, Verdict::kOk,
-        "no " KIT_PROXY_LOG_NAME
-        ": the game has not loaded Ostrel_Dll.dll from this folder (it does so only where a mod "
-        "made for it sets this up in place of " KIT_GAME_MODULE "; installing the kit does not)");
+    return MakeResult(kProxyLogCheck, Verdict::kOk,
+                      "no " KIT_PROXY_LOG_NAME
+                      ": the game has not loaded Ostrel_Dll.dll; only a mod made for it does");
   }
   std::string bytes;
   bool cut = false;

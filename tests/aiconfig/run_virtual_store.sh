@@ -39,7 +39,7 @@ expect() {  # expect CASE EXPECTED ACTUAL
   fi
 }
 
-ok_line="ok:      the game reads this folder's own Core/AIConfig.ai: Windows keeps no copy of it for your account"
+ok_line="ok:      Windows keeps no copy of Core/AIConfig.ai: the game reads this one"
 expect no-copy "$ok_line" "$(doctor_line "$local_w")"
 
 mkdir -p "$(dirname "$copy")"
