@@ -89,7 +89,7 @@ class CheckOptions final : public CommandOptions {
 extern const Command kCheckCommand = {
     "check",
     "[--json] [--color=WHEN] [--max-findings=N] [PATH...]",
-    "findings for everything the editor's reader does silently",
+    "each mistake in a settings file that the window passes over",
     "  PATH       game folders or settings files (default: the game folder)\n"
     "  --json     one JSON object\n"
     "  --max-findings=N\n"

@@ -72,7 +72,7 @@ extern const Command kFormatCommand = {
     "  --check    only report whether the file differs\n"
     "  --force    write a file named AIDefaultConfig.ai all the same\n"
     "  --dry-run  print the difference of the text; write nothing\n",
-    {{0, "in the editor's text, rewritten, or a dry run"},
+    {{0, "in the editor's text, rewritten, or only shown (--dry-run)"},
      {1, "the file differs", "--check"},
      {2, "refused or failed: nothing written"}},
     {"aiconfig format .", "aiconfig format --check Core/AIConfig.ai"},

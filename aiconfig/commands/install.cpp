@@ -32,12 +32,13 @@ extern const Command kInstallCommand = {
     "install",
     "[--dry-run] [--force] [--from DIR] [GAME_DIR]",
     "put the kit's files into a game folder, keeping what was there",
-    "  GAME_DIR   the game folder (default: as for doctor)\n"
+    "  GAME_DIR   the game folder (default: the current folder if it holds\n"
+    "             VAVIra.dll, else the one game folder found)\n"
     "  --from DIR the unpacked kit's folder (default: the folder of this aiconfig)\n"
     "  --force    install into a folder without VAVIra.dll; upgrade over kit files\n"
     "             changed since the install, keeping those in ai-control-kit-kept/\n"
     "  --dry-run  say what would change; change nothing\n",
-    {{0, "installed, or a dry run"},
+    {{0, "installed, or only shown (--dry-run)"},
      {2, "refused: nothing changed"},
      {3, "failed partway: \"aiconfig uninstall GAME_DIR\" undoes what was done"}},
     {"aiconfig install --dry-run .",

@@ -102,7 +102,7 @@ std::string DoctorLine(const std::string& folder) {
     if (result.verdict == Verdict::kFault) ++faults;
     if (result.verdict == Verdict::kWarning) ++warnings;
   }
-  if (faults == 0 && warnings == 0) return "doctor: all is well";
+  if (faults == 0 && warnings == 0) return "checked: all is well";
   std::string words;
   if (faults > 0) {
     words = std::to_string(faults) + " " +
@@ -112,7 +112,7 @@ std::string DoctorLine(const std::string& folder) {
     words += (words.empty() ? "" : ", ") + std::to_string(warnings) + " " +
              (warnings == 1 ? player_words::kWarning : player_words::kWarnings);
   }
-  return "doctor: " + words + " (choose doctor for the report)";
+  return "checked: " + words + " (the full report says what to do)";
 }
 
 // y, Y, yes in any letter case.
@@ -407,8 +407,8 @@ Next FolderMenu(const std::string& folder, std::istream& in, std::ostream& out, 
     bool refused = false;
     switch (actions[choice - 1]) {
       case Action::kInstall: {
-        out << "\nThis will put the kit's files (the AI Control window, aiconfig, the proxy and "
-               "the settings files) into the game folder:\n"
+        out << "\nThis will put the kit's files (" << player_words::kWindow
+            << ", aiconfig, a library for mods and the settings files) into the game folder:\n"
             << shell_quote::Shown(files::FullPath(folder))
             << "\nFiles it replaces are kept there in .ai-control-kit" << kSeparator
             << "backup, your own Core" << kSeparator
@@ -505,7 +505,7 @@ class MenuOptions final : public CommandOptions {
 extern const Command kMenuCommand = {
     "menu",
     "",
-    "choose the game, then install, doctor or uninstall by number",
+    "choose the game, then install, check or uninstall the kit by number",
     "  The answers are read from standard input, one a line; an empty line or\n"
     "  the end of the input quits. Install, upgrade and uninstall show what they\n"
     "  will change and go ahead only after y or yes.\n",

@@ -73,7 +73,8 @@ extern const Command kResetCommand = {
     "             AIDefaultConfig.ai beside it; default: the game folder)\n"
     "  --force    write a file named AIDefaultConfig.ai all the same\n"
     "  --dry-run  print the changes and the difference of the text; write nothing\n",
-    {{0, "saved, nothing to change, or a dry run"}, {2, "refused or failed: nothing written"}},
+    {{0, "saved, nothing to change, or only shown (--dry-run)"},
+     {2, "refused or failed: nothing written"}},
     {"aiconfig reset .", "aiconfig reset --dry-run Core/AIConfig.ai"},
     false,
     NewOptions<ResetOptions>,

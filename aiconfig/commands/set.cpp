@@ -231,7 +231,8 @@ extern const Command kSetCommand = {
     "  --force    store any 32-bit number, not only what the window offers;\n"
     "             also write a file named AIDefaultConfig.ai\n"
     "  --dry-run  print the changes and the difference of the text; write nothing\n",
-    {{0, "saved, nothing to change, or a dry run"}, {2, "refused or failed: nothing written"}},
+    {{0, "saved, nothing to change, or only shown (--dry-run)"},
+     {2, "refused or failed: nothing written"}},
     {"aiconfig set . hard,insane dancing=Godlike \"handicap=Opponents Major\"",
      "aiconfig set --dry-run . all attack-delay=\"12 minutes\" donations=on"},
     false,

@@ -94,7 +94,7 @@ int Conclude(const std::string& file, const std::string& changes, const std::str
     if (diff.empty() && have_bytes) {
       diff = "(the same lines; the line ends become CR LF)\n";
     }
-    out << diff << shell_quote::Shown(file) << ": dry run, nothing written" << std::endl;
+    out << diff << shell_quote::Shown(file) << ": nothing written (--dry-run)" << std::endl;
     return 0;
   }
   if (file == files::kStandardInputName) {

@@ -51,7 +51,8 @@ extern const Command kShowCommand = {
     "[--json] [PATH]",
     "the five levels as the editor holds them after loading PATH at start",
     "  PATH       a game folder (its Core/AIConfig.ai) or a settings file\n"
-    "             (default: the game folder, as for doctor's GAME_DIR)\n"
+    "             (default: the current folder if it holds VAVIra.dll, else\n"
+    "             the one game folder found)\n"
     "  --json     one JSON object\n",
     {{0, "shown"}, {2, "the file cannot be opened"}},
     {"aiconfig show .", "aiconfig show --json Core/AIConfig.ai"},

@@ -30,10 +30,11 @@ extern const Command kUninstallCommand = {
     "uninstall",
     "[--dry-run] [--force] [GAME_DIR]",
     "take the kit out of a game folder, putting back what was there",
-    "  GAME_DIR   the game folder (default: as for doctor)\n"
+    "  GAME_DIR   the game folder (default: the current folder if it holds\n"
+    "             VAVIra.dll, else the one game folder found)\n"
     "  --force    move files changed since the install to ai-control-kit-kept/\n"
     "  --dry-run  say what would change; change nothing\n",
-    {{0, "removed, or a dry run"},
+    {{0, "removed, or only shown (--dry-run)"},
      {2, "refused: nothing changed"},
      {3, "failed partway: run it again"}},
     {"aiconfig uninstall --dry-run .", "aiconfig uninstall --force ."},

@@ -57,7 +57,8 @@ extern const Command kWindowCommand = {
     "window",
     "[GAME_DIR]",
     "open the AI Control window of a game folder",
-    "  GAME_DIR   the game folder (default: as for doctor)\n"
+    "  GAME_DIR   the game folder (default: the current folder if it holds\n"
+    "             VAVIra.dll, else the one game folder found)\n"
     "  Elsewhere than Windows the window starts through what runs the game: a\n"
     "  Steam game's Proton in its own prefix, another launcher's prefix and\n"
     "  Wine, else the wine on PATH; the command it ran is shown.\n",

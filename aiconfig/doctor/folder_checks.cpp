@@ -90,9 +90,7 @@ DoctorResult InstallRecord(const std::string& game_dir) {
   switch (ReadRecordedInstall(game_dir)) {
     case RecordedInstall::kStopped:
       return MakeResult(kInstallRecordCheck, Verdict::kFault,
-                        "an install into this folder stopped partway (.ai-control-kit/record says "
-                        "\"state installing\"). " +
-                            InstallAdvice(game_dir));
+                        "an install into this folder stopped partway. " + InstallAdvice(game_dir));
     case RecordedInstall::kNotTheKits:
       return MakeResult(
           kInstallRecordCheck, Verdict::kWarning,
@@ -227,10 +225,8 @@ DoctorResult VirtualStoreCopy(const std::string& game_dir) {
 #else
   (void)game_dir;  // other systems keep no such copies
 #endif
-  return MakeResult(
-      kVirtualStoreCopyCheck, Verdict::kOk,
-      "no per-user copy of Core/AIConfig.ai elsewhere: the game reads this folder's own "
-      "file");
+  return MakeResult(kVirtualStoreCopyCheck, Verdict::kOk,
+                    "Windows keeps no copy of Core/AIConfig.ai: the game reads this one");
 }
 
 // Names the game finds in any letter case: where two differ only in letter case, one is unused.

@@ -51,7 +51,7 @@ DoctorResult KitVersions(const std::string& game_dir) {
     if (files::IsDirectory(file) || !program_version::Read(file, version)) continue;
     if (!version.found) {
       // 1.0.0 was the last version without a record.
-      older.push_back(std::string(name) + " has no version record (1.0.0 or older)");
+      older.push_back(std::string(name) + " does not say its version (1.0.0 or older)");
       continue;
     }
     const int order = Compare(version.file_version, own);

@@ -10,6 +10,7 @@
 #include "forwarded_exports.h"
 #include "kit/kit_files.h"
 #include "log_lines.h"
+#include "output/player_words.h"
 #include "pe_file.h"
 
 namespace {
@@ -108,9 +109,10 @@ DoctorResult ModuleCheck(const char* name, const std::string& game_dir, const ch
                       std::string(file_name) + " does not export " + missing +
                           " (error 127 at the game's start): " + if_missing);
   }
+  // Said in a player's words: which functions, by which numbers, only a missing one needs.
   return MakeResult(name, Verdict::kOk,
-                    std::string(file_name) + " is a 32-bit library exporting " + AndListed(names) +
-                        (want_ordinals ? " at ordinals " + AndListed(ordinals) : ""));
+                    std::string(file_name) + " is 32-bit and has every function " +
+                        (want_ordinals ? "of " KIT_GAME_MODULE : "the game calls"));
 }
 
 }  // namespace
@@ -127,17 +129,18 @@ DoctorResult ProxyLibrary(const std::string& game_dir) {
                         " shows that the game loads it: the game needs it to start. " +
                             InstallAdvice(game_dir));
     }
-    return MakeResult(kProxyLibraryCheck, Verdict::kOk,
-                      "no Ostrel_Dll.dll: the editor and aiconfig need no proxy; the game needs it "
-                      "only for the text it changes (to add it, " +
-                          advice + ")");
+    return MakeResult(
+        kProxyLibraryCheck, Verdict::kOk,
+        std::string("no Ostrel_Dll.dll: ") + player_words::kWindow +
+            " and aiconfig work without it; only a mod made for it loads it (to add it, " + advice +
+            ")");
   }
   return ModuleCheck(kProxyLibraryCheck, game_dir, proxy, true, advice.c_str());
 }
 
 DoctorResult GameModule(const std::string& game_dir) {
   return ModuleCheck(kGameModuleCheck, game_dir, KIT_GAME_MODULE, false,
-                     "the proxy loads the game's own " KIT_GAME_MODULE
+                     "the game needs its own " KIT_GAME_MODULE
                      "; restore it from the game's installation.");
 }
 

@@ -331,12 +331,9 @@ DoctorResult ProxyLog(const std::string& game_dir) {
   }
   const files::FileState state = files::ReadState(file);
   if (state == files::FileState::kMissing) {
-    return MakeResult(
-        kProxyLogCheck, Verdict::kOk,
-        "no " KIT_PROXY_LOG_NAME
-        ": the game has not loaded the proxy from this folder (a game loads "
-        "Ostrel_Dll.dll only where it is set up to load it in place of " KIT_GAME_MODULE
-        ", as a mod made for it does; installing the kit does not set this up)");
+    return MakeResult(kProxyLogCheck, Verdict::kOk,
+                      "no " KIT_PROXY_LOG_NAME
+                      ": the game has not loaded Ostrel_Dll.dll; only a mod made for it does");
   }
   std::string bytes;
   bool cut = false;

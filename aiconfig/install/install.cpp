@@ -23,7 +23,7 @@
 #include "output/shell_quote.h"
 #include "platform/virtual_store.h"
 
-const char kDryRunEnd[] = "aiconfig: dry run: nothing was changed";
+const char kDryRunEnd[] = "aiconfig: nothing was changed (--dry-run only shows what would be done)";
 
 std::string KitSourceProblem(const std::string& from, const std::string& game) {
   for (const char* name : kit_files::InstalledPaths()) {
@@ -301,7 +301,7 @@ std::string KitVersion(const std::string& from) {
 
 // The kit's version in a message.
 std::string Described(const std::string& version) {
-  return version.empty() ? "a kit without a version record" : version;
+  return version.empty() ? "a kit that does not say its version" : version;
 }
 
 // The tests' switch, in test builds only (KIT_TEST_HOOKS): AICONFIG_STOP_AFTER_STEP=N ends the

@@ -61,15 +61,15 @@ std::string ShowText(const std::string& file, const LoadOutcome& outcome,
   std::ostringstream out;
   out << "file: " << shell_quote::Shown(file) << "\n";
   if (outcome.complete) {
-    out << "load: complete\n";
+    out << "read: all five levels\n";
   } else {
-    out << "load: stopped at " << wording::kLevelNames[outcome.stopped_at] << ": \""
+    out << "read: stopped at " << wording::kLevelNames[outcome.stopped_at] << ": \""
         << OneLine(kLoadSyntaxError) << "\"\n";
   }
   for (int i = 0; i < wording::kLevelCount; ++i) {
     const AISettings& record = levels.at(i);
     out << "\n" << wording::kLevelNames[i];
-    if (!outcome.Read(i)) out << " (not read: it keeps the values it had before the load)";
+    if (!outcome.Read(i)) out << " (not read: it keeps the values it had before)";
     out << "\n";
     char line[512];
     for (int key = 0; key < kSettingsKeyCount; ++key) {

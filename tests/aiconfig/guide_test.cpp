@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -128,6 +129,61 @@ TEST(Guide, TheFirstScreenIsTheWholeWay) {
     EXPECT_EQ(screen.find(words), std::string::npos) << words;
   }
   EXPECT_GE(choices, 5);
+}
+
+// The reference parts are found by their headings: the contents lists each part under the title
+// its heading gives, in order, and every "part N" the guide points to is one of them.
+TEST(Guide, TheContentsNameEveryPartAndEveryPointerHitsOne) {
+  std::istringstream guide(Source("docs/player-guide.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(guide, line);) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+
+  // A heading: "N. Title" on a line of its own, underlined with dashes.
+  const std::regex heading("([0-9]+)\\. (.+)");
+  std::map<int, std::string> headings;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    std::smatch match;
+    if (std::regex_match(lines[i], match, heading) && !lines[i + 1].empty() &&
+        lines[i + 1].find_first_not_of('-') == std::string::npos) {
+      EXPECT_EQ(lines[i + 1].size(), lines[i].size()) << "the underline of " << lines[i];
+      EXPECT_TRUE(headings.emplace(std::stoi(match[1]), match[2]).second) << lines[i];
+    }
+  }
+  ASSERT_GE(headings.size(), 2u);
+  int expected_number = 1;
+  for (const auto& [number, title] : headings) EXPECT_EQ(number, expected_number++) << title;
+
+  // The contents: the block of lines just above the first heading, entries "N. Title", one or
+  // two to a line.
+  const std::regex entry("([0-9]+)\\. (.+?)(?=   +[0-9]+\\. |\\s*$)");
+  std::size_t first = 0;
+  while (first < lines.size() && lines[first] != "1. " + headings.begin()->second) ++first;
+  std::size_t top = first;
+  while (top > 0 && lines[top - 1].empty()) --top;
+  std::map<int, std::string> contents;
+  for (; top > 0 && !lines[top - 1].empty(); --top) {
+    const std::string& line = lines[top - 1];
+    for (std::sregex_iterator it(line.begin(), line.end(), entry), end; it != end; ++it) {
+      contents.emplace(std::stoi((*it)[1]), (*it)[2]);
+    }
+  }
+  EXPECT_EQ(contents, headings);
+
+  // Every pointer: "part N", "parts N and M", "parts N, M and K".
+  const std::string text =
+      std::regex_replace(Source("docs/player-guide.txt"), std::regex("\\s+"), " ");
+  const std::regex pointer("\\bparts? ([0-9]+)((, [0-9]+)*( and [0-9]+)?)");
+  const std::regex number("[0-9]+");
+  int pointers = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), pointer), end; it != end; ++it) {
+    const std::string numbers = (*it)[0];
+    for (std::sregex_iterator n(numbers.begin(), numbers.end(), number); n != end; ++n) {
+      ++pointers;
+      EXPECT_EQ(headings.count(std::stoi((*n)[0])), 1u) << "no part " << (*n)[0] << ": " << numbers;
+    }
+  }
+  EXPECT_GT(pointers, 0);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ copy="$scratch/VirtualStore/Program Files/$name/Core/AIConfig.ai"
 # word is its own argument: Wine quotes those with spaces for cmd and leaves "&&" to it.
 doctor_line() {
   $launcher cmd /c set "LOCALAPPDATA=$1&&" "$program_w" doctor "C:\\Program Files\\$name" \
-    </dev/null 2>/dev/null | tr -d '\r' | grep -E 'per-user copy|keeps a copy' | sed 's/ *$//'
+    </dev/null 2>/dev/null | tr -d '\r' | grep -E 'keeps no copy|keeps a copy' | sed 's/ *$//'
 }
 
 expect() {  # expect CASE EXPECTED ACTUAL
@@ -39,7 +39,7 @@ expect() {  # expect CASE EXPECTED ACTUAL
   fi
 }
 
-ok_line="ok:      no per-user copy of Core/AIConfig.ai elsewhere: the game reads this folder's own file"
+ok_line="ok:      Windows keeps no copy of Core/AIConfig.ai: the game reads this one"
 expect no-copy "$ok_line" "$(doctor_line "$local_w")"
 
 mkdir -p "$(dirname "$copy")"

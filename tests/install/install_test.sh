@@ -419,11 +419,11 @@ doctor_names_versions() {
   make_pe g10/aiconfig_editor.exe none
   make_pe g10/aiconfig.exe 0.0.1 --name aiconfig.exe
   aiconfig doctor g10
-  check "the editor without a version record named" says 'aiconfig_editor.exe has no version record (1.0.0 or older)'
+  check "the editor without a version record named" says 'aiconfig_editor.exe does not say its version (1.0.0 or older)'
   check "the older aiconfig.exe named with its version" says "aiconfig.exe is 0.0.1"
   check "the command that upgrades, from the kit's folder, the game folder's whole path" \
     says 'run there \(\./\)\{0,1\}aiconfig install .[A-Z:]*[/\\][^ ]*g10.$'
-  check "a warning" says "^warning: aiconfig_editor.exe has no version record"
+  check "a warning" says "^warning: aiconfig_editor.exe does not say its version"
   make_pe g10/aiconfig_editor.exe "$own"
   # Newer in the third part, and in the fourth, which this kit's own version leaves at 0.
   for newer in "$(echo "$own" | awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }')" "$own.1"; do
@@ -477,7 +477,7 @@ game_folder_or_the_unpacked_kit() {
     check "$dir: doctor's status 2" status_is 2 aiconfig doctor "$dir"
     case $want in
       game)
-        check "$dir: VAVIra.dll named missing" says '^problem: *VAVIra.dll is missing: the proxy loads'
+        check "$dir: VAVIra.dll named missing" says '^problem: *VAVIra.dll is missing: the game needs its own'
         check "$dir: not called the unpacked kit" not_says 'unpacked kit, not a game folder'
         ;;
       kit) check "$dir: called the unpacked kit" says "^problem: *$dir is the unpacked kit, not a game folder" ;;

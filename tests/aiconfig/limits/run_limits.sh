@@ -92,7 +92,7 @@ with open(sys.argv[1], "wb") as f:
 PY
 run check-50mb "1 error, 3495252 warnings, 3 notes in 1 file" check "$scratch/unknown.ai"
 run check-50mb-json '"cut": true' check --json "$scratch/unknown.ai"
-run show-50mb "load: stopped at Standard" show "$scratch/unknown.ai"
+run show-50mb "read: stopped at Standard" show "$scratch/unknown.ai"
 # The kit's sections after 50 MB of remarks: a file every level reads from, which format holds once.
 {
   python3 -c 'import sys; sys.stdout.write("; a remark\r\n" * (50 * 1024 * 1024 // 12))'
