@@ -841,7 +841,7 @@ the_kits_version_named() {
   uninstalls g23
   make_pe kit23/aiconfig.exe none --name aiconfig.exe --filler "console c"
   check "an install of a kit of no version" status_is 0 aiconfig install --from kit23 g23
-  check "it to say the kit has no version" says "installed a kit without a version record into"
+  check "it to say the kit has no version" says "installed a kit that does not say its version into"
   check "the record to say unknown" grep -qx "version unknown" g23/.ai-control-kit/record
   uninstalls g23
 }
