@@ -185,8 +185,9 @@ class Undoer {
         changed_ = true;
       }
       ++kept_;
-      out_ << "moved    " << shell_quote::Shown(entry.path) << " to " << kit_state::kKeptFolder
-           << "/" << undo.kept << " (changed since the install";
+      out_ << "moved    " << shell_quote::Shown(entry.path) << " to "
+           << shell_quote::Shown(std::string(kit_state::kKeptFolder) + "/" + undo.kept)
+           << " (changed since the install";
       if (IsSettings(entry)) {
         // The player's settings out of the game's reach: said, with the way back.
         out_ << "; your settings, which the game no longer reads there: to use them again, put "

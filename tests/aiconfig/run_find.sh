@@ -319,6 +319,52 @@ assert again[0] == "Steam library %s/lib/001 (its steamapps is the one of %s/lib
 assert d["warnings"] == [], d["warnings"]
 PY
   }
+  find_one_library_two_names() {
+    # The native root's list names a library, the Flatpak root's a link to it and the same
+    # folder mounted at a second place (no link leads from one to the other): looked at once.
+    local two=$scratch/two-names-home
+    local flat=$two/.var/app/com.valvesoftware.Steam/.local/share/Steam
+    game "$two/library/steamapps/common/Shared Game"
+    ln -s library "$two/link"
+    mkdir -p "$two/.local/share/Steam/steamapps" "$flat/steamapps" "$two/mounted"
+    printf '"libraryfolders" { "0" { "path" "%s" } }\n' "$two/library" \
+      >"$two/.local/share/Steam/steamapps/libraryfolders.vdf"
+    printf '"libraryfolders" { "0" { "path" "%s" } "1" { "path" "%s" } }\n' "$two/link" \
+      "$two/mounted" >"$flat/steamapps/libraryfolders.vdf"
+    go "$scratch/elsewhere" || return
+    HOME=$two unshare -rm sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh \
+      "$two/library" "$two/mounted" "$program" find --json >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    check "status 0" status_is 0
+    check "the game once, from the library first named; the second name said" \
+      python3 - "$scratch/out" "$two" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+home = sys.argv[2]
+assert [(g["path"], g["from"]) for g in d["games"]] == [
+    (home + "/library/steamapps/common/Shared Game", home + "/library")], d["games"]
+libraries = [l for l in d["looked"] if l.startswith("Steam library %s/" % home) and "/." not in l]
+assert libraries == [
+    "Steam library %s/library" % home,
+    "Steam library %s/mounted (the same folder as %s/library, looked at already)" % (home, home),
+], libraries
+PY
+  }
+  # The suggestions of a search that found nothing, pasted into sh as printed, from the folder of
+  # the unpacked Linux archive, where the player runs the program as ./aiconfig: each runs.
+  find_suggestions_pasted() {
+    local kit=$scratch/unpacked-kit line pasted=0
+    mkdir -p "$kit" "$scratch/none-home"
+    cp "$program" "$kit/aiconfig"
+    go "$kit" && HOME=$scratch/none-home run_with ./aiconfig find
+    check "status 2" status_is 2
+    while IFS= read -r line; do
+      pasted=$((pasted + 1))
+      (cd "$kit" && HOME=$scratch/none-home PATH=/usr/bin:/bin sh -c "$line" >/dev/null 2>&1)
+      check "runs as printed: $line" [ $? != 127 ]
+    done < <(grep -oE ': (\./)?aiconfig [a-z]+( .*)?$' "$scratch/err" | cut -c 3-)
+    check "a command among them" [ "$pasted" -gt 0 ]
+  }
   find_odd_names() {
     # Names that hold a line feed, an escape, or bytes that are not UTF-8.
     local odd=$scratch/names-home
@@ -356,6 +402,12 @@ PY
   run_case find_library_bounds
   run_case find_linked_libraries
   run_case find_odd_names
+  if unshare -rm true 2>/dev/null; then
+    run_case find_one_library_two_names
+  else
+    skip_case find_one_library_two_names "no user namespace here to mount a folder twice"
+  fi
+  run_case find_suggestions_pasted
   run_case find_json
   run_case find_xdg_data_home
   run_case find_none
@@ -525,7 +577,8 @@ PY
   run_case find_gog_entries
   for c in find_libraries find_special_lists find_unreadable_folders find_library_bounds \
     find_linked_libraries find_odd_names find_json find_xdg_data_home find_none \
-    find_current_folder_first one_left_out current_folder_commands; do
+    find_current_folder_first one_left_out current_folder_commands find_one_library_two_names \
+    find_suggestions_pasted; do
     skip_case "$c" "native only: the Linux search of the store's folders"
   done
   for key in 'HKCU\Software\Valve\Steam' 'HKLM\SOFTWARE\Valve\Steam' \

@@ -255,7 +255,7 @@ upgrade_advice_keeps_the_settings() {
   # Uninstall --force over the player's settings says where they go and how to use them again.
   check "uninstall --force to succeed" uninstalls --force g-advice
   check "it to say how to use the settings again" \
-    says 'your settings, which the game no longer reads there: to use them again, put that file back as Core/AIConfig.ai'
+    says_text "your settings, which the game no longer reads there: to use them again, put that file back as $(shown Core/AIConfig.ai)"
 }
 
 # Windows: Ostrel_Dll.dll held without any sharing (a backup or sync program) while uninstall

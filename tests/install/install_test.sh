@@ -43,6 +43,9 @@ installs() { status_is 0 aiconfig install --from kit "$@"; }
 uninstalls() { status_is 0 aiconfig uninstall "$@"; }
 refused() { status_is 2 "$@"; }
 says() { tr -d '\r' <out | grep -- "$1" >/dev/null; } # grep reads it all: no SIGPIPE for tr
+says_text() { tr -d '\r' <out | grep -F -- "$1" >/dev/null; } # TEXT itself, no pattern
+# A path as the program shows it: a Windows program writes "\" for each "/".
+shown() { if [ ${#wine[@]} = 0 ]; then printf '%s' "$1"; else printf '%s' "$1" | tr / '\\'; fi; }
 
 # The kit: this version's programs and the shipped settings, laid out as the archives hold them
 # (the kit's settings as Core/AIConfig.ai.new); kit2 a later build of it.
@@ -172,7 +175,7 @@ changed_settings_then_removal() {
   printf 'saved by the editor\r\n' >g3/Core/AIConfig.ai
   cp g3/Core/AIConfig.ai saved.ai
   check "the uninstall to succeed" uninstalls g3
-  check "it to say the file stays" says 'kept     Core/AIConfig.ai'
+  check "it to say the file stays" says_text "kept     $(shown Core/AIConfig.ai)"
   check "the player's file in place" same_file saved.ai g3/Core/AIConfig.ai
   check "the kit's programs gone" absent g3/aiconfig_editor.exe
   check "the kit's folder gone" absent g3/.ai-control-kit
@@ -184,13 +187,13 @@ changed_settings_then_removal() {
   installs g4
   printf 'saved by the editor\r\n' >g4/Core/AIConfig.ai
   check "the uninstall with --force to succeed" uninstalls --force g4
-  check "it to say where the file went" says 'ai-control-kit-kept/Core/AIConfig.ai'
+  check "it to say where the file went" says_text "$(shown ai-control-kit-kept/Core/AIConfig.ai)"
   check "the player's file kept there" same_file saved.ai g4/ai-control-kit-kept/Core/AIConfig.ai
   # A second such uninstall keeps the second file under a name of its own.
   installs g4
   printf 'saved again\r\n' >g4/Core/AIConfig.ai
   check "a second uninstall with --force to succeed" uninstalls --force g4
-  check "it to say where the file went" says 'ai-control-kit-kept/Core/AIConfig.ai.2'
+  check "it to say where the file went" says_text "$(shown ai-control-kit-kept/Core/AIConfig.ai.2)"
   check "the second file kept there" grep -q 'saved again' g4/ai-control-kit-kept/Core/AIConfig.ai.2
   check "the first kept file untouched" same_file saved.ai g4/ai-control-kit-kept/Core/AIConfig.ai
   rm -r g4/ai-control-kit-kept
@@ -537,7 +540,7 @@ pasted_advice_in_cmd() {
   snapshot "$game" >before
   check "the install to succeed" installs "$game"
   check "the undo advice to paste into cmd" pasted_in_cmd
-  check "the pasted uninstall to name the folder" grep -q "uninstalled from $game" pasted
+  check "the pasted uninstall to name the folder" grep -qF "uninstalled from $(shown "$game")" pasted
   check "the folder as before" same_tree "$game" before
   mkdir -p "$game/Core"
   printf '\r\nAISettings_Easy =\r\n{\r\n\tiDancing = TRUE,\r\n}\r\n' >"$game/Core/AIConfig.ai"
@@ -545,7 +548,7 @@ pasted_advice_in_cmd() {
   aiconfig doctor "$game"
   check "doctor's reset and check advice to paste into cmd" pasted_in_cmd
   check "the pasted reset to write the defaults" grep -q "^Standard: .* -> " pasted
-  check "the pasted check to name the file" grep -q "$game/Core/AIConfig.ai:" pasted
+  check "the pasted check to name the file" grep -qF "$(shown "$game/Core/AIConfig.ai"):" pasted
   rm -f aiconfig.exe
 }
 
@@ -626,8 +629,9 @@ pasted_suggestions() {
     printf '%s\n%s\n' "$undo" "$(tr -d '\r' <out |
       sed -n 's/^problem: *Core\/AIConfig.ai does not read .*defaults, run \(.*\); to see why.*/\1/p')" \
       >>pasted_lines
-    printf 'word 1: [uninstall]\nword 2: [%s]\nword 1: [reset]\nword 2: [%s/Core/AIConfig.ai]\n' \
-      "$(suggested_word "$name")" "$(suggested_word "$name")" >>expected_words
+    printf 'word 1: [uninstall]\nword 2: [%s]\nword 1: [reset]\nword 2: [%s]\n' \
+      "$(suggested_word "$name")" "$(shown "$(suggested_word "$name")/Core/AIConfig.ai")" \
+      >>expected_words
     lines=$((lines + 1))
   done < <(suggested_names)
   check "an undo line for each name" [ "$(grep -c . undo_lines)" = "$lines" ]
