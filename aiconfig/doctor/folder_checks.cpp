@@ -227,10 +227,9 @@ DoctorResult VirtualStoreCopy(const std::string& game_dir) {
 #else
   (void)game_dir;  // other systems keep no such copies
 #endif
-  return MakeResult(
-      kVirtualStoreCopyCheck, Verdict::kOk,
-      "no per-user copy of Core/AIConfig.ai elsewhere: the game reads this folder's own "
-      "file");
+  return MakeResult(kVirtualStoreCopyCheck, Verdict::kOk,
+                    "no per-user copy of " + shell_quote::Shown("Core/AIConfig.ai") +
+                        " elsewhere: the game reads this folder's own file");
 }
 
 // Names the game finds in any letter case: where two differ only in letter case, one is unused.

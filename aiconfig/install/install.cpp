@@ -270,18 +270,22 @@ void PutInRecord(const Plan& plan, Record& record) {
 }
 
 // The lines of the plan, as the run prints each when done and a dry run prints them all.
-std::string MadeCoreLine(const Plan& plan) { return "made     " + plan.core_name + "/"; }
+std::string MadeCoreLine(const Plan& plan) {
+  return "made     " + shell_quote::Shown(plan.core_name + "/");
+}
 
 std::string StepLine(const Step& step) {
   static const char* const kVerb[] = {"added   ", "replaced", "upgraded"};
-  std::string line = std::string(kVerb[step.action]) + " " + step.file->relative;
+  std::string line =
+      std::string(kVerb[step.action]) + " " + shell_quote::Shown(step.file->relative);
   if (step.action == Step::kReplace) {
-    line += std::string(" (the earlier file is kept in ") + kit_state::kFolder + "/backup)";
+    line += " (the earlier file is kept in " +
+            shell_quote::Shown(std::string(kit_state::kFolder) + "/backup") + ")";
   }
   if (step.file->beside) line += " (your own settings file stays as it is)";
   if (step.keep_changed) {
-    line += std::string(" (yours, changed since the install, is kept in ") +
-            kit_state::kKeptFolder + "/)";
+    line += " (yours, changed since the install, is kept in " +
+            shell_quote::Shown(std::string(kit_state::kKeptFolder) + "/") + ")";
   }
   return line;
 }

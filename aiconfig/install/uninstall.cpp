@@ -44,8 +44,9 @@ std::string SettingsGoToo(const std::string& game, const Record& record) {
   std::string unread;
   const std::string hash = kit_state::JudgedHash(path, unread);
   if (!files::Inspect(path).is_file() || settings->Has(hash)) return std::string();
-  return std::string(" (your changed ") + settings->path + " goes there too, where the game no " +
-         "longer reads it: to use it again, put it back as " + settings->path + ")";
+  return " (your changed " + shell_quote::Shown(settings->path) +
+         " goes there too, where the game no longer reads it: to use it again, put it back as " +
+         shell_quote::Shown(settings->path) + ")";
 }
 
 // The undo of each recorded path, last recorded first. Empty, or why uninstall refuses.
@@ -76,9 +77,12 @@ std::string PlanUndo(const std::string& game, const Record& record, bool force,
       undo.action = Undo::kNothing;  // the step never ran: this is the file from before
     } else if (!force) {
       if (backup) {
-        return target + " was changed since the install, and the file from before it lies in " +
-               kit_state::kFolder + "/backup: --force moves yours to " + kit_state::kKeptFolder +
-               "/ and puts that one back" + SettingsGoToo(game, record);
+        return shell_quote::Shown(target) +
+               " was changed since the install, and the file from before it lies in " +
+               shell_quote::Shown(std::string(kit_state::kFolder) + "/backup") +
+               ": --force moves yours to " +
+               shell_quote::Shown(std::string(kit_state::kKeptFolder) + "/") +
+               " and puts that one back" + SettingsGoToo(game, record);
       }
       undo.action = Undo::kKeep;
     } else {
@@ -139,8 +143,8 @@ class Undoer {
     kit_state::RemoveLeftovers(game_);
     const std::string others = kit_state::OtherFiles(game_);
     if (!others.empty()) {
-      out_ << "kept     " << kit_state::kFolder << "/ (it holds " << others
-           << ", which are not the kit's)" << std::endl;
+      out_ << "kept     " << shell_quote::Shown(std::string(kit_state::kFolder) + "/")
+           << " (it holds " << others << ", which are not the kit's)" << std::endl;
     }
     out_ << "aiconfig: uninstalled from " << shell_quote::Shown(game_) << ": " << removed_
          << " removed, " << restored_ << " restored, " << kept_ << " kept" << std::endl;
@@ -159,9 +163,9 @@ class Undoer {
       ++kept_;
       out_ << "kept     " << shell_quote::Shown(entry.path)
            << " (changed since the install: your own now; --force moves it to "
-           << kit_state::kKeptFolder << "/"
+           << shell_quote::Shown(std::string(kit_state::kKeptFolder) + "/")
            << (IsSettings(entry) ? ", where the game no longer reads it: put it back as " +
-                                       entry.path + " to use it again"
+                                       shell_quote::Shown(entry.path) + " to use it again"
                                  : std::string())
            << ")" << std::endl;
     } else if (undo.action == Undo::kMoveToKept) {
@@ -242,12 +246,14 @@ class Undoer {
     const std::string path = files::Join(game_, relative);
     if (!files::Inspect(path).is_folder()) return;
     if (dry_run_) {
-      out_ << "removed  " << relative << "/ (once nothing else is left in it)" << std::endl;
+      out_ << "removed  " << shell_quote::Shown(relative + "/")
+           << " (once nothing else is left in it)" << std::endl;
     } else if (files::RemoveEmptyFolder(path)) {
       changed_ = true;
-      out_ << "removed  " << relative << "/" << std::endl;
+      out_ << "removed  " << shell_quote::Shown(relative + "/") << std::endl;
     } else {
-      out_ << "kept     " << relative << "/ (it holds files that are not the kit's)" << std::endl;
+      out_ << "kept     " << shell_quote::Shown(relative + "/")
+           << " (it holds files that are not the kit's)" << std::endl;
     }
   }
 
@@ -311,7 +317,8 @@ int UninstallKit(const InstallOptions& options, std::ostream& out) {
                                                   : "; " + shell_quote::Shown(state) + " holds " +
                                                         others + ", which are not the kit's"));
     }
-    out << "removed  " << kit_state::kFolder << "/ (left by a run that was stopped before it "
+    out << "removed  " << shell_quote::Shown(std::string(kit_state::kFolder) + "/")
+        << " (left by a run that was stopped before it "
         << "changed anything)" << std::endl;
     out << "aiconfig: uninstalled from " << shell_quote::Shown(game)
         << ": nothing else was installed" << std::endl;

@@ -251,7 +251,7 @@ upgrade_advice_keeps_the_settings() {
   printf 'a mod'"'"'s proxy\r\n' >g-advice/Ostrel_Dll.dll
   check "an uninstall over the mod's proxy refused" refused aiconfig uninstall g-advice
   check "its advice to say the settings go too, and the way back" \
-    says 'goes there too, where the game no longer reads it: to use it again, put it back as Core/AIConfig.ai'
+    says_text "goes there too, where the game no longer reads it: to use it again, put it back as $(shown Core/AIConfig.ai)"
   # Uninstall --force over the player's settings says where they go and how to use them again.
   check "uninstall --force to succeed" uninstalls --force g-advice
   check "it to say how to use the settings again" \
