@@ -415,7 +415,8 @@ PY
   run_case several_left_out
   run_case one_left_out
   run_case current_folder_commands
-  for c in find_registry find_broken_list find_registry_values find_gog_entries; do
+  for c in find_registry find_registry_lower_case find_broken_list find_registry_values \
+    find_gog_entries; do
     skip_case "$c" "Windows only: the registry"
   done
   menu_home=$scratch/menu-home
@@ -500,6 +501,32 @@ assert any(l.startswith("Steam root HKCU\\Software\\Valve\\Steam SteamPath") for
 assert "Steam root HKLM\\SOFTWARE\\WOW6432Node\\Valve\\Steam InstallPath: not set" in d["looked"], d
 PY
   }
+  find_registry_lower_case() {
+    # The store writes its own folder to the registry in lower case; the library list spells it
+    # as the disk does. The games are named in the disk's spelling, the root once, and no path
+    # shown holds a "/".
+    local lower
+    lower=$(printf '%s' "$win_root" | tr '[:upper:]\\' '[:lower:]/')
+    reg_add 'HKCU\Software\Valve\Steam' SteamPath "$lower"
+    go "$scratch/elsewhere" && run find
+    check "status 0" status_is 0
+    check "the games in the disk's spelling" out_is "$win_root\steamapps\common\Game One
+$win_lib\steamapps\common\Игра Two
+$win_gog"
+    run find --json
+    check "the root's library looked at once, in the disk's spelling, no path with a /" \
+      python3 - "$scratch/out" "$win_root" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+root = sys.argv[2]
+assert d["games"][0]["from"] == root, d["games"]
+libraries = [l for l in d["looked"] if l.lower().startswith("steam library " + root.lower())]
+assert libraries == ["Steam library " + root], libraries
+assert ("Steam root HKCU\\Software\\Valve\\Steam SteamPath: " + root) in d["looked"], d["looked"]
+assert not [l for l in d["looked"] if "/" in l], d["looked"]
+PY
+    reg_add 'HKCU\Software\Valve\Steam' SteamPath "$(printf '%s' "$win_root" | tr '\\' /)"
+  }
   find_broken_list() {
     printf '"libraryfolders" { "0" {' >"$root/steamapps/libraryfolders.vdf"
     go "$scratch/elsewhere" && run find
@@ -571,6 +598,7 @@ PY
     reg delete 'HKLM\SOFTWARE\GOG.com\Games' /f
   }
   run_case find_registry
+  run_case find_registry_lower_case
   run_case find_broken_list
   run_case several_left_out
   run_case find_registry_values
