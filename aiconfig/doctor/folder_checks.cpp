@@ -48,9 +48,9 @@ DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, co
                 "there"
           : std::string();
   if (state == files::FileState::kMissing) {
-    return MakeResult(
-        name, Verdict::kFault,
-        std::string(relative) + " is missing: " + editor_does + ". " + InstallAdvice(game_dir));
+    return MakeResult(name, Verdict::kFault,
+                      shell_quote::Shown(relative) + " is missing: " + editor_does + ". " +
+                          InstallAdvice(game_dir));
   }
   if (state != files::FileState::kFile) {
     return MakeResult(name, Verdict::kFault,
@@ -90,9 +90,9 @@ DoctorResult InstallRecord(const std::string& game_dir) {
   switch (ReadRecordedInstall(game_dir)) {
     case RecordedInstall::kStopped:
       return MakeResult(kInstallRecordCheck, Verdict::kFault,
-                        "an install into this folder stopped partway (.ai-control-kit/record says "
-                        "\"state installing\"). " +
-                            InstallAdvice(game_dir));
+                        "an install into this folder stopped partway (" +
+                            shell_quote::Shown(".ai-control-kit/record") +
+                            " says \"state installing\"). " + InstallAdvice(game_dir));
     case RecordedInstall::kNotTheKits:
       return MakeResult(
           kInstallRecordCheck, Verdict::kWarning,
