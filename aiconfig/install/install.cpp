@@ -407,7 +407,10 @@ class Carrier {
       changed = ChangedSinceThePlan(file);
       if (!changed.empty()) return StopWithout(incoming, changed);
       if (!files::MoveNew(file.target, backup)) {
-        return FailWithout(incoming, "cannot move " + file.target + " to " + backup, file.target);
+        return FailWithout(
+            incoming,
+            "cannot move " + shell_quote::Shown(file.target) + " to " + shell_quote::Shown(backup),
+            file.target);
       }
       changed_ = true;
       // Changed in the moment between the look and the move: it goes back, never over anything.
@@ -474,8 +477,8 @@ class Carrier {
             &made) ||
         !files::MoveNew(file.target, kept)) {
       // The reason first: the kept folder made for this move goes again when nothing is in it.
-      const std::string why =
-          "cannot move " + file.target + " to " + kept + refusal::BecauseOfLast(file.target);
+      const std::string why = "cannot move " + shell_quote::Shown(file.target) + " to " +
+                              shell_quote::Shown(kept) + refusal::BecauseOfLast(file.target);
       kit_state::RemoveMadeFolders(made);
       return StopWithout(incoming, why);
     }

@@ -100,7 +100,8 @@ std::string PlanUndo(const std::string& game, const Record& record, bool force,
     return refusal::NotWritable(game);
   }
   if (kit_state::ThroughLink(game, kit_state::kKeptFolder)) {
-    return files::Join(game, kit_state::kKeptFolder) + " is a link: move it away first";
+    return shell_quote::Shown(files::Join(game, kit_state::kKeptFolder)) +
+           " is a link: move it away first";
   }
   return std::string();
 }
@@ -181,8 +182,8 @@ class Undoer {
             !files::MoveNew(target, kept_path)) {
           // The reason first: the kept folder made for this move goes again when nothing is in
           // it, so that a refusal leaves the game folder as it was.
-          const std::string why =
-              "cannot move " + target + " to " + kept_path + refusal::BecauseOfLast(target);
+          const std::string why = "cannot move " + shell_quote::Shown(target) + " to " +
+                                  shell_quote::Shown(kept_path) + refusal::BecauseOfLast(target);
           kit_state::RemoveMadeFolders(made);
           return Stop(why);
         }

@@ -46,6 +46,7 @@ says() { tr -d '\r' <out | grep -- "$1" >/dev/null; } # grep reads it all: no SI
 says_text() { tr -d '\r' <out | grep -F -- "$1" >/dev/null; } # TEXT itself, no pattern
 # A path as the program shows it: a Windows program writes "\" for each "/".
 shown() { if [ ${#wine[@]} = 0 ]; then printf '%s' "$1"; else printf '%s' "$1" | tr / '\\'; fi; }
+shown_pattern() { shown "$1" | sed 's/[.\\]/\\&/g'; } # the same, as a pattern for says
 
 # The kit: this version's programs and the shipped settings, laid out as the archives hold them
 # (the kit's settings as Core/AIConfig.ai.new); kit2 a later build of it.
