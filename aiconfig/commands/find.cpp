@@ -44,8 +44,8 @@ int Find(bool json, std::ostream& out) {
   if (!json) {
     std::cerr << "aiconfig: no game folder found (a game folder holds VAVIra.dll)\n"
               << LookedLines(search) << "\n"
-              << "run aiconfig in the game folder, or give the folder: aiconfig doctor PATH"
-              << std::endl;
+              << "run aiconfig in the game folder, or give the folder: "
+              << shell_quote::Suggested("doctor GAME_DIR") << std::endl;
   }
   return 2;
 }

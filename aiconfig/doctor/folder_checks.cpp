@@ -48,9 +48,9 @@ DoctorResult SettingsFileCheck(const char* name, const std::string& game_dir, co
                 "there"
           : std::string();
   if (state == files::FileState::kMissing) {
-    return MakeResult(
-        name, Verdict::kFault,
-        std::string(relative) + " is missing: " + editor_does + ". " + InstallAdvice(game_dir));
+    return MakeResult(name, Verdict::kFault,
+                      shell_quote::Shown(relative) + " is missing: " + editor_does + ". " +
+                          InstallAdvice(game_dir));
   }
   if (state != files::FileState::kFile) {
     return MakeResult(name, Verdict::kFault,
@@ -226,7 +226,8 @@ DoctorResult VirtualStoreCopy(const std::string& game_dir) {
   (void)game_dir;  // other systems keep no such copies
 #endif
   return MakeResult(kVirtualStoreCopyCheck, Verdict::kOk,
-                    "Windows keeps no copy of Core/AIConfig.ai: the game reads this one");
+                    "Windows keeps no copy of " + shell_quote::Shown("Core/AIConfig.ai") +
+                        ": the game reads this one");
 }
 
 // Names the game finds in any letter case: where two differ only in letter case, one is unused.

@@ -48,5 +48,6 @@ std::string InstallAdvice(const std::string& game_dir, bool sentence) {
 
 std::string BelowGameFolder(const std::string& game_dir, const std::string& path) {
   const std::string prefix = files::Join(game_dir, "");
-  return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+  return shell_quote::Shown(path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size())
+                                                                        : path);
 }

@@ -32,5 +32,6 @@ DoctorResult MakeResult(const char* name, Verdict verdict, const std::string& me
 // follow a colon.
 std::string InstallAdvice(const std::string& game_dir, bool sentence = true);
 
-// The part of a path below the game folder: the name a player sees in the folder.
+// The part of a path below the game folder, as a message shows it (shell_quote::Shown): the name
+// a player sees in the folder.
 std::string BelowGameFolder(const std::string& game_dir, const std::string& path);

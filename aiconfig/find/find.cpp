@@ -33,6 +33,32 @@ Probe ProbeFolder(const std::string& folder, unsigned long& error) {
   return dll.listed ? Probe::kNoGame : Probe::kUnreadable;
 }
 
+// The folder spelt as its disk lists it. Windows opens a folder in any letter case, and the store
+// writes its own folder in lower case to the registry; each name is taken from its parent's list.
+// Elsewhere the path is the disk's spelling already.
+std::string DiskSpelling(const std::string& folder) {
+#ifdef _WIN32
+  std::string full = files::FullPath(folder);
+  const bool drive = full.size() > 3 && full[1] == ':' && full[2] == '\\' &&
+                     ((full[0] >= 'a' && full[0] <= 'z') || (full[0] >= 'A' && full[0] <= 'Z'));
+  if (!drive) return folder;
+  if (full[0] >= 'a') full[0] = static_cast<char>(full[0] - 'a' + 'A');  // drives show in capitals
+  std::string relative = full.substr(3);
+  for (char& c : relative) {
+    if (c == '\\') c = '/';
+  }
+  const any_case::FoundPath found = any_case::FindPath(full.substr(0, 3), relative);
+  if (!found.found) return folder;
+  std::string spelt = found.path;
+  for (char& c : spelt) {
+    if (c == '/') c = '\\';
+  }
+  return spelt;
+#else
+  return folder;
+#endif
+}
+
 std::string Duration(std::uint32_t milliseconds) {
   if (milliseconds % 1000 != 0) return std::to_string(milliseconds) + " ms";
   return std::to_string(milliseconds / 1000) + " s";
@@ -156,7 +182,7 @@ class Searcher {
     if (OutOfTime(root.path)) return;
     const std::string full = files::FullPath(root.path);
     if (!roots_.insert(SameFolderKey(full)).second) return;  // another name of a root seen
-    search_.looked.push_back("Steam root " + root.where + ": " + Shown(full));
+    search_.looked.push_back("Steam root " + root.where + ": " + Shown(DiskSpelling(full)));
     LookInLibrary(root.path);
     for (const char* list : {"steamapps/libraryfolders.vdf", "config/libraryfolders.vdf"}) {
       std::string path;
@@ -372,6 +398,14 @@ class Searcher {
     }
   }
 
+  // The library looked at already that is the same folder as library, or empty when none is.
+  std::string SeenLibrary(const std::string& library) const {
+    for (const std::string& seen : library_paths_) {
+      if (files::SameEntry(seen, library)) return seen;
+    }
+    return std::string();
+  }
+
   // The library that looked at the resolved folder already, or empty when none did (this one
   // is then taken down as having looked at it).
   std::string EarlierLibrary(const std::string& folder, const std::string& library) {
@@ -393,8 +427,17 @@ class Searcher {
       }
       library = found.path;
     }
+    // The first list to name a library gives its spelling: the disk's, wherever it came from.
+    library = DiskSpelling(library);
     const std::string key = SameFolderKey(library);
     if (libraries_.count(key) > 0) return;
+    // One folder by two names that no link explains (a folder mounted at two places).
+    const std::string same = SeenLibrary(library);
+    if (!same.empty()) {
+      search_.looked.push_back("Steam library " + Shown(library) + " (the same folder as " +
+                               Shown(same) + ", looked at already)");
+      return;
+    }
     if (libraries_.size() >= limits_.libraries) {
       if (!libraries_cut_) {
         Warn(library, "a library past the bound of " + std::to_string(limits_.libraries) +
@@ -404,6 +447,7 @@ class Searcher {
       return;
     }
     libraries_.insert(key);
+    library_paths_.push_back(library);
     // Libraries that reach one steamapps (or one common) through links are looked at once.
     std::string steamapps, common, earlier;
     const char* part = "steamapps";
@@ -445,6 +489,7 @@ class Searcher {
   bool stopped_ = false, libraries_cut_ = false;
   Search search_;
   std::set<std::string> games_, roots_, libraries_, warned_, prefixes_;
+  std::vector<std::string> library_paths_;      // the libraries looked at, as looked at
   std::map<std::string, std::string> visited_;  // a resolved steamapps or common: its library
 };
 

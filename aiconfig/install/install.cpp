@@ -270,18 +270,22 @@ void PutInRecord(const Plan& plan, Record& record) {
 }
 
 // The lines of the plan, as the run prints each when done and a dry run prints them all.
-std::string MadeCoreLine(const Plan& plan) { return "made     " + plan.core_name + "/"; }
+std::string MadeCoreLine(const Plan& plan) {
+  return "made     " + shell_quote::Shown(plan.core_name + "/");
+}
 
 std::string StepLine(const Step& step) {
   static const char* const kVerb[] = {"added   ", "replaced", "upgraded"};
-  std::string line = std::string(kVerb[step.action]) + " " + step.file->relative;
+  std::string line =
+      std::string(kVerb[step.action]) + " " + shell_quote::Shown(step.file->relative);
   if (step.action == Step::kReplace) {
-    line += std::string(" (the earlier file is kept in ") + kit_state::kFolder + "/backup)";
+    line += " (the earlier file is kept in " +
+            shell_quote::Shown(std::string(kit_state::kFolder) + "/backup") + ")";
   }
   if (step.file->beside) line += " (your own settings file stays as it is)";
   if (step.keep_changed) {
-    line += std::string(" (yours, changed since the install, is kept in ") +
-            kit_state::kKeptFolder + "/)";
+    line += " (yours, changed since the install, is kept in " +
+            shell_quote::Shown(std::string(kit_state::kKeptFolder) + "/") + ")";
   }
   return line;
 }
@@ -403,7 +407,10 @@ class Carrier {
       changed = ChangedSinceThePlan(file);
       if (!changed.empty()) return StopWithout(incoming, changed);
       if (!files::MoveNew(file.target, backup)) {
-        return FailWithout(incoming, "cannot move " + file.target + " to " + backup, file.target);
+        return FailWithout(
+            incoming,
+            "cannot move " + shell_quote::Shown(file.target) + " to " + shell_quote::Shown(backup),
+            file.target);
       }
       changed_ = true;
       // Changed in the moment between the look and the move: it goes back, never over anything.
@@ -470,8 +477,8 @@ class Carrier {
             &made) ||
         !files::MoveNew(file.target, kept)) {
       // The reason first: the kept folder made for this move goes again when nothing is in it.
-      const std::string why =
-          "cannot move " + file.target + " to " + kept + refusal::BecauseOfLast(file.target);
+      const std::string why = "cannot move " + shell_quote::Shown(file.target) + " to " +
+                              shell_quote::Shown(kept) + refusal::BecauseOfLast(file.target);
       kit_state::RemoveMadeFolders(made);
       return StopWithout(incoming, why);
     }

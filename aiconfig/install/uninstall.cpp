@@ -44,8 +44,9 @@ std::string SettingsGoToo(const std::string& game, const Record& record) {
   std::string unread;
   const std::string hash = kit_state::JudgedHash(path, unread);
   if (!files::Inspect(path).is_file() || settings->Has(hash)) return std::string();
-  return std::string(" (your changed ") + settings->path + " goes there too, where the game no " +
-         "longer reads it: to use it again, put it back as " + settings->path + ")";
+  return " (your changed " + shell_quote::Shown(settings->path) +
+         " goes there too, where the game no longer reads it: to use it again, put it back as " +
+         shell_quote::Shown(settings->path) + ")";
 }
 
 // The undo of each recorded path, last recorded first. Empty, or why uninstall refuses.
@@ -76,9 +77,12 @@ std::string PlanUndo(const std::string& game, const Record& record, bool force,
       undo.action = Undo::kNothing;  // the step never ran: this is the file from before
     } else if (!force) {
       if (backup) {
-        return target + " was changed since the install, and the file from before it lies in " +
-               kit_state::kFolder + "/backup: --force moves yours to " + kit_state::kKeptFolder +
-               "/ and puts that one back" + SettingsGoToo(game, record);
+        return shell_quote::Shown(target) +
+               " was changed since the install, and the file from before it lies in " +
+               shell_quote::Shown(std::string(kit_state::kFolder) + "/backup") +
+               ": --force moves yours to " +
+               shell_quote::Shown(std::string(kit_state::kKeptFolder) + "/") +
+               " and puts that one back" + SettingsGoToo(game, record);
       }
       undo.action = Undo::kKeep;
     } else {
@@ -96,7 +100,8 @@ std::string PlanUndo(const std::string& game, const Record& record, bool force,
     return refusal::NotWritable(game);
   }
   if (kit_state::ThroughLink(game, kit_state::kKeptFolder)) {
-    return files::Join(game, kit_state::kKeptFolder) + " is a link: move it away first";
+    return shell_quote::Shown(files::Join(game, kit_state::kKeptFolder)) +
+           " is a link: move it away first";
   }
   return std::string();
 }
@@ -139,8 +144,8 @@ class Undoer {
     kit_state::RemoveLeftovers(game_);
     const std::string others = kit_state::OtherFiles(game_);
     if (!others.empty()) {
-      out_ << "kept     " << kit_state::kFolder << "/ (it holds " << others
-           << ", which are not the kit's)" << std::endl;
+      out_ << "kept     " << shell_quote::Shown(std::string(kit_state::kFolder) + "/")
+           << " (it holds " << others << ", which are not the kit's)" << std::endl;
     }
     out_ << "aiconfig: uninstalled from " << shell_quote::Shown(game_) << ": " << removed_
          << " removed, " << restored_ << " restored, " << kept_ << " kept" << std::endl;
@@ -159,9 +164,9 @@ class Undoer {
       ++kept_;
       out_ << "kept     " << shell_quote::Shown(entry.path)
            << " (changed since the install: your own now; --force moves it to "
-           << kit_state::kKeptFolder << "/"
+           << shell_quote::Shown(std::string(kit_state::kKeptFolder) + "/")
            << (IsSettings(entry) ? ", where the game no longer reads it: put it back as " +
-                                       entry.path + " to use it again"
+                                       shell_quote::Shown(entry.path) + " to use it again"
                                  : std::string())
            << ")" << std::endl;
     } else if (undo.action == Undo::kMoveToKept) {
@@ -177,16 +182,17 @@ class Undoer {
             !files::MoveNew(target, kept_path)) {
           // The reason first: the kept folder made for this move goes again when nothing is in
           // it, so that a refusal leaves the game folder as it was.
-          const std::string why =
-              "cannot move " + target + " to " + kept_path + refusal::BecauseOfLast(target);
+          const std::string why = "cannot move " + shell_quote::Shown(target) + " to " +
+                                  shell_quote::Shown(kept_path) + refusal::BecauseOfLast(target);
           kit_state::RemoveMadeFolders(made);
           return Stop(why);
         }
         changed_ = true;
       }
       ++kept_;
-      out_ << "moved    " << shell_quote::Shown(entry.path) << " to " << kit_state::kKeptFolder
-           << "/" << undo.kept << " (changed since the install";
+      out_ << "moved    " << shell_quote::Shown(entry.path) << " to "
+           << shell_quote::Shown(std::string(kit_state::kKeptFolder) + "/" + undo.kept)
+           << " (changed since the install";
       if (IsSettings(entry)) {
         // The player's settings out of the game's reach: said, with the way back.
         out_ << "; your settings, which the game no longer reads there: to use them again, put "
@@ -241,12 +247,14 @@ class Undoer {
     const std::string path = files::Join(game_, relative);
     if (!files::Inspect(path).is_folder()) return;
     if (dry_run_) {
-      out_ << "removed  " << relative << "/ (once nothing else is left in it)" << std::endl;
+      out_ << "removed  " << shell_quote::Shown(relative + "/")
+           << " (once nothing else is left in it)" << std::endl;
     } else if (files::RemoveEmptyFolder(path)) {
       changed_ = true;
-      out_ << "removed  " << relative << "/" << std::endl;
+      out_ << "removed  " << shell_quote::Shown(relative + "/") << std::endl;
     } else {
-      out_ << "kept     " << relative << "/ (it holds files that are not the kit's)" << std::endl;
+      out_ << "kept     " << shell_quote::Shown(relative + "/")
+           << " (it holds files that are not the kit's)" << std::endl;
     }
   }
 
@@ -310,7 +318,8 @@ int UninstallKit(const InstallOptions& options, std::ostream& out) {
                                                   : "; " + shell_quote::Shown(state) + " holds " +
                                                         others + ", which are not the kit's"));
     }
-    out << "removed  " << kit_state::kFolder << "/ (left by a run that was stopped before it "
+    out << "removed  " << shell_quote::Shown(std::string(kit_state::kFolder) + "/")
+        << " (left by a run that was stopped before it "
         << "changed anything)" << std::endl;
     out << "aiconfig: uninstalled from " << shell_quote::Shown(game)
         << ": nothing else was installed" << std::endl;

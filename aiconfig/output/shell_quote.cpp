@@ -188,7 +188,23 @@ std::string Quoted(const std::string& word) {
 #endif
 }
 
-std::string Shown(const std::string& path) {
+namespace {
+
+// The path in the separator of this build's system: the file layer joins names with "/", which
+// Windows takes as well, but a Windows player reads and types "\".
+std::string NativeSeparators(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+#endif
+  return path;
+}
+
+}  // namespace
+
+std::string Shown(const std::string& named) {
+  const std::string path = NativeSeparators(named);
   if (AllPlain(path)) return path;
 #ifdef _WIN32
   return DoubleQuoted(path);
@@ -197,7 +213,8 @@ std::string Shown(const std::string& path) {
 #endif
 }
 
-std::string Path(const std::string& path) {
+std::string Path(const std::string& named) {
+  const std::string path = NativeSeparators(named);
   // A relative path that begins with "-" is an option to every parser; "./-x" is the same file.
 #ifdef _WIN32
   const char* const here = ".\\";

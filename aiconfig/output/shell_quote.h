@@ -24,12 +24,13 @@ std::string Quoted(const std::string& word);
 
 // A path as a word of a suggested command: Quoted, after "./" (".\" on Windows) when it begins
 // with "-", so that no parser takes it for an option; on POSIX a name ending in line feeds gets
-// a "/" after them, which names the same folder.
+// a "/" after them, which names the same folder. On Windows each "/" is written "\\".
 std::string Path(const std::string& path);
 
 // A path shown in a message or on a line of its own: as it is when every character of it prints
 // as itself, else quoted as ls shows a name: 'My'$'\n''Game' (Windows: in double quotes, with
-// "\xNN" for such a character). The one way every path reaches the screen.
+// "\xNN" for such a character), on Windows with "\\" for each "/". The one way every path
+// reaches the screen.
 std::string Shown(const std::string& path);
 
 // A word of a suggested command: as it is when it holds only characters that the shell takes

@@ -338,6 +338,52 @@ assert again[0] == "Steam library %s/lib/001 (its steamapps is the one of %s/lib
 assert d["warnings"] == [], d["warnings"]
 PY
   }
+  find_one_library_two_names() {
+    # The native root's list names a library, the Flatpak root's a link to it and the same
+    # folder mounted at a second place (no link leads from one to the other): looked at once.
+    local two=$scratch/two-names-home
+    local flat=$two/.var/app/com.valvesoftware.Steam/.local/share/Steam
+    game "$two/library/steamapps/common/Shared Game"
+    ln -s library "$two/link"
+    mkdir -p "$two/.local/share/Steam/steamapps" "$flat/steamapps" "$two/mounted"
+    printf '"libraryfolders" { "0" { "path" "%s" } }\n' "$two/library" \
+      >"$two/.local/share/Steam/steamapps/libraryfolders.vdf"
+    printf '"libraryfolders" { "0" { "path" "%s" } "1" { "path" "%s" } }\n' "$two/link" \
+      "$two/mounted" >"$flat/steamapps/libraryfolders.vdf"
+    go "$scratch/elsewhere" || return
+    HOME=$two unshare -rm sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh \
+      "$two/library" "$two/mounted" "$program" find --json >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    check "status 0" status_is 0
+    check "the game once, from the library first named; the second name said" \
+      python3 - "$scratch/out" "$two" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+home = sys.argv[2]
+assert [(g["path"], g["from"]) for g in d["games"]] == [
+    (home + "/library/steamapps/common/Shared Game", home + "/library")], d["games"]
+libraries = [l for l in d["looked"] if l.startswith("Steam library %s/" % home) and "/." not in l]
+assert libraries == [
+    "Steam library %s/library" % home,
+    "Steam library %s/mounted (the same folder as %s/library, looked at already)" % (home, home),
+], libraries
+PY
+  }
+  # The suggestions of a search that found nothing, pasted into sh as printed, from the folder of
+  # the unpacked Linux archive, where the player runs the program as ./aiconfig: each runs.
+  find_suggestions_pasted() {
+    local kit=$scratch/unpacked-kit line pasted=0
+    mkdir -p "$kit" "$scratch/none-home"
+    cp "$program" "$kit/aiconfig"
+    go "$kit" && HOME=$scratch/none-home run_with ./aiconfig find
+    check "status 2" status_is 2
+    while IFS= read -r line; do
+      pasted=$((pasted + 1))
+      (cd "$kit" && HOME=$scratch/none-home PATH=/usr/bin:/bin sh -c "$line" >/dev/null 2>&1)
+      check "runs as printed: $line" [ $? != 127 ]
+    done < <(grep -oE ': (\./)?aiconfig [a-z]+( .*)?$' "$scratch/err" | cut -c 3-)
+    check "a command among them" [ "$pasted" -gt 0 ]
+  }
   find_odd_names() {
     # Names that hold a line feed, an escape, or bytes that are not UTF-8.
     local odd=$scratch/names-home
@@ -376,6 +422,12 @@ PY
   run_case find_library_bounds
   run_case find_linked_libraries
   run_case find_odd_names
+  if unshare -rm true 2>/dev/null; then
+    run_case find_one_library_two_names
+  else
+    skip_case find_one_library_two_names "no user namespace here to mount a folder twice"
+  fi
+  run_case find_suggestions_pasted
   run_case find_json
   run_case find_xdg_data_home
   run_case find_none
@@ -383,7 +435,8 @@ PY
   run_case several_left_out
   run_case one_left_out
   run_case current_folder_commands
-  for c in find_registry find_broken_list find_registry_values find_gog_entries; do
+  for c in find_registry find_registry_lower_case find_broken_list find_registry_values \
+    find_gog_entries; do
     skip_case "$c" "Windows only: the registry"
   done
   menu_home=$scratch/menu-home
@@ -468,6 +521,32 @@ assert any(l.startswith("Steam root HKCU\\Software\\Valve\\Steam SteamPath") for
 assert "Steam root HKLM\\SOFTWARE\\WOW6432Node\\Valve\\Steam InstallPath: not set" in d["looked"], d
 PY
   }
+  find_registry_lower_case() {
+    # The store writes its own folder to the registry in lower case; the library list spells it
+    # as the disk does. The games are named in the disk's spelling, the root once, and no path
+    # shown holds a "/".
+    local lower
+    lower=$(printf '%s' "$win_root" | tr '[:upper:]\\' '[:lower:]/')
+    reg_add 'HKCU\Software\Valve\Steam' SteamPath "$lower"
+    go "$scratch/elsewhere" && run find
+    check "status 0" status_is 0
+    check "the games in the disk's spelling" out_is "$win_root\steamapps\common\Game One
+$win_lib\steamapps\common\Игра Two
+$win_gog"
+    run find --json
+    check "the root's library looked at once, in the disk's spelling, no path with a /" \
+      python3 - "$scratch/out" "$win_root" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+root = sys.argv[2]
+assert d["games"][0]["from"] == root, d["games"]
+libraries = [l for l in d["looked"] if l.lower().startswith("steam library " + root.lower())]
+assert libraries == ["Steam library " + root], libraries
+assert ("Steam root HKCU\\Software\\Valve\\Steam SteamPath: " + root) in d["looked"], d["looked"]
+assert not [l for l in d["looked"] if "/" in l], d["looked"]
+PY
+    reg_add 'HKCU\Software\Valve\Steam' SteamPath "$(printf '%s' "$win_root" | tr '\\' /)"
+  }
   find_broken_list() {
     printf '"libraryfolders" { "0" {' >"$root/steamapps/libraryfolders.vdf"
     go "$scratch/elsewhere" && run find
@@ -539,6 +618,7 @@ PY
     reg delete 'HKLM\SOFTWARE\GOG.com\Games' /f
   }
   run_case find_registry
+  run_case find_registry_lower_case
   run_case find_broken_list
   run_case several_left_out
   run_case find_registry_values
@@ -546,7 +626,8 @@ PY
   for c in find_libraries find_special_lists find_unreadable_folders \
     find_unreadable_on_a_librarys_path find_library_bounds find_linked_libraries find_odd_names \
     find_json find_xdg_data_home find_none \
-    find_current_folder_first one_left_out current_folder_commands; do
+    find_current_folder_first one_left_out current_folder_commands find_one_library_two_names \
+    find_suggestions_pasted; do
     skip_case "$c" "native only: the Linux search of the store's folders"
   done
   for key in 'HKCU\Software\Valve\Steam' 'HKLM\SOFTWARE\Valve\Steam' \
@@ -618,6 +699,17 @@ menu_uninstall_asks() {
     [ "$(grep -A1 -xF -- "$(shown_path "$menu_game")" "$scratch/out" | tail -n 1)" = \
     "the kit is not installed here" ]
 }
+# Gone now, or (under Wine) within two seconds: a name removed while the ended program still had it
+# open goes only once Wine has closed that program's handles, which it may do a moment after the
+# program has ended (seen once in a few runs of the whole Windows stage).
+gone_soon() { # gone_soon PATH
+  local tries=0
+  while [ -e "$1" ] || [ -L "$1" ]; do
+    [ "$windows" = 1 ] && [ $tries -lt 20 ] || return 1
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+}
 # Only yes agrees, in any letter case; anything else changes nothing.
 menu_answers() {
   local answer
@@ -631,7 +723,7 @@ menu_answers() {
     stdin_text=$'1\n1\n'"$answer"$'\n' run_with "$kit_program" menu
     check "\"$answer\": installed" [ -f "$menu_game/aiconfig_editor.exe" ]
     stdin_text=$'1\n2\n'"$answer"$'\n' run_with "$kit_program" menu
-    check "\"$answer\": uninstalled" [ ! -e "$menu_game/aiconfig_editor.exe" ]
+    check "\"$answer\": uninstalled" gone_soon "$menu_game/aiconfig_editor.exe"
   done
 }
 # An install that would be refused (a folder where the editor goes) is not offered: the game's

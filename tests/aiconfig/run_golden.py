@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs aiconfig over the case table cases.txt and compares each case with its golden file
 golden/NAME.txt: its standard output, standard error, exit status and, for a case that writes,
-the file afterwards. The whole case folder is taken stock of around every case (stock.py): a file
+the file afterwards. A Windows program compares with golden/windows/NAME.txt where there is one:
+the cases whose messages show a relative path, which Windows writes with backslashes (the update
+mode writes it where the Windows run differs from golden/NAME.txt). The whole case folder is taken stock of around every case (stock.py): a file
 that changes, appears or vanishes without the case stating it fails the case, by name.
 
     run_golden.py [--leave SWITCH] [--share K/N] [--batch HOST] AICONFIG [LAUNCHER] [-- PICK ...]
@@ -389,14 +391,22 @@ class Runner:
         remove_tree(work)
 
     def verdict(self, case, actual, unstated, before, after):
-        golden_path = os.path.join(HERE, "golden", case.name + ".txt")
+        # A Windows program shows paths with backslashes: where that is all that differs from the
+        # native run, the case has a golden of its own in golden/windows/.
+        shared_path = os.path.join(HERE, "golden", case.name + ".txt")
+        golden_path = shared_path
+        windows_golden = os.path.join(HERE, "golden", "windows", case.name + ".txt")
+        if self.windows and (os.path.isfile(windows_golden) or
+                             (self.updating and read_bytes(shared_path) != actual)):
+            golden_path = windows_golden
         golden = read_bytes(golden_path) if os.path.isfile(golden_path) else None
         same = golden == actual
+        shown_path = os.path.relpath(golden_path, HERE)
 
         def difference():
             lines = difflib.diff_bytes(difflib.unified_diff, golden.splitlines(True),
                                        actual.splitlines(True),
-                                       os.fsencode("golden/%s.txt" % case.name), b"actual")
+                                       os.fsencode(shown_path), b"actual")
             for line in lines:
                 say("    " + os.fsdecode(line.rstrip(b"\n")))
 
@@ -414,6 +424,7 @@ class Runner:
             say("PASS " + case.name)
             self.passed += 1
         elif self.updating:
+            os.makedirs(os.path.dirname(golden_path), exist_ok=True)
             with open(golden_path, "wb") as file:
                 file.write(actual)
             say("WROTE " + case.name)

@@ -39,7 +39,7 @@ expect() {  # expect CASE EXPECTED ACTUAL
   fi
 }
 
-ok_line="ok:      Windows keeps no copy of Core/AIConfig.ai: the game reads this one"
+ok_line="ok:      Windows keeps no copy of Core\\AIConfig.ai: the game reads this one"
 expect no-copy "$ok_line" "$(doctor_line "$local_w")"
 
 mkdir -p "$(dirname "$copy")"

@@ -230,7 +230,7 @@ upgrade_advice_keeps_the_settings() {
   # The settings as the kit put them: the advice of --force says nothing of them.
   printf 'a mod'"'"'s proxy\r\n' >g-advice/Ostrel_Dll.dll
   check "an uninstall over a mod's proxy refused" refused aiconfig uninstall g-advice
-  check "it to advise --force" says 'backup: --force moves yours to ai-control-kit-kept/ and puts that one back'
+  check "it to advise --force" says_text "backup: --force moves yours to $(shown ai-control-kit-kept/) and puts that one back"
   check "its advice not to speak of unchanged settings" sh -c "! grep -q 'goes there too' out"
   cp kit-settings/Ostrel_Dll.dll g-advice/Ostrel_Dll.dll
   aiconfig set g-advice hard attack-delay=20
@@ -257,14 +257,14 @@ upgrade_advice_keeps_the_settings() {
   printf 'a mod'"'"'s proxy\r\n' >g-advice/Ostrel_Dll.dll
   check "an uninstall over the mod's proxy refused" refused aiconfig uninstall g-advice
   check "its advice to say the settings go too, and the way back" \
-    says 'goes there too, where the game no longer reads it: to use it again, put it back as Core/AIConfig.ai'
+    says_text "goes there too, where the game no longer reads it: to use it again, put it back as $(shown Core/AIConfig.ai)"
   # Uninstall --force over the player's settings says where they go and how to use them again.
   check "uninstall --force to succeed" uninstalls --force g-advice
   check "it to say how to use the settings again" \
-    says 'your settings, which the game no longer reads there: to use them again, put that file back as Core/AIConfig.ai'
+    says_text "your settings, which the game no longer reads there: to use them again, put that file back as $(shown Core/AIConfig.ai)"
   check "the proxy's line to say nothing of settings" \
     sh -c "! tr -d '\r' <out | grep -q '^moved *Ostrel_Dll.dll .*your settings'"
-  check "the proxy's line there" says '^moved *Ostrel_Dll.dll to ai-control-kit-kept/'
+  check "the proxy's line there" says_text "moved    Ostrel_Dll.dll to $(shown ai-control-kit-kept/)"
 }
 
 # Windows: Ostrel_Dll.dll held without any sharing (a backup or sync program) while uninstall

@@ -43,6 +43,10 @@ installs() { status_is 0 aiconfig install --from kit "$@"; }
 uninstalls() { status_is 0 aiconfig uninstall "$@"; }
 refused() { status_is 2 "$@"; }
 says() { tr -d '\r' <out | grep -- "$1" >/dev/null; } # grep reads it all: no SIGPIPE for tr
+says_text() { tr -d '\r' <out | grep -F -- "$1" >/dev/null; } # TEXT itself, no pattern
+# A path as the program shows it: a Windows program writes "\" for each "/".
+shown() { if [ ${#wine[@]} = 0 ]; then printf '%s' "$1"; else printf '%s' "$1" | tr / '\\'; fi; }
+shown_pattern() { shown "$1" | sed 's/[.\\]/\\&/g'; } # the same, as a pattern for says
 
 # The kit: this version's programs and the shipped settings, laid out as the archives hold them
 # (the kit's settings as Core/AIConfig.ai.new); kit2 a later build of it.
@@ -95,7 +99,7 @@ hand_installed_folder() {
 
 # The plan a dry run prints: its lines but the last (the summary), and the paths they name.
 plan_lines() { tr -d '\r' <"$1" | sed '$d'; }
-plan_paths() { plan_lines "$1" | awk '{ sub("/$", "", $2); print $2 }' | sort; }
+plan_paths() { plan_lines "$1" | tr '\\' / | awk '{ sub("/$", "", $2); print $2 }' | sort; }
 record_paths() { awk '$1 ~ /^(folder|added|replaced)$/ { print $2 }' "$1" | sort; }
 same_plan() { # same_plan DRY_RUN_OUTPUT: the run's lines in ./out are the dry run's
   diff <(plan_lines "$1") <(plan_lines out) | sed 's/^/    /'
@@ -116,7 +120,7 @@ first_install() {
   check "the install to succeed" installs g1
   check "it to print the dry run's lines" same_plan planned
   check "the record to name what the dry run listed" record_names_the_plan planned g1
-  check "one line per file" says 'added    Core/AIConfig.ai'
+  check "one line per file" says_text "added    $(shown Core/AIConfig.ai)"
   check "every kit file in place" kit_files_in kit g1
   check "the shipped settings as Core/AIConfig.ai" same_file kit/Core/AIConfig.ai.new g1/Core/AIConfig.ai
   check "no AIConfig.ai.new beside the kit's own settings" absent g1/Core/AIConfig.ai.new
@@ -158,11 +162,29 @@ upgrade_over_a_hand_installed_older_kit() {
   printf 'rebuilt by the player\n' >g2/aiconfig_editor.exe
   snapshot g2 >changed
   check "an uninstall over the rebuilt file refused" refused aiconfig uninstall g2
-  check "the message to name the backup and --force" says 'aiconfig_editor.exe was changed since the install, and the file from before it lies in .ai-control-kit/backup: --force'
+  check "the message to name the backup and --force" says_text "aiconfig_editor.exe was changed since the install, and the file from before it lies in $(shown .ai-control-kit/backup): --force"
   check "nothing changed" same_tree g2 changed
   cp kit2/aiconfig_editor.exe g2/aiconfig_editor.exe
   check "the uninstall to succeed" uninstalls g2
   check "the hand-installed files back with their modes and times" same_tree g2 before
+}
+
+# Windows: the paths that install, doctor and uninstall show, joined or the kit's own relative
+# ones, hold backslashes only, as the player types them there.
+windows_paths_shown() {
+  local game="my games/Iron Game" all=shown_all
+  : >"$all"
+  hand_installed_folder "$game"
+  installs "$game" && tr -d '\r' <out >>"$all"
+  printf 'saved by the editor\r\n' >"$game/Core/AIConfig.ai"
+  aiconfig doctor "$game"
+  tr -d '\r' <out >>"$all"
+  uninstalls --force "$game" && tr -d '\r' <out >>"$all"
+  check "the kit's folder named" grep -qF '.ai-control-kit\' "$all"
+  check "the kit's settings named" grep -qF 'removed  Core\AIConfig.ai.new' "$all"
+  check "no path with a /" bash -c '! grep -E "[A-Za-z0-9_.)-]/[A-Za-z0-9_.(-]" "$1"' _ "$all"
+  grep -E "[A-Za-z0-9_.)-]/[A-Za-z0-9_.(-]" "$all" | head -n 5 | sed 's/^/    with a \/: /'
+  rm -rf "$game"
 }
 
 changed_settings_then_removal() {
@@ -172,7 +194,7 @@ changed_settings_then_removal() {
   printf 'saved by the editor\r\n' >g3/Core/AIConfig.ai
   cp g3/Core/AIConfig.ai saved.ai
   check "the uninstall to succeed" uninstalls g3
-  check "it to say the file stays" says 'kept     Core/AIConfig.ai'
+  check "it to say the file stays" says_text "kept     $(shown Core/AIConfig.ai)"
   check "the player's file in place" same_file saved.ai g3/Core/AIConfig.ai
   check "the kit's programs gone" absent g3/aiconfig_editor.exe
   check "the kit's folder gone" absent g3/.ai-control-kit
@@ -184,20 +206,20 @@ changed_settings_then_removal() {
   installs g4
   printf 'saved by the editor\r\n' >g4/Core/AIConfig.ai
   check "the uninstall with --force to succeed" uninstalls --force g4
-  check "it to say where the file went" says 'ai-control-kit-kept/Core/AIConfig.ai'
+  check "it to say where the file went" says_text "$(shown ai-control-kit-kept/Core/AIConfig.ai)"
   check "the player's file kept there" same_file saved.ai g4/ai-control-kit-kept/Core/AIConfig.ai
   # A second such uninstall keeps the second file under a name of its own.
   installs g4
   printf 'saved again\r\n' >g4/Core/AIConfig.ai
   check "a second uninstall with --force to succeed" uninstalls --force g4
-  check "it to say where the file went" says 'ai-control-kit-kept/Core/AIConfig.ai.2'
+  check "it to say where the file went" says_text "$(shown ai-control-kit-kept/Core/AIConfig.ai.2)"
   check "the second file kept there" grep -q 'saved again' g4/ai-control-kit-kept/Core/AIConfig.ai.2
   check "the first kept file untouched" same_file saved.ai g4/ai-control-kit-kept/Core/AIConfig.ai
   # And a third, past the names taken.
   installs g4
   printf 'saved a third time\r\n' >g4/Core/AIConfig.ai
   check "a third uninstall with --force to succeed" uninstalls --force g4
-  check "it to say where the file went" says 'ai-control-kit-kept/Core/AIConfig.ai.3'
+  check "it to say where the file went" says_text "$(shown ai-control-kit-kept/Core/AIConfig.ai.3)"
   check "the third file kept there" grep -q 'saved a third time' g4/ai-control-kit-kept/Core/AIConfig.ai.3
   check "the second kept file untouched" grep -q 'saved again' g4/ai-control-kit-kept/Core/AIConfig.ai.2
   rm -r g4/ai-control-kit-kept
@@ -560,7 +582,7 @@ pasted_advice_in_cmd() {
   snapshot "$game" >before
   check "the install to succeed" installs "$game"
   check "the undo advice to paste into cmd" pasted_in_cmd
-  check "the pasted uninstall to name the folder" grep -q "uninstalled from $game" pasted
+  check "the pasted uninstall to name the folder" grep -qF "uninstalled from $(shown "$game")" pasted
   check "the folder as before" same_tree "$game" before
   mkdir -p "$game/Core"
   printf '\r\nAISettings_Easy =\r\n{\r\n\tiDancing = TRUE,\r\n}\r\n' >"$game/Core/AIConfig.ai"
@@ -568,7 +590,7 @@ pasted_advice_in_cmd() {
   aiconfig doctor "$game"
   check "doctor's reset and check advice to paste into cmd" pasted_in_cmd
   check "the pasted reset to write the defaults" grep -q "^Standard: .* -> " pasted
-  check "the pasted check to name the file" grep -q "$game/Core/AIConfig.ai:" pasted
+  check "the pasted check to name the file" grep -qF "$(shown "$game/Core/AIConfig.ai"):" pasted
   rm -f aiconfig.exe
 }
 
@@ -647,10 +669,11 @@ pasted_suggestions() {
     printf '%s\n' "$undo" >>undo_lines
     aiconfig doctor -- "$name"
     printf '%s\n%s\n' "$undo" "$(tr -d '\r' <out |
-      sed -n 's/^problem: *Core\/AIConfig.ai does not read .*defaults, run \(.*\); to see why.*/\1/p')" \
+      sed -n 's/^problem: *Core.AIConfig.ai does not read .*defaults, run \(.*\); to see why.*/\1/p')" \
       >>pasted_lines
-    printf 'word 1: [uninstall]\nword 2: [%s]\nword 1: [reset]\nword 2: [%s/Core/AIConfig.ai]\n' \
-      "$(suggested_word "$name")" "$(suggested_word "$name")" >>expected_words
+    printf 'word 1: [uninstall]\nword 2: [%s]\nword 1: [reset]\nword 2: [%s]\n' \
+      "$(suggested_word "$name")" "$(shown "$(suggested_word "$name")/Core/AIConfig.ai")" \
+      >>expected_words
     lines=$((lines + 1))
   done < <(suggested_names)
   check "an undo line for each name" [ "$(grep -c . undo_lines)" = "$lines" ]
@@ -1340,7 +1363,7 @@ cases="first_install upgrade_over_a_hand_installed_older_kit changed_settings_th
   record_names_only_the_kit links_the_player_made the_kits_version_named lock_is_only_its_own_file
   kit_settings_in_either_layout $link_cases
   unwritable_folder read_only_core_refused read_only_disk pasted_advice pasted_advice_in_cmd
-  pasted_suggestions names_never_raw
+  pasted_suggestions names_never_raw windows_paths_shown
   running_editor_refused own_copy_in_the_game_folder full_disk files_held_for_a_moment
   unreadable_kit_file_refused
   $disk_cases $fault_cases"
@@ -1365,6 +1388,7 @@ left_out_because() { # left_out_because CASE
       fi ;;
     pasted_advice) [ $windows = 0 ] || echo "native only: pasted_advice_in_cmd is its Windows twin" ;;
     pasted_advice_in_cmd) [ $windows = 1 ] || echo "Windows only: pasted_advice is its native twin" ;;
+    windows_paths_shown) [ $windows = 1 ] || echo "Windows only: its paths' separator" ;;
     pasted_suggestions)
       [ $windows = 0 ] || [ -n "${KIT_WORDS_RECEIVED:-}" ] ||
         echo "KIT_WORDS_RECEIVED names no program to print the words cmd hands on" ;;

@@ -78,7 +78,7 @@ added aiconfig.exe $(sha256sum <outside/key | cut -d' ' -f1)"
   status=$?
   if under_wine; then
     check "uninstall --force refused (status $status)" [ "$status" = 2 ]
-    check "it to say the link cannot be moved" says 'cannot move gR/aiconfig.exe .*a link to a file elsewhere'
+    check "it to say the link cannot be moved" says "cannot move $(shown_pattern gR/aiconfig.exe) .*a link to a file elsewhere"
     check "the link as it was (--force)" [ "$(readlink gR/aiconfig.exe)" = ../outside/key ]
     check "no kept folder left by the refusal" absent gR/ai-control-kit-kept
     # A kept folder the player had stays, empty or not.
@@ -135,7 +135,7 @@ deployed_from_a_staging_folder() {
   if under_wine; then
     # Stopped at the defaults' link, after the kit's own settings went (the walk runs backwards).
     check "uninstall --force to stop at the link (status $status)" [ "$status" = 3 ]
-    check "it to say the link cannot be moved" says 'cannot move gS/Core/AIDefaultConfig.ai .*a link to a file elsewhere'
+    check "it to say the link cannot be moved" says "cannot move $(shown_pattern gS/Core/AIDefaultConfig.ai) .*a link to a file elsewhere"
     check "no kept folder left by the failed move" absent gS/ai-control-kit-kept
     check "the uninstall to finish" uninstalls gS
     check "it to keep the deployed editor" says 'kept     aiconfig_editor.exe'
