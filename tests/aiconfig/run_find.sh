@@ -660,6 +660,9 @@ menu_install() {
     before_question "add      aiconfig_editor.exe" "Type y and Enter to install: "
   check "installed" cmp -s "$scratch/kit/aiconfig_editor.exe" "$menu_game/aiconfig_editor.exe"
   check "then nothing to install" says out "the kit here is this kit, version $own_version: nothing to install"
+  # The stand-ins are no real game module and no real library: doctor's two problems are counted,
+  # never "all is well".
+  check "the verdict to count the problems" says out "checked: 2 problems"
   check "and no upgrade offered" not_offered "upgrade the kit.*"
   check "no settings put beside the player's" [ ! -e "$menu_game/Core/AIConfig.ai.new" ]
   check "the settings' last change named" grep -qE "^your settings \(Core[/\\]AIConfig.ai\) last changed [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}$" "$scratch/out"
