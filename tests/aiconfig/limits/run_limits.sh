@@ -64,12 +64,12 @@ game_with() {
 }
 
 python3 "$here/make_pe_cases.py" "$scratch/pe" || exit 2
-limit=$doctor_seconds run pe-alias "exporting GetDllInterface" doctor "$(game_with alias "$scratch/pe/alias.dll")"
+limit=$doctor_seconds run pe-alias "has every function the game calls" doctor "$(game_with alias "$scratch/pe/alias.dll")"
 limit=$doctor_seconds run pe-names-2g "" doctor "$(game_with names "$scratch/pe/names-2g.dll")"
 limit=$doctor_seconds run pe-sections-200 "200 sections" doctor "$(game_with s200 "$scratch/pe/sections-200.dll")"
 limit=$doctor_seconds run pe-sections-65535 "65535 sections" doctor --json \
   "$(game_with s65535 "$scratch/pe/sections-65535.dll")"
-limit=$doctor_seconds run pe-sparse-2g "exporting GetDllInterface" doctor "$(game_with sparse "$scratch/pe/sparse-2g.dll")"
+limit=$doctor_seconds run pe-sparse-2g "has every function the game calls" doctor "$(game_with sparse "$scratch/pe/sparse-2g.dll")"
 limit=$doctor_seconds run pe-lfanew-wrap "not a Windows program file" doctor \
   "$(game_with wrap "$scratch/pe/lfanew-wrap.dll")"
 # A real library of 13,644 exports from the MinGW runtime the build machines install.
