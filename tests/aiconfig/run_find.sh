@@ -132,6 +132,7 @@ assert d["games"][2]["from"] == h + "/old library", d["games"][2]
 assert len(d["warnings"]) == 1 and "snap" in d["warnings"][0], d["warnings"]
 assert any(l.endswith("/gone library (not there)") for l in d["looked"]), d["looked"]
 assert any("~/.steam/root" in l and l.endswith("(not there)") for l in d["looked"]), d["looked"]
+assert "Steam root ~/.steam/steam: " + h + "/.local/share/Steam" in d["looked"], d["looked"]
 PY
   }
   find_xdg_data_home() {
